@@ -1,0 +1,34 @@
+// The one comparison of names that the drawing scan and the cost lookup share.
+#ifndef TARVELD_NAMES_H
+#define TARVELD_NAMES_H
+
+#include "tarveld/tables.h"
+
+// Folds a to z to A to Z and leaves every other byte, 0x80 and up included, as
+// it is: names are compared the same way whatever the host's locale.
+inline unsigned char fold_name_char(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+// Returns 1 when the names a and b match over at most 8 characters: letters
+// folded, a zero byte ending either name. Never reads past the 8th character,
+// so neither name needs a terminator.
+inline int names_match(const char* a, const char* b) {
+  for (int i = 0; i < name_length; i++) {
+    unsigned char ca = static_cast<unsigned char>(a[i]);
+    unsigned char cb = static_cast<unsigned char>(b[i]);
+    if (ca == 0) return cb == 0;
+    if (fold_name_char(ca) != fold_name_char(cb)) return 0;
+  }
+  return 1;
+}
+
+// Copies the first 8 characters of text into a name, padding a shorter text
+// with zero bytes; a name of 8 characters is left without a terminator.
+inline void copy_name(char* name, const char* text) {
+  int i = 0;
+  for (; i < name_length && text[i] != '\0'; i++) name[i] = text[i];
+  for (; i < name_length; i++) name[i] = '\0';
+}
+
+#endif  // TARVELD_NAMES_H

@@ -1,0 +1,58 @@
+#include "costs/cost_file.h"
+
+#include "platform/host.h"
+
+namespace {
+
+constexpr int ctrl_z = 0x1A;
+
+// The next byte of the text, or -1 at its end.
+int peek(cost_stream* s) {
+  for (;;) {
+    if (s->ended) return -1;
+    if (s->start == s->end) {
+      long n = host->read(s->handle, s->buffer, sizeof s->buffer);
+      if (n <= 0) {
+        s->ended = 1;
+        return -1;
+      }
+      s->start = 0;
+      s->end = static_cast<unsigned long>(n);
+    }
+    int c = s->buffer[s->start];
+    if (c == '\r') {
+      s->start++;
+      continue;
+    }
+    if (c == ctrl_z) {
+      s->ended = 1;
+      return -1;
+    }
+    return c;
+  }
+}
+
+int is_blank(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+void cost_stream_open(cost_stream* s, int handle) {
+  s->handle = handle;
+  s->ended = 0;
+  s->start = s->end = 0;
+}
+
+int read_cost_line(cost_stream* s, char* line) {
+  int c;
+  while ((c = peek(s)) >= 0 && is_blank(c)) s->start++;
+  if (c < 0) return 0;
+  int n = 0;
+  while (n < cost_line_max && (c = peek(s)) >= 0 && c != '\n') {
+    line[n++] = static_cast<char>(c);
+    s->start++;
+  }
+  line[n] = '\0';
+  return 1;
+}

@@ -1,0 +1,91 @@
+#include "costs/costs.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "costs/cost_file.h"
+#include "failure/prompt.h"
+#include "platform/host.h"
+#include "tarveld/names.h"
+#include "tarveld/tables.h"
+
+namespace {
+
+int is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The length of the number that begins text, by the cost file's grammar
+// alone: the host's strtod would also take "inf", "nan" and hexadecimal.
+int number_length(const char* text) {
+  const char* p = text;
+  if (*p == '+' || *p == '-') p++;
+  int digits = 0;
+  while (is_digit(*p)) p++, digits++;
+  if (*p == '.') {
+    p++;
+    while (is_digit(*p)) p++, digits++;
+  }
+  if (digits == 0) return 0;
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    if (*q == '+' || *q == '-') q++;
+    if (is_digit(*q)) {
+      while (is_digit(*q)) q++;
+      p = q;
+    }
+  }
+  return static_cast<int>(p - text);
+}
+
+}  // namespace
+
+double cost_value(const char* line) {
+  char number[cost_line_max + 1];
+  int n = number_length(line);
+  if (n == 0) return 0.0;
+  if (n > cost_line_max) n = cost_line_max;
+  std::memcpy(number, line, n);
+  number[n] = '\0';
+  // The program never sets a locale, so the decimal point is always '.'.
+  int saved_errno = errno;
+  errno = 0;
+  double value = std::strtod(number, nullptr);
+  int out_of_range = errno == ERANGE;
+  errno = saved_errno;
+  if (std::isinf(value)) value = std::copysign(DBL_MAX, value);
+  if (out_of_range) record_range_error();
+  return value;
+}
+
+int load_cost_file(const char* name) {
+  int handle = host->open_read(name);
+  if (handle < 0) {
+    report_io_failure(name);
+    return 0;
+  }
+  static cost_stream stream;
+  cost_stream_open(&stream, handle);
+  char line[cost_line_max + 1];
+  while (cost_table.cost_count < cost_capacity) {
+    if (!read_cost_line(&stream, line)) break;
+    int i = cost_table.cost_count;
+    copy_name(cost_table.cost_names[i], line);
+    // A last name line without a cost line is still an item: at cost 0.
+    cost_table.cost_values[i] = read_cost_line(&stream, line) ? cost_value(line) : 0.0;
+    cost_table.cost_count++;
+  }
+  host->close(handle);
+  return 1;
+}
+
+std::int16_t find_cost(const char* name) {
+  std::int16_t i = 0;
+  for (; i < cost_table.cost_count; i++) {
+    if (names_match(cost_table.cost_names[i], name)) return i;
+  }
+  return i;
+}

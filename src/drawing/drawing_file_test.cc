@@ -1,0 +1,106 @@
+#include "drawing/drawing_file.h"
+
+#include <gtest/gtest.h>
+
+#include "failure/guarded_read.h"
+#include "fake_host.h"
+#include "platform/host.h"
+#include "tarveld/tables.h"
+
+namespace {
+
+class ForwardRead : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_fake_host();
+    reset_program_state();
+    read_ahead_size = default_read_ahead;
+    std::string bytes;
+    for (int i = 0; i < 240; i++) bytes.push_back(static_cast<char>(i));
+    fake.files["D"] = bytes;
+    ASSERT_TRUE(drawing_open(&f_, "D"));
+  }
+  void TearDown() override {
+    drawing_close(&f_);
+    EXPECT_EQ(fake.open_handles, 0);
+    remove_fake_host();
+    read_ahead_size = default_read_ahead;
+  }
+  void bad_bytes(unsigned long long from, unsigned long long to, int times) {
+    fake.faults.push_back({"D", from, to, times, host_error_code(failure_cause::device_error)});
+  }
+  drawing_file f_;
+  const std::string prompt_text = "Drawing File: Input/output error\ntry again [Y/N]?\n";
+};
+
+TEST_F(ForwardRead, ShortReadOnlyAtTheEndKeepsTheRestOfTheBuffer) {
+  unsigned char record[12];
+  for (int r = 0; r < 20; r++) ASSERT_EQ(guarded_read(&f_, record, 12), 1);
+  EXPECT_EQ(record[0], 228);
+  EXPECT_FALSE(drawing_drained(&f_));
+  ASSERT_EQ(guarded_read(&f_, record, 12), 1);
+  EXPECT_TRUE(drawing_drained(&f_));
+  EXPECT_EQ(record[0], 228);  // nothing came: the last record stays
+  size_t reads = fake.read_sizes.size();
+  ASSERT_EQ(guarded_read(&f_, record, 12), 1);
+  EXPECT_EQ(fake.read_sizes.size(), reads) << "read again after the end of the file";
+}
+
+TEST_F(ForwardRead, ZeroBytesSucceedAtOnce) {
+  output_capture out;
+  bad_bytes(0, 240, -1);
+  EXPECT_EQ(guarded_read(&f_, nullptr, 0), 1);
+  EXPECT_EQ(retry_flag, 1);
+  EXPECT_EQ(out.take(), "");
+}
+
+// A bad byte is reported on the record that covers it, and not before,
+// although the bulk read that first meets it is made much earlier.
+TEST_F(ForwardRead, BadByteIsReportedOnItsOwnRecord) {
+  bad_bytes(100, 101, -1);
+  fake.keys = "N";
+  output_capture out;
+  unsigned char record[12] = {};
+  for (int r = 0; r < 8; r++) ASSERT_EQ(guarded_read(&f_, record, 12), 1) << r;
+  std::string before = out.take();
+  EXPECT_EQ(before, "");
+  EXPECT_EQ(guarded_read(&f_, record, 12), 0);  // bytes 96..107
+  EXPECT_EQ(record[0], 84) << "a failed read leaves the buffer as it was";
+  EXPECT_EQ(retry_flag, 0);
+  EXPECT_NE(out.take().find(prompt_text), std::string::npos);
+}
+
+TEST_F(ForwardRead, RetriedReadGoesThroughOnceTheDeviceHeals) {
+  // The bulk read meets the fault first and is not reported; then two
+  // failures of the record's own read, two questions answered Y.
+  bad_bytes(5, 6, 3);
+  fake.keys = "YY";
+  output_capture out;
+  unsigned char record[12] = {};
+  EXPECT_EQ(guarded_read(&f_, record, 12), 1);
+  EXPECT_EQ(retry_flag, 1);
+  EXPECT_EQ(record[11], 11);
+  std::string shown = out.take();
+  size_t first = shown.find(prompt_text);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(shown.find(prompt_text, first + 1), std::string::npos);
+  EXPECT_EQ(shown.size(), 2 * (5 + prompt_text.size() + 3));
+  // Bulk reads resume past the failure.
+  for (int r = 1; r < 20; r++) ASSERT_EQ(guarded_read(&f_, record, 12), 1);
+  EXPECT_EQ(record[11], 239);
+}
+
+TEST_F(ForwardRead, OtherKeysAskAgainUntilAnAnswer) {
+  bad_bytes(0, 1, -1);
+  fake.keys = "x\0N";
+  fake.keys = std::string("x\0N", 3);
+  output_capture out;
+  unsigned char record[12];
+  EXPECT_EQ(guarded_read(&f_, record, 12), 0);
+  EXPECT_EQ(out.take(),
+            "\n\r\n\r\nDrawing File: Input/output error\n"
+            "try again [Y/N]?\ntry again [Y/N]?\ntry again [Y/N]?\n\n\r\n");
+  EXPECT_EQ(retry_flag, 0);
+}
+
+}  // namespace

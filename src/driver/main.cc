@@ -1,0 +1,7 @@
+#include "driver/run.h"
+#include "platform/host.h"
+
+int main(int argc, char** argv) {
+  prepare_host();
+  return tarveld_run(argc, argv);
+}

@@ -1,0 +1,273 @@
+// The host services on POSIX systems.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "platform/host.h"
+#include "platform/key_sequence.h"
+
+namespace {
+
+int posix_open_read(const char* name) {
+  int fd;
+  do {
+    fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    record_io_error(errno);
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    record_io_error(EISDIR);
+    return -1;
+  }
+  return fd;
+}
+
+// A pipe or a terminal may hand over fewer bytes than asked before the end;
+// callers count only the end of the file as a short read, so keep reading.
+long posix_read(int handle, void* buffer, unsigned long count) {
+  unsigned char* at = static_cast<unsigned char*>(buffer);
+  unsigned long done = 0;
+  while (done < count) {
+    ssize_t n = ::read(handle, at + done, count - done);
+    if (n > 0) {
+      done += static_cast<unsigned long>(n);
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      if (done > 0) break;  // the bytes that came stay delivered; the failure repeats next call
+      record_io_error(errno);
+      return -1;
+    }
+  }
+  return static_cast<long>(done);
+}
+
+void posix_close(int handle) {
+  ::close(handle);
+}
+
+// The terminal's settings while a key is awaited, kept where a signal handler
+// can put them back.
+struct termios saved_terminal;
+volatile sig_atomic_t terminal_is_raw = 0;
+
+void restore_terminal() {
+  if (terminal_is_raw) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+    terminal_is_raw = 0;
+  }
+}
+
+int enter_raw_mode() {
+  if (::tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return 0;
+  struct termios raw = saved_terminal;
+  // ISIG stays on, so that Ctrl-C still ends the program; ICRNL goes off so
+  // that Enter arrives as the carriage return that answers no.
+  raw.c_lflag &= ~(ICANON | ECHO | ECHONL | IEXTEN);
+  raw.c_iflag &= ~(ICRNL | INLCR | IGNCR);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return 0;
+  terminal_is_raw = 1;
+  return 1;
+}
+
+void on_fatal_signal(int sig) {
+  restore_terminal();
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+// Ctrl-Z at the prompt: hand the shell its terminal back, and take the key
+// again without echo once the program is resumed.
+void on_stop_signal(int sig) {
+  int was_raw = terminal_is_raw;
+  restore_terminal();
+  ::signal(sig, SIG_DFL);
+  sigset_t just_this;
+  sigemptyset(&just_this);
+  sigaddset(&just_this, sig);
+  ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+  ::raise(sig);
+  ::signal(sig, on_stop_signal);
+  if (was_raw) {
+    struct termios keep = saved_terminal;
+    if (enter_raw_mode()) saved_terminal = keep;
+  }
+}
+
+void install_signal(int sig, void (*handler)(int)) {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  struct sigaction old;
+  // A signal that the caller ignores (nohup, a batch job) stays ignored.
+  if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+  ::sigaction(sig, &sa, nullptr);
+}
+
+int read_byte(int fd) {
+  unsigned char c;
+  for (;;) {
+    ssize_t n = ::read(fd, &c, 1);
+    if (n == 1) return c;
+    if (n < 0 && errno == EINTR) continue;
+    return -1;
+  }
+}
+
+// The bytes that follow an Esc arrive together; an Esc alone is followed by
+// silence.
+int byte_within(int fd, int milliseconds) {
+  struct pollfd p;
+  p.fd = fd;
+  p.events = POLLIN;
+  p.revents = 0;
+  int r;
+  do {
+    r = ::poll(&p, 1, milliseconds);
+  } while (r < 0 && errno == EINTR);
+  if (r <= 0) return -1;
+  return read_byte(fd);
+}
+
+int pending_extended_code = -1;
+
+int read_terminal_key() {
+  int c = read_byte(STDIN_FILENO);
+  if (c != 0x1b) return c;
+  key_sequence seq;
+  key_sequence_start(&seq);
+  int next;
+  while (!key_sequence_done(&seq) && (next = byte_within(STDIN_FILENO, 50)) >= 0) {
+    key_sequence_add(&seq, static_cast<unsigned char>(next));
+  }
+  int code = key_sequence_code(&seq);
+  if (code < 0) return 0x1b;  // Esc alone
+  pending_extended_code = code;
+  return 0;
+}
+
+int posix_read_key() {
+  if (pending_extended_code >= 0) {
+    int code = pending_extended_code;
+    pending_extended_code = -1;
+    return code;
+  }
+  if (::isatty(STDIN_FILENO) && enter_raw_mode()) {
+    int key = read_terminal_key();
+    restore_terminal();
+    return key;
+  }
+  return read_byte(STDIN_FILENO);
+}
+
+void write_all(int fd, const char* text) {
+  size_t left = std::strlen(text);
+  while (left > 0) {
+    ssize_t n = ::write(fd, text, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+// -2: not yet looked for; -1: the program has no terminal.
+int terminal_fd = -2;
+
+int controlling_terminal() {
+  if (terminal_fd == -2) {
+    int saved_errno = errno;
+    terminal_fd = ::open("/dev/tty", O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (terminal_fd < 0) terminal_fd = -1;
+    errno = saved_errno;
+  }
+  return terminal_fd;
+}
+
+void posix_write_console(const char* text) {
+  int fd = controlling_terminal();
+  write_all(fd >= 0 ? fd : STDERR_FILENO, text);
+}
+
+void posix_echo_prompt(const char* text) {
+  if (::isatty(STDOUT_FILENO)) return;
+  int fd = controlling_terminal();
+  if (fd >= 0) write_all(fd, text);
+}
+
+const host_services posix_services = {
+    posix_open_read, posix_read,          posix_close,
+    posix_read_key,  posix_write_console, posix_echo_prompt,
+};
+
+struct reason_entry {
+  int code;
+  const char* text;
+};
+
+const reason_entry classic_reasons[] = {
+    {ENOENT, "No such file or directory"}, {EMFILE, "Too many open files"},
+    {ENFILE, "Too many open files"},       {EACCES, "Permission denied"},
+    {EPERM, "Permission denied"},          {EBADF, "Bad file number"},
+    {EXDEV, "Cross-device link"},          {ERANGE, "Result too large"},
+};
+
+}  // namespace
+
+const host_services* real_host() {
+  return &posix_services;
+}
+
+const char* error_reason(int code) {
+  for (const reason_entry& r : classic_reasons) {
+    if (r.code == code) return r.text;
+  }
+  const char* text = std::strerror(code);
+  return (text != nullptr && text[0] != '\0') ? text : general_failure_reason;
+}
+
+int host_error_code(failure_cause cause) {
+  switch (cause) {
+    case failure_cause::not_found:
+      return ENOENT;
+    case failure_cause::too_many_open:
+      return EMFILE;
+    case failure_cause::access_denied:
+      return EACCES;
+    case failure_cause::bad_handle:
+      return EBADF;
+    case failure_cause::invalid_drive:
+      return EXDEV;
+    case failure_cause::device_error:
+      return EIO;
+    case failure_cause::range:
+      return ERANGE;
+  }
+  return EIO;
+}
+
+void record_range_error() {
+  record_io_error(ERANGE);
+}
+
+void prepare_host() {
+  install_signal(SIGINT, on_fatal_signal);
+  install_signal(SIGQUIT, on_fatal_signal);
+  install_signal(SIGTERM, on_fatal_signal);
+  install_signal(SIGHUP, on_fatal_signal);
+  install_signal(SIGTSTP, on_stop_signal);
+}

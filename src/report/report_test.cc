@@ -1,0 +1,131 @@
+#include "report/report.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstring>
+#include <string>
+
+#include "fake_host.h"
+#include "tarveld/names.h"
+#include "tarveld/tables.h"
+
+namespace {
+
+class Report : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_fake_host();
+    reset_program_state();
+  }
+  void TearDown() override { remove_fake_host(); }
+  void slot(int s, const char* name, std::uint32_t qty) {
+    copy_name(slot_table.slot_names[s], name);
+    slot_table.slot_qty[s] = qty;
+  }
+  void cost(const char* name, double value) {
+    int i = cost_table.cost_count++;
+    copy_name(cost_table.cost_names[i], name);
+    cost_table.cost_values[i] = value;
+  }
+  std::string report() {
+    output_capture out;
+    print_cost_report();
+    return out.take();
+  }
+  const std::string heading =
+      "\n\nQuan.  Item      Unit Cost   Total\n-----  --------  ---------   ---------";
+};
+
+TEST_F(Report, WorkedExample) {
+  slot_table.placement_total = 13;
+  slot(1, "DESK", 3);
+  slot(2, "chair", 6);
+  slot(3, "LAMP", 0);
+  slot(4, "RUG", 1);
+  slot(5, "PLANT", 2);
+  slot(6, "BOOKCASE", 1);
+  cost("DESK", 249.50);
+  cost("CHAIR", 85);
+  cost("LAMP", 40);
+  cost("PLANT", 0);
+  cost("BOOKCASE", 119.95);
+  EXPECT_EQ(report(), heading +
+                          "\n    3      DESK     249.50      748.50"
+                          "\n    6     chair      85.00      510.00"
+                          "\n    2     PLANT"
+                          "\n    1  BOOKCASE     119.95      119.95"
+                          "\n--------------------------------------"
+                          "\nGrand Total:                   1378.45\n");
+}
+
+TEST_F(Report, NothingPlacedGivesTheHeadingAlone) {
+  EXPECT_EQ(report(), heading);
+}
+
+TEST_F(Report, AllCostsZeroGiveShortLinesAndNoTotal) {
+  slot(1, "DESK", 3);
+  slot(2, "LAMP", 1);
+  cost("DESK", 0);
+  cost("LAMP", -0.0);
+  EXPECT_EQ(report(), heading + "\n    3      DESK\n    1      LAMP");
+}
+
+TEST_F(Report, TotalsAddingToZeroLeaveOutTheClosingLines) {
+  slot(1, "CREDIT", 1);
+  slot(2, "DEBIT", 2);
+  cost("CREDIT", -50);
+  cost("DEBIT", 25);
+  EXPECT_EQ(report(), heading +
+                          "\n    1    CREDIT     -50.00      -50.00"
+                          "\n    2     DEBIT      25.00       50.00");
+}
+
+TEST_F(Report, WideValuesPushTheLineRight) {
+  slot(1, "CRANE", 2);
+  cost("CRANE", 1000000);
+  EXPECT_EQ(report(), heading +
+                          "\n    2     CRANE  1000000.00   2000000.00"
+                          "\n--------------------------------------"
+                          "\nGrand Total:                 2000000.00\n");
+}
+
+// Slot numbers above the count of placements are listed; slot 0 never is.
+TEST_F(Report, EverySlotButZeroIsVisited) {
+  slot_table.placement_total = 2;
+  slot(0, "ZERO", 4);
+  slot(5, "SOFA", 2);
+  slot(399, "LAST", 1);
+  slot(7, "", 3);
+  cost("ZERO", 1);
+  cost("SOFA", 10);
+  cost("LAST", 1);
+  cost("", 99);
+  EXPECT_EQ(report(), heading +
+                          "\n    2      SOFA      10.00       20.00"
+                          "\n    1      LAST       1.00        1.00"
+                          "\n--------------------------------------"
+                          "\nGrand Total:                     21.00\n");
+}
+
+TEST_F(Report, QuantityBeyondAByteIsListedWhole) {
+  slot(3, "BRICK", 300);
+  cost("BRICK", 0.5);
+  EXPECT_NE(report().find("\n  300     BRICK       0.50      150.00"), std::string::npos);
+}
+
+TEST_F(Report, TotalsBeyondADoubleAreHeldAtTheLargest) {
+  slot(1, "A", 2);
+  slot(2, "B", 1);
+  cost("A", DBL_MAX);
+  cost("B", DBL_MAX);
+  std::string out = report();
+  EXPECT_EQ(out.find("inf"), std::string::npos);
+  EXPECT_EQ(out.find("nan"), std::string::npos);
+  char largest[400];
+  std::snprintf(largest, sizeof largest, "%9.2f", DBL_MAX);
+  EXPECT_NE(out.find(std::string("Grand Total:                 ") + largest + "\n"),
+            std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#include "fake_host.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "drawing/scan.h"
+#include "failure/critical.h"
+#include "platform/host.h"
+#include "tarveld/tables.h"
+
+fake_host_state fake;
+
+namespace {
+
+struct open_file {
+  std::string name;
+  unsigned long long position;
+  bool open;
+};
+std::vector<open_file> handles;
+
+int fake_open(const char* name) {
+  fake.opens++;
+  auto failure = fake.open_failures.find(name);
+  if (failure != fake.open_failures.end()) {
+    record_io_error(failure->second);
+    return -1;
+  }
+  if (fake.files.find(name) == fake.files.end()) {
+    record_io_error(host_error_code(failure_cause::not_found));
+    return -1;
+  }
+  handles.push_back({name, 0, true});
+  fake.open_handles++;
+  return static_cast<int>(handles.size() - 1);
+}
+
+long fake_read(int handle, void* buffer, unsigned long count) {
+  fake.read_sizes.push_back(count);
+  if (handle < 0 || static_cast<size_t>(handle) >= handles.size() || !handles[handle].open) {
+    record_io_error(host_error_code(failure_cause::bad_handle));
+    return -1;
+  }
+  open_file& f = handles[handle];
+  const std::string& bytes = fake.files[f.name];
+  unsigned long long size = bytes.size();
+  unsigned long long from = f.position < size ? f.position : size;
+  unsigned long long to = from + count < size ? from + count : size;
+  for (read_fault& fault : fake.faults) {
+    // A read at the end of the file touches no byte, and no bad one.
+    if (fault.name != f.name || fault.times == 0 || to == from) continue;
+    if (fault.from < to && from < fault.to) {
+      if (fault.times > 0) fault.times--;
+      fake.reads_failed++;
+      if (fake.critical.active) {
+        record_io_error(0);
+        capture_critical_error(fake.critical.ah, fake.critical.al, fake.critical.di);
+      } else {
+        record_io_error(fault.code);
+      }
+      return -1;
+    }
+  }
+  std::memcpy(buffer, bytes.data() + from, static_cast<size_t>(to - from));
+  f.position = to;
+  return static_cast<long>(to - from);
+}
+
+void fake_close(int handle) {
+  if (handle >= 0 && static_cast<size_t>(handle) < handles.size() && handles[handle].open) {
+    handles[handle].open = false;
+    fake.open_handles--;
+  }
+}
+
+int fake_read_key() {
+  if (fake.next_key >= fake.keys.size()) return -1;
+  return static_cast<unsigned char>(fake.keys[fake.next_key++]);
+}
+
+void fake_console(const char* text) {
+  fake.console += text;
+}
+void fake_echo(const char* text) {
+  fake.echoed += text;
+}
+
+const host_services fake_services = {fake_open,     fake_read,    fake_close,
+                                     fake_read_key, fake_console, fake_echo};
+
+}  // namespace
+
+void install_fake_host() {
+  fake = fake_host_state();
+  handles.clear();
+  host = &fake_services;
+}
+
+void remove_fake_host() {
+  host = real_host();
+}
+
+void reset_program_state() {
+  std::memset(&slot_table, 0, sizeof slot_table);
+  std::memset(&cost_table, 0, sizeof cost_table);
+  std::memset(&critical_error_state, 0, sizeof critical_error_state);
+  retry_flag = 0;
+  dump_names_only = 0;
+  cost_file_name = "tarveld.dat";
+  io_error_code = 0;
+  walk_read_given_up = 0;
+  clear_scan_buffers();
+}
+
+output_capture::output_capture() {
+  saved_ = out_stream;
+  file_ = std::tmpfile();
+  out_stream = static_cast<std::FILE*>(file_);
+}
+
+output_capture::~output_capture() {
+  out_stream = static_cast<std::FILE*>(saved_);
+  std::fclose(static_cast<std::FILE*>(file_));
+}
+
+std::string output_capture::take() {
+  std::FILE* f = static_cast<std::FILE*>(file_);
+  std::fflush(f);
+  long size = std::ftell(f);
+  std::string text(static_cast<size_t>(size), '\0');
+  std::rewind(f);
+  size_t got = std::fread(&text[0], 1, text.size(), f);
+  text.resize(got);
+  std::fseek(f, 0, SEEK_END);
+  return text;
+}

@@ -1,0 +1,136 @@
+// The built binary, run as a user runs it: real files in a temporary
+// directory, keys on standard input, standard output compared byte for byte.
+#include "program.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "drawing_builder.h"
+
+namespace {
+
+const std::string usage =
+    "\n\rTARVELD - a priced bill of materials from a drawing\n\r\n\r\n"
+    "\n\rUsage: TARVELD <filename.DWG> [-Options] > <output file or device>\n\r\n\r\n"
+    "\n\rOptions:  -Ccostfile     Specify different cost file\n"
+    "\n\r          -O             Dump Object names only\n";
+
+const std::string heading =
+    "\n\nQuan.  Item      Unit Cost   Total\n-----  --------  ---------   ---------";
+
+std::string question(const std::string& text) {
+  return "\n\r\n\r\n" + text + "\ntry again [Y/N]?\n\n\r\n";
+}
+
+TEST(Program, NoArgumentShowsUsage) {
+  temp_dir dir;
+  program_result r = run_tarveld(dir.path(), {});
+  EXPECT_EQ(r.out, usage);
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(Program, MissingDrawingAskedUntilN) {
+  temp_dir dir;
+  dir.write("tarveld.dat", "DESK\n1\n");
+  program_result r = run_tarveld(dir.path(), {"PLAN.DWG"}, "YYN");
+  std::string text = question("PLAN.DWG: No such file or directory");
+  EXPECT_EQ(r.out, text + text + text);
+  EXPECT_EQ(r.status, 3);
+}
+
+TEST(Program, EndOfInputAnswersN) {
+  temp_dir dir;
+  dir.write("tarveld.dat", "");
+  program_result r = run_tarveld(dir.path(), {"PLAN.DWG"}, "", true);
+  EXPECT_EQ(r.out, question("PLAN.DWG: No such file or directory"));
+  EXPECT_EQ(r.status, 3);
+}
+
+TEST(Program, DrawingPutInPlaceBeforeTheAnswerIsRead) {
+  temp_dir dir;
+  dir.write("tarveld.dat", "DESK\n10\n");
+  live_program p(dir.path(), {"PLAN.DWG"});
+  ASSERT_TRUE(p.wait_for("try again [Y/N]?"));
+  dir.write("PLAN.DWG", build_drawing({"PLAN", {{1, 1}}, {{"DESK", 1, {}}}}));
+  p.send("y");
+  program_result r = p.finish();
+  EXPECT_EQ(r.out, question("PLAN.DWG: No such file or directory") + "\n\nDrawing: PLAN" + heading +
+                       "\n    2      DESK      10.00       20.00" +
+                       "\n--------------------------------------" +
+                       "\nGrand Total:                     20.00\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(Program, ShortDrawingHasAnEmptyTitleAndNothingInIt) {
+  temp_dir dir;
+  dir.write("tarveld.dat", "");
+  dir.write("SHORT.DWG", "AB");
+  program_result r = run_tarveld(dir.path(), {"SHORT.DWG"});
+  EXPECT_EQ(r.out, "\n\nDrawing: AB" + heading);
+  EXPECT_EQ(r.status, 0);
+  dir.write("EMPTY.DWG", "");
+  r = run_tarveld(dir.path(), {"EMPTY.DWG"});
+  EXPECT_EQ(r.out, "\n\nDrawing: " + heading);
+}
+
+TEST(Program, InvalidArgumentGoesToTheConsoleOnly) {
+  temp_dir dir;
+  dir.write("PLAN.DWG", build_drawing({"PLAN", {}, {{"DESK", 1, {}}}}));
+  program_result r = run_tarveld(dir.path(), {"PLAN.DWG", "-X", "-O", "-"});
+  EXPECT_EQ(r.out, "DESK\n0\n");
+  EXPECT_EQ(r.err, "\n\rInvalid argument\n\rInvalid argument");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(Program, NameDumpIsAStarterCostFile) {
+  temp_dir dir;
+  dir.write("PLAN.DWG", build_drawing({"PLAN", {{1, 2, 2}}, {{"DESK", 2, {}}, {"LAMP", 1, {}}}}));
+  program_result dump = run_tarveld(dir.path(), {"PLAN.DWG", "-o"});
+  EXPECT_EQ(dump.out, "DESK\n0\nLAMP\n0\n");
+  EXPECT_EQ(dump.status, 0);
+  dir.write("tarveld.dat", dump.out);
+  program_result r = run_tarveld(dir.path(), {"PLAN.DWG"});
+  EXPECT_EQ(r.out, "\n\nDrawing: PLAN" + heading + "\n    1      LAMP\n    2      DESK");
+}
+
+TEST(Program, CostFileThatCannotBeOpenedEndsWithStatus2) {
+  temp_dir dir;
+  dir.write("PLAN.DWG", build_drawing({"PLAN", {}, {}}));
+  for (const char* keys : {"Y", "N"}) {
+    program_result r = run_tarveld(dir.path(), {"PLAN.DWG", "-Cnone.dat"}, keys);
+    EXPECT_EQ(r.out, question("none.dat: No such file or directory"));
+    EXPECT_EQ(r.status, 2);
+  }
+  program_result r = run_tarveld(dir.path(), {"PLAN.DWG", "-C"}, "N");
+  EXPECT_EQ(r.out, question(": No such file or directory"));
+  EXPECT_EQ(r.status, 2);
+  ASSERT_EQ(::mkdir(dir.file("adir").c_str(), 0755), 0);
+  r = run_tarveld(dir.path(), {"PLAN.DWG", "-Cadir"}, "N");
+  EXPECT_EQ(r.out, question("adir: Is a directory"));
+  EXPECT_EQ(r.status, 2);
+  // With -O the cost file is never opened.
+  r = run_tarveld(dir.path(), {"PLAN.DWG", "-Cnone.dat", "-O"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(Program, DrawingThatIsADirectoryIsReportedByName) {
+  temp_dir dir;
+  dir.write("tarveld.dat", "");
+  ASSERT_EQ(::mkdir(dir.file("PLAN.DWG").c_str(), 0755), 0);
+  program_result r = run_tarveld(dir.path(), {"PLAN.DWG"}, "N");
+  EXPECT_EQ(r.out, question("PLAN.DWG: Is a directory"));
+  EXPECT_EQ(r.status, 3);
+}
+
+TEST(Program, FirstArgumentIsTheDrawingEvenWhenAnOption) {
+  temp_dir dir;
+  dir.write("PLAN.DWG", build_drawing({"PLAN", {}, {{"DESK", 1, {}}}}));
+  program_result r = run_tarveld(dir.path(), {"-O", "PLAN.DWG"}, "N");
+  EXPECT_EQ(r.out, question("-O: No such file or directory"));
+  EXPECT_EQ(r.status, 3);
+}
+
+}  // namespace

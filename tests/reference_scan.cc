@@ -1,0 +1,105 @@
+#include "reference_scan.h"
+
+#include <cstring>
+
+namespace {
+
+struct literal_reader {
+  const std::string& bytes;
+  size_t position;
+  unsigned long long reads;
+  // A read at the end of the file transfers what is left; the buffer keeps
+  // the rest of what it held.
+  void read(unsigned char* buffer, size_t count) {
+    reads++;
+    size_t left = bytes.size() - position;
+    size_t n = count < left ? count : left;
+    if (buffer != nullptr) std::memcpy(buffer, bytes.data() + position, n);
+    position += n;
+  }
+};
+
+int i16(const unsigned char* p) {
+  return static_cast<std::int16_t>(p[0] | (p[1] << 8));
+}
+unsigned u16(const unsigned char* p) {
+  return p[0] | (p[1] << 8);
+}
+
+unsigned char fold(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? c - 32 : c;
+}
+bool same_name(const char* a, const char* b) {
+  for (int i = 0; i < 8; i++) {
+    unsigned char x = a[i], y = b[i];
+    if (x == 0) return y == 0;
+    if (fold(x) != fold(y)) return false;
+  }
+  return true;
+}
+
+void assign(reference_result& r, unsigned s, const unsigned char* name) {
+  if (name[0] == 0 || s >= 400) return;
+  for (unsigned i = 1; i <= 399; i++) {
+    if (i != s && same_name(r.slot_names[i], reinterpret_cast<const char*>(name))) {
+      r.slot_qty[i] += r.slot_qty[s];
+      r.slot_qty[s] = 0;
+      return;
+    }
+  }
+  for (int i = 0, ended = 0; i < 8; i++) {
+    ended = ended || name[i] == 0;
+    r.slot_names[s][i] = ended ? 0 : static_cast<char>(name[i]);
+  }
+}
+
+}  // namespace
+
+reference_result reference_scan(const std::string& drawing, bool dump_names,
+                                unsigned long long read_budget) {
+  reference_result r;
+  std::memset(r.slot_qty, 0, sizeof r.slot_qty);
+  std::memset(r.slot_names, 0, sizeof r.slot_names);
+  r.placement_total = 0;
+  r.finished = false;
+  literal_reader in{drawing, 0, 0};
+  unsigned char header[187] = {}, group[15] = {}, record[12] = {}, def[21] = {};
+  in.read(header, 187);
+  int groups = i16(header + 9), definitions = i16(header + 11);
+  for (int g = 1; g <= groups; g++) {
+    in.read(group, 15);
+    int count = i16(group + 13);
+    for (int j = 1; j <= count; j++) {
+      if (in.reads > read_budget) return r;
+      in.read(record, 12);
+      r.placement_total++;
+      unsigned slot = u16(record + 10);
+      if (slot < 400) r.slot_qty[slot]++;
+    }
+  }
+  for (int d = 1; d <= definitions; d++) {
+    if (in.reads > read_budget) return r;
+    in.read(def, 21);
+    if (dump_names) {
+      r.dump.append(reinterpret_cast<const char*>(def), strnlen(reinterpret_cast<char*>(def), 9));
+      r.dump += "\n0\n";
+    } else {
+      assign(r, u16(def + 11), def);
+    }
+    int entities = i16(def + 9);
+    def[9] = def[10] = 0;
+    unsigned char entity[18] = {};
+    for (int e = 1; e <= entities; e++) {
+      if (in.reads > read_budget) return r;
+      in.read(entity, 18);
+      unsigned kind = u16(entity);
+      if (kind == 7) {
+        in.read(nullptr, entity[6]);
+      } else if (kind >= 13 && kind <= 15) {
+        for (unsigned i = 0; i < entity[11]; i++) in.read(nullptr, 4);
+      }
+    }
+  }
+  r.finished = true;
+  return r;
+}
