@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include <string>
 
 #include "drawing_builder.h"
@@ -19,6 +23,13 @@ const std::string usage =
 
 const std::string heading =
     "\n\nQuan.  Item      Unit Cost   Total\n-----  --------  ---------   ---------";
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 std::string question(const std::string& text) {
   return "\n\r\n\r\n" + text + "\ntry again [Y/N]?\n\n\r\n";
@@ -131,6 +142,21 @@ TEST(Program, FirstArgumentIsTheDrawingEvenWhenAnOption) {
   program_result r = run_tarveld(dir.path(), {"-O", "PLAN.DWG"}, "N");
   EXPECT_EQ(r.out, question("-O: No such file or directory"));
   EXPECT_EQ(r.status, 3);
+}
+
+// The example ships its drawing, the description it is made from, its cost
+// file and the list it gives: all four must agree.
+TEST(Program, ExampleGivesItsList) {
+  temp_dir dir;
+  std::string examples = std::string(TARVELD_SOURCE_DIR) + "/examples/";
+  std::string command = std::string("\"") + MKDWG_BINARY + "\" \"" + examples + "office.txt\" \"" +
+                        dir.file("OFFICE.DWG") + "\"";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(file_bytes(dir.file("OFFICE.DWG")), file_bytes(examples + "OFFICE.DWG"));
+  dir.write("tarveld.dat", file_bytes(examples + "tarveld.dat"));
+  program_result r = run_tarveld(dir.path(), {"OFFICE.DWG"});
+  EXPECT_EQ(r.out, file_bytes(examples + "OFFICE.LST"));
+  EXPECT_EQ(r.status, 0);
 }
 
 }  // namespace
