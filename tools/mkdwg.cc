@@ -2,8 +2,10 @@
 // random one for the benchmark.
 //
 //   mkdwg DESCRIPTION OUTPUT          the drawing that DESCRIPTION describes
-//   mkdwg --placements BYTES OUTPUT   about BYTES of placement records
-//   mkdwg --entities BYTES OUTPUT     about BYTES of definitions and entities
+//   mkdwg --placements BYTES OUTPUT   about BYTES of placement records, then
+//                                     ITEM001 to ITEM399 defined
+//   mkdwg --entities BYTES OUTPUT     about BYTES of definitions (OBJ000 to
+//                                     OBJ398, over and over) and entities
 //
 // A description is a text file, one record or command a line, '#' starting
 // a comment. Names and titles are single words, or quoted ("" is empty;
@@ -216,14 +218,15 @@ void write_out(std::FILE* out, std::string& chunk, bool force) {
   }
 }
 
-// Full groups of 32767 placements of slots 1 to 399.
+// Full groups of 32767 placements of slots 1 to 399, then one definition
+// for each of those slots, named ITEM001 to ITEM399.
 void write_placements(std::FILE* out, unsigned long long bytes) {
   const unsigned long long per_group = 15 + 32767ull * 12;
   unsigned long long groups = (bytes + per_group - 1) / per_group;
   if (groups > 32767) groups = 32767;
   random_bits r{1};
   std::string chunk;
-  put_header(chunk, "BENCH", static_cast<int>(groups), 0);
+  put_header(chunk, "BENCH", static_cast<int>(groups), 399);
   for (unsigned long long g = 0; g < groups; g++) {
     put_group(chunk, 32767);
     for (int i = 0; i < 32767; i++) {
@@ -231,7 +234,13 @@ void write_placements(std::FILE* out, unsigned long long bytes) {
       write_out(out, chunk, false);
     }
   }
+  char name[16];
+  for (unsigned slot = 1; slot <= 399; slot++) {
+    std::snprintf(name, sizeof name, "ITEM%03u", slot);
+    put_definition(chunk, name, 0, slot);
+  }
   write_out(out, chunk, true);
+  std::fprintf(stderr, "mkdwg: %llu placements\n", groups * 32767ull);
 }
 
 // 32767 definitions of entities of every kind that the reader treats apart.
@@ -258,6 +267,7 @@ void write_entities(std::FILE* out, unsigned long long bytes) {
     }
   }
   write_out(out, chunk, true);
+  std::fprintf(stderr, "mkdwg: %u definitions of %llu entities\n", definitions, per_definition);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #ifndef TARVELD_NAMES_H
 #define TARVELD_NAMES_H
 
+#include <cstdint>
+
 #include "tarveld/tables.h"
 
 // Folds a to z to A to Z and leaves every other byte, 0x80 and up included, as
@@ -21,6 +23,18 @@ inline int names_match(const char* a, const char* b) {
     if (fold_name_char(ca) != fold_name_char(cb)) return 0;
   }
   return 1;
+}
+
+// A name as one number: its characters folded, the bytes from its zero byte
+// on cleared. Two names match exactly when their keys are equal, so a search
+// over many slots compares numbers instead of characters.
+inline std::uint64_t name_key(const char* name) {
+  std::uint64_t key = 0;
+  for (int i = 0; i < name_length && name[i] != '\0'; i++) {
+    key |= static_cast<std::uint64_t>(fold_name_char(static_cast<unsigned char>(name[i])))
+           << (8 * i);
+  }
+  return key;
 }
 
 // Copies the first 8 characters of text into a name, padding a shorter text

@@ -15,7 +15,7 @@
 
 // The largest single read that callers make: 255 bytes of trailing data.
 constexpr unsigned max_record_read = 255;
-constexpr unsigned long default_read_ahead = 256 * 1024;
+constexpr unsigned long default_read_ahead = 512 * 1024;
 constexpr unsigned long max_read_ahead = 1024 * 1024;
 
 struct drawing_file {

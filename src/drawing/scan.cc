@@ -19,6 +19,10 @@ unsigned char group_buffer[placement_group_size];
 unsigned char record_buffer[placement_record_size];
 unsigned char definition_buffer[object_definition_size];
 
+// The key of each slot's name, kept beside slot_names for the search of
+// assign_slot_name; a drawing may define thousands of objects.
+std::uint64_t slot_keys[slot_capacity];
+
 void add_placements(const unsigned char* record, std::uint32_t n) {
   slot_table.placement_total += n;
   unsigned slot = placement_slot(record);
@@ -95,6 +99,7 @@ void clear_scan_buffers() {
   std::memset(group_buffer, 0, sizeof group_buffer);
   std::memset(record_buffer, 0, sizeof record_buffer);
   std::memset(definition_buffer, 0, sizeof definition_buffer);
+  for (int s = 0; s < slot_capacity; s++) slot_keys[s] = name_key(slot_table.slot_names[s]);
 }
 
 void walk_placements(drawing_file* f, int group_count) {
@@ -145,15 +150,16 @@ void assign_slot_name(unsigned s, const unsigned char* name) {
   if (name[0] == 0) return;
   if (s >= slot_capacity) return;
   const char* wanted = reinterpret_cast<const char*>(name);
-  for (int i = 1; i < slot_capacity; i++) {
-    if (static_cast<unsigned>(i) == s) continue;
-    if (names_match(slot_table.slot_names[i], wanted)) {
+  std::uint64_t key = name_key(wanted);
+  for (unsigned i = 1; i < slot_capacity; i++) {
+    if (slot_keys[i] == key && i != s) {
       slot_table.slot_qty[i] += slot_table.slot_qty[s];
       slot_table.slot_qty[s] = 0;
       return;
     }
   }
   copy_name(slot_table.slot_names[s], wanted);
+  slot_keys[s] = key;
 }
 
 int walk_entities(drawing_file* f, unsigned char* definition) {

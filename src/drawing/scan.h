@@ -9,8 +9,8 @@
 // be incomplete.
 extern int walk_read_given_up;
 
-// Clears the record buffers: before a record of a type is first read, its
-// buffer holds zero bytes.
+// Clears the record buffers (before a record of a type is first read, its
+// buffer holds zero bytes) and takes the slots' names as they stand.
 void clear_scan_buffers();
 
 // Reads group_count placement groups and their records from where the header

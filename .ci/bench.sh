@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# A smoke run of the benchmark: small drawings, their lists checked, times
+# printed but not judged (a shared machine's times judge nothing).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./tools/deps.sh bc time
+bench/run.sh $((32 * 1024 * 1024)) 1
