@@ -5,8 +5,8 @@
 #include <string>
 
 #include "drawing/drawing_file.h"
-#include "driver/run.h"
 #include "drawing_builder.h"
+#include "driver/run.h"
 #include "fake_host.h"
 #include "platform/host.h"
 #include "tarveld/tables.h"

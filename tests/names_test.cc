@@ -1,9 +1,10 @@
+#include "tarveld/names.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "case_names.h"
-#include "tarveld/names.h"
 
 namespace {
 

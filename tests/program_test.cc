@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-
 #include <string>
 
 #include "drawing_builder.h"
@@ -158,5 +160,21 @@ TEST(Program, ExampleGivesItsList) {
   EXPECT_EQ(r.out, file_bytes(examples + "OFFICE.LST"));
   EXPECT_EQ(r.status, 0);
 }
+
+#ifndef _WIN32
+// A list that never reached its file must not pass for a finished one.
+TEST(Program, OutputThatCannotBeWrittenIsAFailure) {
+  temp_dir dir;
+  dir.write("tarveld.dat", "DESK\n1\n");
+  dir.write("PLAN.DWG", build_drawing({"PLAN", {{1}}, {{"DESK", 1, {}}}}));
+  std::string command = "cd '" + dir.path() + "' && '" + tarveld_binary() +
+                        "' PLAN.DWG > /dev/full 2> err.txt < /dev/null";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 5);
+  EXPECT_EQ(file_bytes(dir.file("err.txt")),
+            "tarveld: cannot write standard output: No space left on device\n");
+}
+#endif
 
 }  // namespace
