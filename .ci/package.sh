@@ -17,9 +17,15 @@ trap 'rm -rf "$work"' EXIT
 # The manual page, as the maintainers' check and as a reader's man sees it.
 groff -man -Tutf8 -ww -z man/tarveld.1 2>"$work/groff.txt"
 [ ! -s "$work/groff.txt" ] || fail "groff warns about man/tarveld.1: $(cat "$work/groff.txt")"
-MANPAGER=cat MANWIDTH=80 man --warnings -l man/tarveld.1 >"$work/man.txt" 2>"$work/man-warnings.txt"
+MAN_DISABLE_SECCOMP=1 MANPAGER=cat MANWIDTH=80 man --warnings -l man/tarveld.1 >"$work/man.txt" 2>"$work/man-warnings.txt"
 [ ! -s "$work/man-warnings.txt" ] || fail "man warns about man/tarveld.1: $(cat "$work/man-warnings.txt")"
 grep -q '^NAME' "$work/man.txt" || fail "man -l shows no NAME section"
+# The example session of the page shows the example's list as it is.
+groff -man -Tutf8 -P-cbou man/tarveld.1 |
+  awk '/[$] cat OFFICE.LST/ { shown = 1; next } shown { print } shown && /Grand Total:/ { exit }' |
+  sed 's/^       //' >"$work/shown.LST"
+cmp -s "$work/shown.LST" examples/OFFICE.LST ||
+  fail "the manual page's example differs from examples/OFFICE.LST"
 
 build=build-pkg
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVELD_TESTS=OFF >/dev/null
