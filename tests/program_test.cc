@@ -18,7 +18,7 @@
 namespace {
 
 const std::string usage =
-    "\n\rTARVELD - a priced bill of materials from a drawing\n\r\n\r\n"
+    "\n\rTARVELD - bill of materials, priced from tarveld.dat in the current directory\n\r\n\r\n"
     "\n\rUsage: TARVELD <filename.DWG> [-Options] > <output file or device>\n\r\n\r\n"
     "\n\rOptions:  -Ccostfile     Specify different cost file\n"
     "\n\r          -O             Dump Object names only\n";

@@ -118,6 +118,50 @@ long option(const std::vector<std::string>& words, size_t from, const char* key,
   return fallback;
 }
 
+// How each command is written: the words it needs, then the keywords that
+// may follow it, each with a value.
+struct command_form {
+  const char* name;
+  size_t words;  // the command and its operands
+  const char* keys[2];
+  const char* form;
+};
+
+const command_form command_forms[] = {
+    {"title", 2, {}, "title NAME"},
+    {"header", 1, {"groups", "definitions"}, "header [groups N] [definitions N]"},
+    {"group", 1, {"count"}, "group [count N]"},
+    {"place", 2, {}, "place SLOT [xN]"},
+    {"define", 3, {"entities"}, "define NAME SLOT [entities N]"},
+    {"entity", 2, {"trailing", "items"}, "entity KIND [trailing N] [items N]"},
+    {"filler", 2, {}, "filler N"},
+    {"truncate", 2, {}, "truncate N"},
+};
+
+// Refuses a line that is not one of the commands as they are written, so that
+// a misspelt keyword or a stray word is never passed over in silence.
+void check_form(const std::vector<std::string>& w, const std::string& where) {
+  for (const command_form& f : command_forms) {
+    if (w[0] != f.name) continue;
+    std::string hint = std::string("write it as: ") + f.form;
+    if (w.size() < f.words) fail(where, hint);
+    size_t i = f.words;
+    if (w[0] == "place" && i < w.size()) {
+      if (w[i].size() < 2 || w[i][0] != 'x') fail(where, "'" + w[i] + "': " + hint);
+      i++;
+    }
+    for (; i < w.size(); i += 2) {
+      bool known = false;
+      for (const char* key : f.keys) known = known || (key != nullptr && w[i] == key);
+      if (!known) fail(where, "'" + w[i] + "': " + hint);
+    }
+    return;
+  }
+  fail(where, "unknown command '" + w[0] +
+                  "'; the commands are title, header, group, place, define, entity, filler and "
+                  "truncate");
+}
+
 parsed_drawing parse(std::FILE* in, const std::string& file) {
   parsed_drawing d;
   char buffer[4096];
@@ -129,8 +173,9 @@ parsed_drawing parse(std::FILE* in, const std::string& file) {
     std::string where = file + ":" + std::to_string(line_number);
     std::vector<std::string> w = split_words(line, where);
     if (w.empty()) continue;
+    check_form(w, where);
     const std::string& cmd = w[0];
-    if (cmd == "title" && w.size() >= 2) {
+    if (cmd == "title") {
       d.title = w[1];
     } else if (cmd == "header") {
       d.group_count = static_cast<int>(option(w, 1, "groups", d.group_count, where));
@@ -138,26 +183,26 @@ parsed_drawing parse(std::FILE* in, const std::string& file) {
     } else if (cmd == "group") {
       if (!d.definitions.empty()) fail(where, "groups come before definitions");
       d.groups.push_back({static_cast<int>(option(w, 1, "count", -1, where)), {}, 0});
-    } else if (cmd == "place" && w.size() >= 2) {
+    } else if (cmd == "place") {
       if (d.groups.empty()) fail(where, "place needs a group first");
       long times = 1;
-      if (w.size() >= 3 && w[2].size() > 1 && w[2][0] == 'x') times = number(w[2].substr(1), where);
+      if (w.size() >= 3) times = number(w[2].substr(1), where);
       for (long i = 0; i < times; i++) {
         d.groups.back().slots.push_back(static_cast<unsigned>(number(w[1], where)));
       }
-    } else if (cmd == "define" && w.size() >= 3) {
+    } else if (cmd == "define") {
       d.definitions.push_back({w[1],
                                static_cast<unsigned>(number(w[2], where)),
                                static_cast<int>(option(w, 3, "entities", -1, where)),
                                {}});
       d.filler_after_definition.push_back(0);
-    } else if (cmd == "entity" && w.size() >= 2) {
+    } else if (cmd == "entity") {
       if (d.definitions.empty()) fail(where, "entity needs a definition first");
       d.definitions.back().entities.push_back(
           {static_cast<unsigned>(number(w[1], where)),
            static_cast<unsigned>(option(w, 2, "trailing", 0, where)),
            static_cast<unsigned>(option(w, 2, "items", 0, where))});
-    } else if (cmd == "filler" && w.size() >= 2) {
+    } else if (cmd == "filler") {
       unsigned long n = static_cast<unsigned long>(number(w[1], where));
       if (!d.definitions.empty()) {
         d.filler_after_definition.back() += n;
@@ -166,10 +211,8 @@ parsed_drawing parse(std::FILE* in, const std::string& file) {
       } else {
         d.filler_after_header += n;
       }
-    } else if (cmd == "truncate" && w.size() >= 2) {
-      d.truncate_at = number(w[1], where);
     } else {
-      fail(where, "cannot read '" + line + "'");
+      d.truncate_at = number(w[1], where);
     }
   }
   return d;
@@ -210,10 +253,18 @@ struct random_bits {
   }
 };
 
+// The file being written, for the messages.
+const char* output_name = "";
+
+void write_bytes(std::FILE* out, const std::string& bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
+    fail(output_name, std::strerror(errno));
+  }
+}
+
 void write_out(std::FILE* out, std::string& chunk, bool force) {
   if (chunk.size() >= (1u << 20) || (force && !chunk.empty())) {
-    if (std::fwrite(chunk.data(), 1, chunk.size(), out) != chunk.size())
-      fail("output", "write failed");
+    write_bytes(out, chunk);
     chunk.clear();
   }
 }
@@ -270,36 +321,68 @@ void write_entities(std::FILE* out, unsigned long long bytes) {
   std::fprintf(stderr, "mkdwg: %u definitions of %llu entities\n", definitions, per_definition);
 }
 
+std::FILE* open_output(const char* name) {
+  output_name = name;
+  std::FILE* out = std::fopen(name, "wb");
+  if (out == nullptr) fail(name, std::strerror(errno));
+  return out;
+}
+
+void close_output(std::FILE* out) {
+  if (std::fclose(out) != 0) fail(output_name, std::strerror(errno));
+}
+
+unsigned long long byte_count(const char* option, const char* word) {
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long value = std::strtoull(word, &end, 0);
+  if (word[0] < '0' || word[0] > '9' || *end != '\0' || errno != 0) {
+    fail(option, std::string("'") + word + "' is not a number of bytes");
+  }
+  return value;
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: mkdwg DESCRIPTION OUTPUT\n"
+               "       mkdwg --placements BYTES OUTPUT\n"
+               "       mkdwg --entities BYTES OUTPUT\n"
+               "A DESCRIPTION is a text file of records, one a line; its commands are told\n"
+               "at the top of tools/mkdwg.cc, and examples/office.txt is one.\n");
+  return 2;
+}
+
 }  // namespace
 
+// OUTPUT is opened only once everything else has been read and checked, so
+// that a mistyped command line never empties a file: with the two names
+// swapped, the description itself would be the output.
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 4) {
-    std::fprintf(stderr,
-                 "usage: mkdwg DESCRIPTION OUTPUT\n"
-                 "       mkdwg --placements BYTES OUTPUT\n"
-                 "       mkdwg --entities BYTES OUTPUT\n");
-    return 2;
-  }
-  const char* output = argv[argc - 1];
-  std::FILE* out = std::fopen(output, "wb");
-  if (out == nullptr) fail(output, std::strerror(errno));
   if (argc == 4) {
-    unsigned long long bytes = std::strtoull(argv[2], nullptr, 0);
-    if (std::strcmp(argv[1], "--placements") == 0) {
-      write_placements(out, bytes);
-    } else if (std::strcmp(argv[1], "--entities") == 0) {
-      write_entities(out, bytes);
-    } else {
-      fail(argv[1], "unknown option");
+    int placements = std::strcmp(argv[1], "--placements") == 0;
+    if (!placements && std::strcmp(argv[1], "--entities") != 0) {
+      fail(argv[1], "unknown option; the options are --placements and --entities");
     }
-  } else {
-    std::FILE* in = std::fopen(argv[1], "r");
-    if (in == nullptr) fail(argv[1], std::strerror(errno));
-    std::string bytes = render(parse(in, argv[1]));
-    std::fclose(in);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size())
-      fail(output, "write failed");
+    unsigned long long bytes = byte_count(argv[1], argv[2]);
+    std::FILE* out = open_output(argv[3]);
+    if (placements) {
+      write_placements(out, bytes);
+    } else {
+      write_entities(out, bytes);
+    }
+    close_output(out);
+    return 0;
   }
-  if (std::fclose(out) != 0) fail(output, std::strerror(errno));
+  if (argc != 3) return usage();
+  if (argv[1][0] == '-' && argv[1][1] == '-') {
+    fail(argv[1], "needs BYTES and OUTPUT");
+  }
+  std::FILE* in = std::fopen(argv[1], "r");
+  if (in == nullptr) fail(argv[1], std::strerror(errno));
+  std::string bytes = render(parse(in, argv[1]));
+  std::fclose(in);
+  std::FILE* out = open_output(argv[2]);
+  write_bytes(out, bytes);
+  close_output(out);
   return 0;
 }

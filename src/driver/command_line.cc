@@ -7,7 +7,7 @@
 
 void print_usage() {
   static const char* const usage[] = {
-      "\n\rTARVELD - a priced bill of materials from a drawing\n\r\n\r",
+      "\n\rTARVELD - bill of materials, priced from tarveld.dat in the current directory\n\r\n\r",
       "\n\rUsage: TARVELD <filename.DWG> [-Options] > <output file or device>\n\r\n\r",
       "\n\rOptions:  -Ccostfile     Specify different cost file",
       "\n\r          -O             Dump Object names only",
