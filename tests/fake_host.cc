@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "drawing/scan.h"
 #include "failure/critical.h"
@@ -19,11 +20,20 @@ struct open_file {
 };
 std::vector<open_file> handles;
 
+void record_failure(const std::string& name, int code) {
+  if (fake.critical.win32_codes) {
+    record_win32_failure(static_cast<unsigned long>(code),
+                         win32_place_of(name.c_str(), fake.critical.current_directory), 0);
+  } else {
+    record_io_error(code);
+  }
+}
+
 int fake_open(const char* name) {
   fake.opens++;
   auto failure = fake.open_failures.find(name);
   if (failure != fake.open_failures.end()) {
-    record_io_error(failure->second);
+    record_failure(name, failure->second);
     return -1;
   }
   if (fake.files.find(name) == fake.files.end()) {
@@ -56,7 +66,7 @@ long fake_read(int handle, void* buffer, unsigned long count) {
         record_io_error(0);
         capture_critical_error(fake.critical.ah, fake.critical.al, fake.critical.di);
       } else {
-        record_io_error(fault.code);
+        record_failure(f.name, fault.code);
       }
       return -1;
     }
@@ -114,7 +124,12 @@ void reset_program_state() {
 
 output_capture::output_capture() {
   saved_ = out_stream;
-  file_ = std::tmpfile();
+  // The Windows runtime names the file after the process id, in the root of
+  // the drive; a test process that got the id of one just ended can meet a
+  // file that is still being deleted, and fail. The next name is free.
+  file_ = nullptr;
+  for (int attempt = 0; attempt < 100 && file_ == nullptr; attempt++) file_ = std::tmpfile();
+  if (file_ == nullptr) throw std::runtime_error("no temporary file for standard output");
   out_stream = static_cast<std::FILE*>(file_);
 }
 

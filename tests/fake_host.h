@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32_failure.h"
+
 // A read that touches bytes [from, to) of the named file fails with code,
 // times times (then heals); times -1 fails for good.
 struct read_fault {
@@ -21,6 +23,11 @@ struct read_fault {
 struct fake_critical {
   bool active = false;
   unsigned char ah = 0, al = 0, di = 0;
+  // Or: the codes of open failures and read faults are Win32 system codes,
+  // recorded as the Win32 layer records them (record_win32_failure), each at
+  // the place of the file's name.
+  bool win32_codes = false;
+  failure_place current_directory = {2, 0};  // C:
 };
 
 struct fake_host_state {
