@@ -1,0 +1,254 @@
+// The host services on Windows.
+#include <windows.h>
+#include <conio.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/win32_failure.h"
+
+namespace {
+
+// The program holds one file at a time; DOS gave a program twenty handles.
+// Each open file keeps the place that a device-level failure of its reads is
+// named by.
+struct open_file {
+  HANDLE handle;
+  failure_place place;
+  int in_use;
+};
+constexpr int max_open_files = 20;
+open_file open_files[max_open_files];
+
+// The longest path the system takes, and its terminator.
+constexpr int max_wide_name = 32768;
+wchar_t wide_name[max_wide_name];
+
+// Names are UTF-8; a name that is not (a command line in the ANSI code page)
+// is taken in the ANSI code page, as the system itself would take it.
+int to_wide(const char* name) {
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide_name, max_wide_name) > 0) {
+    return 1;
+  }
+  if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) return 0;
+  return MultiByteToWideChar(CP_ACP, 0, name, -1, wide_name, max_wide_name) > 0;
+}
+
+// Only the first two characters count: a drive letter, or the "\\" of a
+// network share.
+failure_place current_directory_place() {
+  const failure_place no_drive = {0, 1};
+  DWORD n = GetCurrentDirectoryW(0, nullptr);
+  if (n == 0) return no_drive;
+  std::wstring full(n, L'\0');
+  if (GetCurrentDirectoryW(n, &full[0]) >= n) return no_drive;
+  char head[3] = {};
+  for (int i = 0; i < 2 && full[i] != L'\0'; i++) {
+    head[i] = full[i] < 0x80 ? static_cast<char>(full[i]) : '_';
+  }
+  return win32_place_of(head, no_drive);
+}
+
+int win32_open_read(const char* name) {
+  int slot = 0;
+  while (slot < max_open_files && open_files[slot].in_use) slot++;
+  if (slot == max_open_files) {
+    record_io_error(static_cast<int>(win32_too_many_open_files));
+    return -1;
+  }
+  if (!to_wide(name)) {
+    record_io_error(ERROR_FILENAME_EXCED_RANGE);
+    return -1;
+  }
+  // Others may go on writing the drawing while it is read, as with the
+  // runtime's own open. A directory is refused by the system (access denied)
+  // without FILE_FLAG_BACKUP_SEMANTICS.
+  HANDLE h = CreateFileW(wide_name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  DWORD code = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  failure_place place = win32_place_of(name, current_directory_place());
+  if (h == INVALID_HANDLE_VALUE) {
+    record_win32_failure(code, place, 0);
+    return -1;
+  }
+  open_files[slot] = {h, place, 1};
+  return slot;
+}
+
+int valid_handle(int handle) {
+  return handle >= 0 && handle < max_open_files && open_files[handle].in_use;
+}
+
+// A pipe may hand over fewer bytes than asked before the end; callers count
+// only the end of the file as a short read, so keep reading.
+long win32_read(int handle, void* buffer, unsigned long count) {
+  if (!valid_handle(handle)) {
+    record_io_error(static_cast<int>(win32_invalid_handle));
+    return -1;
+  }
+  const open_file& f = open_files[handle];
+  unsigned char* at = static_cast<unsigned char*>(buffer);
+  unsigned long done = 0;
+  while (done < count) {
+    DWORD got = 0;
+    if (!ReadFile(f.handle, at + done, static_cast<DWORD>(count - done), &got, nullptr)) {
+      DWORD code = GetLastError();
+      // The writer of a pipe went away: that is its end.
+      if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) break;
+      if (done > 0) break;  // the bytes that came stay delivered; the failure repeats next call
+      record_win32_failure(code, f.place, 0);
+      return -1;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return static_cast<long>(done);
+}
+
+void win32_close(int handle) {
+  if (!valid_handle(handle)) return;
+  CloseHandle(open_files[handle].handle);
+  open_files[handle].in_use = 0;
+}
+
+int is_console(HANDLE h) {
+  DWORD mode;
+  return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
+}
+
+int pending_extended_code = -1;
+
+// The runtime's console input gives a key without echo and without Enter,
+// and an extended key as a prefix (0, or 0xE0 for the keys of the extra
+// block) and its code: both prefixes become the 0 of DOS. It reads the
+// console and not standard input, and waits for good when there is no
+// console: only a console, by GetConsoleMode, is read this way. (_isatty
+// says the null device is one.)
+int read_console_key() {
+  int key = _getch();
+  // Ctrl-C comes as a key while the console is raw; it still ends the
+  // program, as it does when no key is awaited.
+  if (key == 3) ExitProcess(STATUS_CONTROL_C_EXIT);
+  if (key == 0 || key == 0xE0) {
+    pending_extended_code = _getch();
+    return 0;
+  }
+  return key;
+}
+
+int read_input_byte(HANDLE in) {
+  unsigned char c;
+  DWORD got = 0;
+  if (in == nullptr || in == INVALID_HANDLE_VALUE) return -1;
+  if (!ReadFile(in, &c, 1, &got, nullptr) || got != 1) return -1;
+  return c;
+}
+
+int win32_read_key() {
+  if (pending_extended_code >= 0) {
+    int code = pending_extended_code;
+    pending_extended_code = -1;
+    return code;
+  }
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  if (is_console(in)) return read_console_key();
+  return read_input_byte(in);
+}
+
+void write_all(HANDLE h, const char* text) {
+  DWORD left = static_cast<DWORD>(std::strlen(text));
+  while (left > 0) {
+    DWORD written = 0;
+    if (!WriteFile(h, text, left, &written, nullptr) || written == 0) return;
+    text += written;
+    left -= written;
+  }
+}
+
+// Looked for once: the console of the program, or INVALID_HANDLE_VALUE
+// when it has none (the open fails with an invalid handle then).
+int console_looked_for = 0;
+HANDLE console_out = INVALID_HANDLE_VALUE;
+
+HANDLE console_output() {
+  if (!console_looked_for) {
+    console_looked_for = 1;
+    console_out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  }
+  return console_out;
+}
+
+// The bytes go as they are: the texts for the console carry their own "\n\r".
+void win32_write_console(const char* text) {
+  HANDLE h = console_output();
+  if (h == INVALID_HANDLE_VALUE) h = GetStdHandle(STD_ERROR_HANDLE);
+  if (h != nullptr && h != INVALID_HANDLE_VALUE) write_all(h, text);
+}
+
+void win32_echo_prompt(const char* text) {
+  if (is_console(GetStdHandle(STD_OUTPUT_HANDLE))) return;
+  HANDLE h = console_output();
+  if (h != INVALID_HANDLE_VALUE) write_all(h, text);
+}
+
+const host_services win32_services = {
+    win32_open_read, win32_read,          win32_close,
+    win32_read_key,  win32_write_console, win32_echo_prompt,
+};
+
+// The system's messages end in a period and a line break; the classic texts
+// have neither.
+char system_message[512];
+
+}  // namespace
+
+const host_services* real_host() {
+  return &win32_services;
+}
+
+const char* error_reason(int code) {
+  const char* classic = win32_classic_reason(static_cast<unsigned long>(code));
+  if (classic != nullptr) return classic;
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           static_cast<DWORD>(code), 0, system_message, sizeof system_message,
+                           nullptr);
+  while (n > 0 && (system_message[n - 1] == '\r' || system_message[n - 1] == '\n' ||
+                   system_message[n - 1] == ' ' || system_message[n - 1] == '.')) {
+    n--;
+  }
+  if (n == 0) return general_failure_reason;
+  system_message[n] = '\0';
+  return system_message;
+}
+
+int host_error_code(failure_cause cause) {
+  switch (cause) {
+    case failure_cause::not_found:
+      return static_cast<int>(win32_file_not_found);
+    case failure_cause::too_many_open:
+      return static_cast<int>(win32_too_many_open_files);
+    case failure_cause::access_denied:
+      return static_cast<int>(win32_access_denied);
+    case failure_cause::bad_handle:
+      return static_cast<int>(win32_invalid_handle);
+    case failure_cause::invalid_drive:
+      return static_cast<int>(win32_invalid_drive);
+    case failure_cause::device_error:
+      return static_cast<int>(win32_io_device);
+    case failure_cause::range:
+      return static_cast<int>(win32_arithmetic_overflow);
+  }
+  return static_cast<int>(win32_io_device);
+}
+
+void record_range_error() {
+  record_io_error(static_cast<int>(win32_arithmetic_overflow));
+}
+
+// A failing device must fail the call, so that the operator is asked by the
+// program and not by a system dialog.
+void prepare_host() {
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}

@@ -1,0 +1,110 @@
+// The real Win32 layer on real files in a temporary directory.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/win32_failure.h"
+#include "program.h"
+
+namespace {
+
+class Win32Host : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    real_ = real_host();
+    io_error_code = 0;
+  }
+  void TearDown() override { io_error_code = 0; }
+  // The failure of an open: -1, the code, and the reason the operator sees.
+  void expect_open_fails(const std::string& name, unsigned long code, const char* reason) {
+    io_error_code = 0;
+    EXPECT_EQ(real_->open_read(name.c_str()), -1) << name;
+    EXPECT_EQ(io_error_code, static_cast<int>(code)) << name;
+    EXPECT_STREQ(error_reason(io_error_code), reason) << name;
+  }
+  const host_services* real_;
+  temp_dir dir_;
+};
+
+TEST_F(Win32Host, FailedOpensGiveTheClassicReasons) {
+  expect_open_fails(dir_.file("NONE.DWG"), win32_file_not_found, "No such file or directory");
+  expect_open_fails(dir_.file("nodir/NONE.DWG"), win32_path_not_found,
+                    "No such file or directory");
+  ASSERT_TRUE(std::filesystem::create_directory(dir_.file("PLANS")));
+  expect_open_fails(dir_.file("PLANS"), win32_access_denied, "Permission denied");
+}
+
+TEST_F(Win32Host, ReadGivesTheBytesAsStored) {
+  std::string bytes;
+  for (int i = 0; i < 10005; i++) bytes.push_back(static_cast<char>(i % 7 == 0 ? '\n' : i));
+  bytes += "\r\n\x1a\r";
+  dir_.write("PLAN.DWG", bytes);
+  int h = real_->open_read(dir_.file("PLAN.DWG").c_str());
+  ASSERT_GE(h, 0);
+  std::string got;
+  std::vector<char> buffer(4096);
+  long n;
+  while ((n = real_->read(h, buffer.data(), 4096)) > 0) {
+    got.append(buffer.data(), static_cast<size_t>(n));
+    if (n < 4096) break;
+  }
+  EXPECT_EQ(got, bytes);
+  EXPECT_EQ(real_->read(h, buffer.data(), 4096), 0) << "at the end of the file";
+  real_->close(h);
+  io_error_code = 0;
+  EXPECT_EQ(real_->read(h, buffer.data(), 1), -1) << "a closed handle";
+  EXPECT_EQ(io_error_code, static_cast<int>(win32_invalid_handle));
+  EXPECT_STREQ(error_reason(io_error_code), "Bad file number");
+}
+
+// A command line comes in the ANSI code page, a name written in the program
+// in UTF-8: both open the file.
+TEST_F(Win32Host, NamesInUtf8AndInTheAnsiCodePage) {
+  std::wstring wide_name = std::filesystem::path(dir_.path()).wstring() + L"\\PL\u00C4N.DWG";
+  HANDLE made = CreateFileW(wide_name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(made, INVALID_HANDLE_VALUE);
+  CloseHandle(made);
+  std::string utf8 = dir_.path() + "/PL\xC3\x84N.DWG";
+  int h = real_->open_read(utf8.c_str());
+  EXPECT_GE(h, 0);
+  real_->close(h);
+  if (GetACP() != 1252) GTEST_SKIP() << "the ANSI name is written for code page 1252";
+  std::string ansi = dir_.path() + "/PL\xC4N.DWG";
+  h = real_->open_read(ansi.c_str());
+  EXPECT_GE(h, 0);
+  real_->close(h);
+}
+
+// DOS gave a program twenty handles; so does the layer, and then says so.
+TEST_F(Win32Host, TwentyFilesOpenAtOnce) {
+  dir_.write("PLAN.DWG", "x");
+  std::vector<int> handles;
+  for (int i = 0; i < 20; i++) {
+    handles.push_back(real_->open_read(dir_.file("PLAN.DWG").c_str()));
+    EXPECT_GE(handles.back(), 0) << i;
+  }
+  expect_open_fails(dir_.file("PLAN.DWG"), win32_too_many_open_files, "Too many open files");
+  for (int h : handles) real_->close(h);
+  int h = real_->open_read(dir_.file("PLAN.DWG").c_str());
+  EXPECT_GE(h, 0);
+  real_->close(h);
+}
+
+TEST_F(Win32Host, OtherCodesGiveTheSystemsMessage) {
+  // ERROR_INVALID_PARAMETER: a message on every system, and no classic text.
+  std::string text = error_reason(87);
+  ASSERT_FALSE(text.empty());
+  EXPECT_NE(text, general_failure_reason);
+  EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.back(), '.') << text;
+  EXPECT_STREQ(error_reason(0x3FFFFFF0), general_failure_reason) << "a code without a message";
+  EXPECT_STREQ(error_reason(host_error_code(failure_cause::range)), "Result too large");
+}
+
+}  // namespace
