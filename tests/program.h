@@ -28,6 +28,20 @@ class temp_dir {
 // The binary under test.
 std::string tarveld_binary();
 
+// What text that the program writes to standard output becomes in a file or a
+// pipe: the bytes as they are, or on Windows (a text stream, as on DOS) each
+// line feed as CR LF.
+std::string text_mode(const std::string& text);
+
+// Runs a line of quoted words through the shell, as std::system does, and
+// returns its status. (cmd /c takes the outer quotes of the line away, so on
+// Windows the line is quoted once more.)
+int run_command_line(const std::string& line);
+
+// The reason that the program gives for a directory named as its drawing or
+// cost file.
+extern const char* const directory_reason;
+
 // Runs the binary with args in dir; standard input is keys and then its end
 // (a pipe), or the null device when null_input is set.
 program_result run_tarveld(const std::string& dir, const std::vector<std::string>& args,

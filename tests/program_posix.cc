@@ -39,6 +39,16 @@ std::string tarveld_binary() {
   return TARVELD_BINARY;
 }
 
+std::string text_mode(const std::string& text) {
+  return text;
+}
+
+int run_command_line(const std::string& line) {
+  return std::system(line.c_str());
+}
+
+const char* const directory_reason = "Is a directory";
+
 live_program::live_program(const std::string& dir, const std::vector<std::string>& args,
                            bool null_input) {
   int in[2], out[2], err[2];

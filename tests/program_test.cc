@@ -3,12 +3,12 @@
 #include "program.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #ifndef _WIN32
 #include <sys/wait.h>
 #endif
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -40,7 +40,7 @@ std::string question(const std::string& text) {
 TEST(Program, NoArgumentShowsUsage) {
   temp_dir dir;
   program_result r = run_tarveld(dir.path(), {});
-  EXPECT_EQ(r.out, usage);
+  EXPECT_EQ(r.out, text_mode(usage));
   EXPECT_EQ(r.status, 1);
 }
 
@@ -49,7 +49,7 @@ TEST(Program, MissingDrawingAskedUntilN) {
   dir.write("tarveld.dat", "DESK\n1\n");
   program_result r = run_tarveld(dir.path(), {"PLAN.DWG"}, "YYN");
   std::string text = question("PLAN.DWG: No such file or directory");
-  EXPECT_EQ(r.out, text + text + text);
+  EXPECT_EQ(r.out, text_mode(text + text + text));
   EXPECT_EQ(r.status, 3);
 }
 
@@ -57,7 +57,7 @@ TEST(Program, EndOfInputAnswersN) {
   temp_dir dir;
   dir.write("tarveld.dat", "");
   program_result r = run_tarveld(dir.path(), {"PLAN.DWG"}, "", true);
-  EXPECT_EQ(r.out, question("PLAN.DWG: No such file or directory"));
+  EXPECT_EQ(r.out, text_mode(question("PLAN.DWG: No such file or directory")));
   EXPECT_EQ(r.status, 3);
 }
 
@@ -69,10 +69,11 @@ TEST(Program, DrawingPutInPlaceBeforeTheAnswerIsRead) {
   dir.write("PLAN.DWG", build_drawing({"PLAN", {{1, 1}}, {{"DESK", 1, {}}}}));
   p.send("y");
   program_result r = p.finish();
-  EXPECT_EQ(r.out, question("PLAN.DWG: No such file or directory") + "\n\nDrawing: PLAN" + heading +
-                       "\n    2      DESK      10.00       20.00" +
-                       "\n--------------------------------------" +
-                       "\nGrand Total:                     20.00\n");
+  EXPECT_EQ(r.out, text_mode(question("PLAN.DWG: No such file or directory") +
+                             "\n\nDrawing: PLAN" + heading +
+                             "\n    2      DESK      10.00       20.00" +
+                             "\n--------------------------------------" +
+                             "\nGrand Total:                     20.00\n"));
   EXPECT_EQ(r.status, 0);
 }
 
@@ -81,18 +82,18 @@ TEST(Program, ShortDrawingHasAnEmptyTitleAndNothingInIt) {
   dir.write("tarveld.dat", "");
   dir.write("SHORT.DWG", "AB");
   program_result r = run_tarveld(dir.path(), {"SHORT.DWG"});
-  EXPECT_EQ(r.out, "\n\nDrawing: AB" + heading);
+  EXPECT_EQ(r.out, text_mode("\n\nDrawing: AB" + heading));
   EXPECT_EQ(r.status, 0);
   dir.write("EMPTY.DWG", "");
   r = run_tarveld(dir.path(), {"EMPTY.DWG"});
-  EXPECT_EQ(r.out, "\n\nDrawing: " + heading);
+  EXPECT_EQ(r.out, text_mode("\n\nDrawing: " + heading));
 }
 
 TEST(Program, InvalidArgumentGoesToTheConsoleOnly) {
   temp_dir dir;
   dir.write("PLAN.DWG", build_drawing({"PLAN", {}, {{"DESK", 1, {}}}}));
   program_result r = run_tarveld(dir.path(), {"PLAN.DWG", "-X", "-O", "-"});
-  EXPECT_EQ(r.out, "DESK\n0\n");
+  EXPECT_EQ(r.out, text_mode("DESK\n0\n"));
   EXPECT_EQ(r.err, "\n\rInvalid argument\n\rInvalid argument");
   EXPECT_EQ(r.status, 0);
 }
@@ -101,11 +102,11 @@ TEST(Program, NameDumpIsAStarterCostFile) {
   temp_dir dir;
   dir.write("PLAN.DWG", build_drawing({"PLAN", {{1, 2, 2}}, {{"DESK", 2, {}}, {"LAMP", 1, {}}}}));
   program_result dump = run_tarveld(dir.path(), {"PLAN.DWG", "-o"});
-  EXPECT_EQ(dump.out, "DESK\n0\nLAMP\n0\n");
+  EXPECT_EQ(dump.out, text_mode("DESK\n0\nLAMP\n0\n"));
   EXPECT_EQ(dump.status, 0);
   dir.write("tarveld.dat", dump.out);
   program_result r = run_tarveld(dir.path(), {"PLAN.DWG"});
-  EXPECT_EQ(r.out, "\n\nDrawing: PLAN" + heading + "\n    1      LAMP\n    2      DESK");
+  EXPECT_EQ(r.out, text_mode("\n\nDrawing: PLAN" + heading + "\n    1      LAMP\n    2      DESK"));
 }
 
 TEST(Program, CostFileThatCannotBeOpenedEndsWithStatus2) {
@@ -113,15 +114,15 @@ TEST(Program, CostFileThatCannotBeOpenedEndsWithStatus2) {
   dir.write("PLAN.DWG", build_drawing({"PLAN", {}, {}}));
   for (const char* keys : {"Y", "N"}) {
     program_result r = run_tarveld(dir.path(), {"PLAN.DWG", "-Cnone.dat"}, keys);
-    EXPECT_EQ(r.out, question("none.dat: No such file or directory"));
+    EXPECT_EQ(r.out, text_mode(question("none.dat: No such file or directory")));
     EXPECT_EQ(r.status, 2);
   }
   program_result r = run_tarveld(dir.path(), {"PLAN.DWG", "-C"}, "N");
-  EXPECT_EQ(r.out, question(": No such file or directory"));
+  EXPECT_EQ(r.out, text_mode(question(": No such file or directory")));
   EXPECT_EQ(r.status, 2);
-  ASSERT_EQ(::mkdir(dir.file("adir").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("adir")));
   r = run_tarveld(dir.path(), {"PLAN.DWG", "-Cadir"}, "N");
-  EXPECT_EQ(r.out, question("adir: Is a directory"));
+  EXPECT_EQ(r.out, text_mode(question(std::string("adir: ") + directory_reason)));
   EXPECT_EQ(r.status, 2);
   // With -O the cost file is never opened.
   r = run_tarveld(dir.path(), {"PLAN.DWG", "-Cnone.dat", "-O"});
@@ -132,9 +133,9 @@ TEST(Program, CostFileThatCannotBeOpenedEndsWithStatus2) {
 TEST(Program, DrawingThatIsADirectoryIsReportedByName) {
   temp_dir dir;
   dir.write("tarveld.dat", "");
-  ASSERT_EQ(::mkdir(dir.file("PLAN.DWG").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("PLAN.DWG")));
   program_result r = run_tarveld(dir.path(), {"PLAN.DWG"}, "N");
-  EXPECT_EQ(r.out, question("PLAN.DWG: Is a directory"));
+  EXPECT_EQ(r.out, text_mode(question(std::string("PLAN.DWG: ") + directory_reason)));
   EXPECT_EQ(r.status, 3);
 }
 
@@ -142,7 +143,7 @@ TEST(Program, FirstArgumentIsTheDrawingEvenWhenAnOption) {
   temp_dir dir;
   dir.write("PLAN.DWG", build_drawing({"PLAN", {}, {{"DESK", 1, {}}}}));
   program_result r = run_tarveld(dir.path(), {"-O", "PLAN.DWG"}, "N");
-  EXPECT_EQ(r.out, question("-O: No such file or directory"));
+  EXPECT_EQ(r.out, text_mode(question("-O: No such file or directory")));
   EXPECT_EQ(r.status, 3);
 }
 
@@ -153,11 +154,11 @@ TEST(Program, ExampleGivesItsList) {
   std::string examples = std::string(TARVELD_SOURCE_DIR) + "/examples/";
   std::string command = std::string("\"") + MKDWG_BINARY + "\" \"" + examples + "office.txt\" \"" +
                         dir.file("OFFICE.DWG") + "\"";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_EQ(run_command_line(command), 0);
   EXPECT_EQ(file_bytes(dir.file("OFFICE.DWG")), file_bytes(examples + "OFFICE.DWG"));
   dir.write("tarveld.dat", file_bytes(examples + "tarveld.dat"));
   program_result r = run_tarveld(dir.path(), {"OFFICE.DWG"});
-  EXPECT_EQ(r.out, file_bytes(examples + "OFFICE.LST"));
+  EXPECT_EQ(r.out, text_mode(file_bytes(examples + "OFFICE.LST")));
   EXPECT_EQ(r.status, 0);
 }
 

@@ -30,7 +30,9 @@ class ForwardRead : public ::testing::Test {
     fake.faults.push_back({"D", from, to, times, host_error_code(failure_cause::device_error)});
   }
   drawing_file f_;
-  const std::string prompt_text = "Drawing File: Input/output error\ntry again [Y/N]?\n";
+  // The host's own text for the code ("Input/output error" on POSIX).
+  const std::string reason = error_reason(host_error_code(failure_cause::device_error));
+  const std::string prompt_text = "Drawing File: " + reason + "\ntry again [Y/N]?\n";
 };
 
 TEST_F(ForwardRead, ShortReadOnlyAtTheEndKeepsTheRestOfTheBuffer) {
@@ -98,8 +100,8 @@ TEST_F(ForwardRead, OtherKeysAskAgainUntilAnAnswer) {
   unsigned char record[12];
   EXPECT_EQ(guarded_read(&f_, record, 12), 0);
   EXPECT_EQ(out.take(),
-            "\n\r\n\r\nDrawing File: Input/output error\n"
-            "try again [Y/N]?\ntry again [Y/N]?\ntry again [Y/N]?\n\n\r\n");
+            "\n\r\n\r\nDrawing File: " + reason +
+                "\ntry again [Y/N]?\ntry again [Y/N]?\ntry again [Y/N]?\n\n\r\n");
   EXPECT_EQ(retry_flag, 0);
 }
 

@@ -301,7 +301,9 @@ TEST_P(GivenUpRead, HasTheEffectOfItsRecordType) {
   const given_up_case& c = GetParam();
   std::string drawing = failure_drawing();
   ASSERT_EQ(drawing.size(), 394u);
-  const std::string prompt = "\n\r\n\r\nDrawing File: Input/output error\ntry again [Y/N]?\n\n\r\n";
+  const std::string prompt = std::string("\n\r\n\r\nDrawing File: ") +
+                             error_reason(host_error_code(failure_cause::device_error)) +
+                             "\ntry again [Y/N]?\n\n\r\n";
   for (unsigned long ahead : {default_read_ahead, 1ul}) {
     for (bool dump : {true, false}) {
       reset_program_state();
