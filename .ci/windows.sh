@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# CI: the Windows build, cross-compiled with MinGW-w64, and the whole test
+# suite run under Wine through ctest. Wine is not Windows: this proves the
+# build and the Win32 layer as Wine implements the system, nothing more.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export DEBIAN_FRONTEND=noninteractive
+
+# The compilers, Wine and a Wine prefix take about 1.5 GB.
+need_kb=$((1536 * 1024))
+free_kb=$(df -Pk . | awk 'NR == 2 { print $4 }')
+if [ "$free_kb" -lt "$need_kb" ]; then
+  echo "windows: skipped, $((free_kb / 1024)) MB free here and the Windows build needs about 1.5 GB"
+  exit 0
+fi
+
+./tools/deps.sh g++-mingw-w64-x86-64-posix wine wine64
+
+build=build-win
+mkdir -p "$build"
+# No X display, no crash dialogs, no debugger writing its dump to the
+# program's standard output, no "wine32 is missing" on every run.
+export WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d"
+export WINEPREFIX="$PWD/$build/wineprefix"
+unset DISPLAY
+mkdir -p "$WINEPREFIX"
+
+# One wineserver for the whole run, with its services booted away from
+# ctest's pipes: a server started by a test holds the pipes open after the
+# test ends, and services started by the first test never end at all.
+wineserver -p
+trap 'wineserver -k || true' EXIT
+timeout 120 wineboot -i >"$build/wineboot.log" 2>&1 </dev/null
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build"
+ctest --test-dir "$build" --output-on-failure --timeout 60 -j"$(nproc)" </dev/null
