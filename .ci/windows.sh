@@ -8,7 +8,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 # The compilers, Wine and a Wine prefix take about 1.5 GB.
 need_kb=$((1536 * 1024))
-free_kb=$(df -Pk . | awk 'NR == 2 { print $4 }')
+free_kb=$(df -Pk . / | awk 'NR > 1 && (min == "" || $4 < min) { min = $4 } END { print min }')
 if [ "$free_kb" -lt "$need_kb" ]; then
   echo "windows: skipped, $((free_kb / 1024)) MB free here and the Windows build needs about 1.5 GB"
   exit 0
@@ -28,7 +28,9 @@ mkdir -p "$WINEPREFIX"
 # One wineserver for the whole run, with its services booted away from
 # ctest's pipes: a server started by a test holds the pipes open after the
 # test ends, and services started by the first test never end at all.
-wineserver -p
+# (A server left by an interrupted run on this prefix would refuse -p.)
+wineserver -k >/dev/null 2>&1 || true
+wineserver -p >"$build/wineserver.log" 2>&1
 trap 'wineserver -k || true' EXIT
 timeout 120 wineboot -i >"$build/wineboot.log" 2>&1 </dev/null
 

@@ -1,8 +1,8 @@
 #include <windows.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -72,8 +72,7 @@ temp_dir::temp_dir() {
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 1000; attempt++) {
     std::wstring name = std::wstring(base) + L"tarveld-test-" +
-                        std::to_wstring(GetCurrentProcessId()) + L"-" +
-                        std::to_wstring(++counter);
+                        std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
     if (CreateDirectoryW(name.c_str(), nullptr)) {
       path_ = narrow(name);
       return;
@@ -144,7 +143,10 @@ live_program::live_program(const std::string& dir, const std::vector<std::string
   if (child_in != in_read) CloseHandle(child_in);
   CloseHandle(out_write);
   CloseHandle(err_write);
-  if (!started) throw std::runtime_error("CreateProcess failed");
+  if (!started) {
+    for (HANDLE h : {in_write, out_read, err_read}) CloseHandle(h);
+    throw std::runtime_error("CreateProcess failed");
+  }
   CloseHandle(pi.hThread);
   pid_ = as_int(pi.hProcess);
   in_ = as_int(in_write);
@@ -218,8 +220,7 @@ int live_program::wait_for(const std::string& text, int count, int seconds) {
 void live_program::send(const std::string& keys) {
   if (in_ < 0) return;
   DWORD written = 0;
-  if (!WriteFile(as_handle(in_), keys.data(), static_cast<DWORD>(keys.size()), &written,
-                 nullptr) ||
+  if (!WriteFile(as_handle(in_), keys.data(), static_cast<DWORD>(keys.size()), &written, nullptr) ||
       written != keys.size()) {
     std::fprintf(stderr, "could not send keys\n");
   }

@@ -99,9 +99,8 @@ TEST_F(ForwardRead, OtherKeysAskAgainUntilAnAnswer) {
   output_capture out;
   unsigned char record[12];
   EXPECT_EQ(guarded_read(&f_, record, 12), 0);
-  EXPECT_EQ(out.take(),
-            "\n\r\n\r\nDrawing File: " + reason +
-                "\ntry again [Y/N]?\ntry again [Y/N]?\ntry again [Y/N]?\n\n\r\n");
+  EXPECT_EQ(out.take(), "\n\r\n\r\nDrawing File: " + reason +
+                            "\ntry again [Y/N]?\ntry again [Y/N]?\ntry again [Y/N]?\n\n\r\n");
   EXPECT_EQ(retry_flag, 0);
 }
 

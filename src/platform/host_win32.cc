@@ -1,6 +1,6 @@
 // The host services on Windows.
-#include <windows.h>
 #include <conio.h>
+#include <windows.h>
 
 #include <cstring>
 #include <string>
@@ -174,8 +174,9 @@ HANDLE console_out = INVALID_HANDLE_VALUE;
 HANDLE console_output() {
   if (!console_looked_for) {
     console_looked_for = 1;
-    console_out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    console_out =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
   }
   return console_out;
 }
@@ -211,9 +212,9 @@ const host_services* real_host() {
 const char* error_reason(int code) {
   const char* classic = win32_classic_reason(static_cast<unsigned long>(code));
   if (classic != nullptr) return classic;
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           static_cast<DWORD>(code), 0, system_message, sizeof system_message,
-                           nullptr);
+  DWORD n =
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                     static_cast<DWORD>(code), 0, system_message, sizeof system_message, nullptr);
   while (n > 0 && (system_message[n - 1] == '\r' || system_message[n - 1] == '\n' ||
                    system_message[n - 1] == ' ' || system_message[n - 1] == '.')) {
     n--;

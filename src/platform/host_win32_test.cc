@@ -1,7 +1,6 @@
 // The real Win32 layer on real files in a temporary directory.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstring>
 #include <filesystem>
@@ -34,8 +33,7 @@ class Win32Host : public ::testing::Test {
 
 TEST_F(Win32Host, FailedOpensGiveTheClassicReasons) {
   expect_open_fails(dir_.file("NONE.DWG"), win32_file_not_found, "No such file or directory");
-  expect_open_fails(dir_.file("nodir/NONE.DWG"), win32_path_not_found,
-                    "No such file or directory");
+  expect_open_fails(dir_.file("nodir/NONE.DWG"), win32_path_not_found, "No such file or directory");
   ASSERT_TRUE(std::filesystem::create_directory(dir_.file("PLANS")));
   expect_open_fails(dir_.file("PLANS"), win32_access_denied, "Permission denied");
 }

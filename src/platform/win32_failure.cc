@@ -29,9 +29,9 @@ const reason_entry classic_reasons[] = {
 
 // Names that stand for a device in every directory, also with an extension.
 const char* const device_names[] = {
-    "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3",   "COM4",    "COM5", "COM6",
-    "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4",   "LPT5",    "LPT6", "LPT7",
-    "LPT8", "LPT9", "CLOCK$", "CONIN$", "CONOUT$",
+    "CON",  "PRN",  "AUX",  "NUL",  "COM1",   "COM2",   "COM3",    "COM4", "COM5",
+    "COM6", "COM7", "COM8", "COM9", "LPT1",   "LPT2",   "LPT3",    "LPT4", "LPT5",
+    "LPT6", "LPT7", "LPT8", "LPT9", "CLOCK$", "CONIN$", "CONOUT$",
 };
 
 int is_separator(char c) {

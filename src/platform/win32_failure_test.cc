@@ -64,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Devices, in any directory and with any extension.
                       place_case{"\\\\.\\COM1", -1}, place_case{"PRN", -1},
                       place_case{"lpt1.dwg", -1}, place_case{"C:\\plans\\COM2", -1},
-                      place_case{"A:aux", -1}, place_case{"NUL:", -1},
-                      place_case{"LPT1 .DWG", -1}, place_case{"CONOUT$", -1},
+                      place_case{"A:aux", -1}, place_case{"NUL:", -1}, place_case{"LPT1 .DWG", -1},
+                      place_case{"CONOUT$", -1},
                       // Names that only begin like a device are files.
                       place_case{"C:\\CONFIG.SYS", 2}, place_case{"COM10", 3},
                       place_case{"PRNT.DWG", 3}, place_case{"LPT", 3},
@@ -184,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
                       reason_case{33, "Permission denied"}, reason_case{6, "Bad file number"},
                       reason_case{15, "Cross-device link"}, reason_case{534, "Result too large"},
                       reason_case{0, nullptr}, reason_case{1, nullptr}, reason_case{13, nullptr},
-                      reason_case{21, nullptr}, reason_case{34, nullptr},
-                      reason_case{123, nullptr}, reason_case{1117, nullptr}),
+                      reason_case{21, nullptr}, reason_case{34, nullptr}, reason_case{123, nullptr},
+                      reason_case{1117, nullptr}),
     row_name());
 
 }  // namespace
