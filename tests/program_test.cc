@@ -50,6 +50,7 @@ TEST(Program, MissingDrawingAskedUntilN) {
   program_result r = run_tarveld(dir.path(), {"PLAN.DWG"}, "YYN");
   std::string text = question("PLAN.DWG: No such file or directory");
   EXPECT_EQ(r.out, text_mode(text + text + text));
+  EXPECT_EQ(r.err, "") << "no terminal: the prompts are not echoed anywhere else";
   EXPECT_EQ(r.status, 3);
 }
 
