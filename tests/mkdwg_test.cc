@@ -39,10 +39,10 @@ TEST_P(MkdwgRefuses, AndLeavesTheFilesAlone) {
   std::string before = bytes_of(dir.file(c.kept));
   ASSERT_FALSE(before.empty());
 
-  std::string command = "cd \"" + dir.path() + "\" && \"" + MKDWG_BINARY + "\"";
+  std::string command = std::string("\"") + MKDWG_BINARY + "\"";
   for (const std::string& a : c.args) command += " \"" + a + "\"";
   command += " 2>err.txt";
-  EXPECT_NE(std::system(command.c_str()), 0);
+  EXPECT_NE(run_command_line(dir.path(), command), 0);
   EXPECT_EQ(bytes_of(dir.file(c.kept)), before);
   std::string err = bytes_of(dir.file("err.txt"));
   EXPECT_NE(err.find(c.message), std::string::npos) << err;

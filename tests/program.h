@@ -33,10 +33,11 @@ std::string tarveld_binary();
 // line feed as CR LF.
 std::string text_mode(const std::string& text);
 
-// Runs a line of quoted words through the shell, as std::system does, and
-// returns its status. (cmd /c takes the outer quotes of the line away, so on
-// Windows the line is quoted once more.)
-int run_command_line(const std::string& line);
+// Runs a line of double-quoted words (redirections allowed) through the
+// shell, as std::system does, in dir; returns the status, 0 for success.
+// (On Windows the line goes to cmd /c, which takes its outer quotes away, and
+// the directory may be on another drive.)
+int run_command_line(const std::string& dir, const std::string& line);
 
 // The reason that the program gives for a directory named as its drawing or
 // cost file.

@@ -43,8 +43,8 @@ std::string text_mode(const std::string& text) {
   return text;
 }
 
-int run_command_line(const std::string& line) {
-  return std::system(line.c_str());
+int run_command_line(const std::string& dir, const std::string& line) {
+  return std::system(("cd \"" + dir + "\" && " + line).c_str());
 }
 
 const char* const directory_reason = "Is a directory";

@@ -155,7 +155,7 @@ TEST(Program, ExampleGivesItsList) {
   std::string examples = std::string(TARVELD_SOURCE_DIR) + "/examples/";
   std::string command = std::string("\"") + MKDWG_BINARY + "\" \"" + examples + "office.txt\" \"" +
                         dir.file("OFFICE.DWG") + "\"";
-  ASSERT_EQ(run_command_line(command), 0);
+  ASSERT_EQ(run_command_line(dir.path(), command), 0);
   EXPECT_EQ(file_bytes(dir.file("OFFICE.DWG")), file_bytes(examples + "OFFICE.DWG"));
   dir.write("tarveld.dat", file_bytes(examples + "tarveld.dat"));
   program_result r = run_tarveld(dir.path(), {"OFFICE.DWG"});
@@ -163,9 +163,11 @@ TEST(Program, ExampleGivesItsList) {
   EXPECT_EQ(r.status, 0);
 }
 
-#ifndef _WIN32
 // A list that never reached its file must not pass for a finished one.
 TEST(Program, OutputThatCannotBeWrittenIsAFailure) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no device like /dev/full that refuses every write";
+#else
   temp_dir dir;
   dir.write("tarveld.dat", "DESK\n1\n");
   dir.write("PLAN.DWG", build_drawing({"PLAN", {{1}}, {{"DESK", 1, {}}}}));
@@ -176,7 +178,7 @@ TEST(Program, OutputThatCannotBeWrittenIsAFailure) {
   EXPECT_EQ(WEXITSTATUS(status), 5);
   EXPECT_EQ(file_bytes(dir.file("err.txt")),
             "tarveld: cannot write standard output: No space left on device\n");
-}
 #endif
+}
 
 }  // namespace

@@ -106,8 +106,8 @@ std::string text_mode(const std::string& text) {
   return stored;
 }
 
-int run_command_line(const std::string& line) {
-  return std::system(("\"" + line + "\"").c_str());
+int run_command_line(const std::string& dir, const std::string& line) {
+  return std::system(("\"cd /d \"" + dir + "\" && " + line + "\"").c_str());
 }
 
 // DOS and Windows refuse to open a directory as a file: access denied.
