@@ -90,6 +90,24 @@ TEST_F(ForwardRead, RetriedReadGoesThroughOnceTheDeviceHeals) {
   EXPECT_EQ(record[11], 239);
 }
 
+// Read-ahead smaller than a record: once a bulk read has failed, the
+// record's own read asks for more than a buffer's length, and all of it
+// counts.
+TEST_F(ForwardRead, RecordLongerThanTheReadAheadComesWhole) {
+  drawing_close(&f_);
+  read_ahead_size = 13;
+  ASSERT_TRUE(drawing_open(&f_, "D"));
+  bad_bytes(0, 1, 1);  // met by the first bulk read alone, not reported
+  output_capture out;
+  unsigned char record[24];
+  for (int r = 0; r < 10; r++) {
+    ASSERT_EQ(guarded_read(&f_, record, 24), 1);
+    for (int i = 0; i < 24; i++) ASSERT_EQ(record[i], 24 * r + i) << r;
+  }
+  EXPECT_EQ(fake.reads_failed, 1);
+  EXPECT_EQ(out.take(), "");
+}
+
 TEST_F(ForwardRead, OtherKeysAskAgainUntilAnAnswer) {
   bad_bytes(0, 1, -1);
   fake.keys = "x\0N";
