@@ -93,3 +93,12 @@ int drawing_fetch_slow(drawing_file* f, unsigned char* dest, unsigned count) {
   f->staged_count = 0;
   return 1;
 }
+
+// A failed fetch leaves the buffer empty, and the bytes it gathered are the
+// ones just before the file's position: they go back in front.
+void drawing_abandon(drawing_file* f) {
+  std::memcpy(f->ahead, f->staged, f->staged_count);
+  f->start = 0;
+  f->end = f->staged_count;
+  f->staged_count = 0;
+}
