@@ -223,15 +223,17 @@ class FuseDrawing : public ::testing::Test {
 // after D13's name. Given up, the next definition is read from where that
 // read began (the trailing bytes, a name of nine 0xA5 bytes and no
 // entities); every later one touches the bad sector again and is passed
-// over. No key can come: standard input ended or is the null device; each
-// question is answered N once.
+// over. No key can come: standard input ended, is the null device, or was
+// closed (the drawing must then not be read as keys); each question is
+// answered N once.
 TEST_F(FuseDrawing, BadSectorIsAskedOnTheRecordThatCoversIt) {
   std::string bytes = sector_drawing(60, 60000);
   fuse_drawing_mount mount(dir_, bytes, {sector_in_d13});
   SKIP_WITHOUT_FUSE(mount);
   const std::string want = names(0, 14) + device_question + std::string(9, '\xA5') + "\n0\n" +
                            repeated(device_question, 45);
-  for (program_input input : {program_input::pipe, program_input::null_device}) {
+  for (program_input input :
+       {program_input::pipe, program_input::null_device, program_input::closed}) {
     SCOPED_TRACE(static_cast<int>(input));
     program_result r = run_tarveld(dir_.path(), {mount.drawing_argument(), "-O"}, input);
     EXPECT_EQ(r.out, want);
