@@ -143,8 +143,7 @@ TEST_P(RecordFault, IsAskedWhereItsRecordIsRead) {
   for (const answer_case& a : answer_cases) {
     for (unsigned long ahead : read_ahead_sizes) {
       for (bool dump : {true, false}) {
-        SCOPED_TRACE(std::string(a.name) + " ahead " + std::to_string(ahead) +
-                     (dump ? " -O" : ""));
+        SCOPED_TRACE(std::string(a.name) + " ahead " + std::to_string(ahead) + (dump ? " -O" : ""));
         start(drawing, ahead);
         fake.faults = {{"PLAN.DWG", c.bad_byte, c.bad_byte + 1, -1,
                         host_error_code(failure_cause::device_error)}};
@@ -228,11 +227,9 @@ TEST_F(FaultRun, FailedHeaderEndsTheRunWithTheFileClosed) {
   for (const answer_case& a : answer_cases) {
     for (unsigned long ahead : read_ahead_sizes) {
       for (bool dump : {true, false}) {
-        SCOPED_TRACE(std::string(a.name) + " ahead " + std::to_string(ahead) +
-                     (dump ? " -O" : ""));
+        SCOPED_TRACE(std::string(a.name) + " ahead " + std::to_string(ahead) + (dump ? " -O" : ""));
         start(failure_drawing(), ahead);
-        fake.faults = {
-            {"PLAN.DWG", 186, 187, -1, host_error_code(failure_cause::device_error)}};
+        fake.faults = {{"PLAN.DWG", 186, 187, -1, host_error_code(failure_cause::device_error)}};
         fake.keys = a.keys;
         fake.heal_after_keys = std::strlen(a.keys);
         std::string out = scan(dump);
@@ -340,8 +337,7 @@ TEST_P(FaultSweep, EveryReadCallFailedInTurn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FaultSweep,
-                         ::testing::Values(sweep_case{"once", 1, ""},
-                                           sweep_case{"twice_Y", 2, "Y"},
+                         ::testing::Values(sweep_case{"once", 1, ""}, sweep_case{"twice_Y", 2, "Y"},
                                            sweep_case{"twice_N", 2, "N"},
                                            sweep_case{"thrice_NN", 3, "NN"},
                                            sweep_case{"thrice_YN", 3, "YN"},

@@ -142,8 +142,12 @@ int main(int argc, char** argv) {
   // Foreground and single-threaded: the test owns this process and ends it
   // with SIGTERM; one thread keeps the log in the order of the reads.
   std::string fsname = "fsname=tarveld-test";
-  char* fuse_argv[] = {argv[0], const_cast<char*>("-f"), const_cast<char*>("-s"),
-                       const_cast<char*>("-o"), const_cast<char*>(fsname.c_str()), argv[3],
+  char* fuse_argv[] = {argv[0],
+                       const_cast<char*>("-f"),
+                       const_cast<char*>("-s"),
+                       const_cast<char*>("-o"),
+                       const_cast<char*>(fsname.c_str()),
+                       argv[3],
                        nullptr};
   return fuse_main(6, fuse_argv, &ops, nullptr);
 }

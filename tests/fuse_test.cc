@@ -7,18 +7,17 @@
 // record by record puts them, and a bad sector after the last byte that the
 // drawing needs must never be asked about.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -76,7 +75,8 @@ class fuse_drawing_mount {
     mount_point_ = real;
     std::vector<std::string> args = {FUSE_DRAWING_BINARY, dir.file("served.dwg"), "PLAN.DWG",
                                      mount_point_,        dir.file("reads.log"),  dir.file("heal")};
-    for (const bad_range& r : bad) args.push_back(std::to_string(r.from) + "-" + std::to_string(r.to));
+    for (const bad_range& r : bad)
+      args.push_back(std::to_string(r.from) + "-" + std::to_string(r.to));
     pid_ = ::fork();
     if (pid_ == 0) {
       int log = ::open(dir.file("helper.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -178,7 +178,8 @@ std::string sector_drawing(int definitions, unsigned long unused_after) {
   drawing_plan plan{"FUSE", {{}}, {}};
   for (unsigned s = 1; s <= 40; s++) plan.groups[0].push_back(s);
   for (int i = 0; i < definitions; i++) {
-    plan.definitions.push_back({"D" + std::to_string(i), static_cast<unsigned>(i + 1), {{7, 60, 0}}});
+    plan.definitions.push_back(
+        {"D" + std::to_string(i), static_cast<unsigned>(i + 1), {{7, 60, 0}}});
   }
   std::string bytes = build_drawing(plan);
   put_filler(bytes, unused_after, 0x5A);
@@ -201,11 +202,10 @@ const bad_range sector_in_d13 = {2048, 2560};  // D13's trailing data, 2008 to 2
 
 class FuseDrawing : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_.write("tarveld.dat", "D0\n2.5\nD1\n2.5\n");
-  }
+  void SetUp() override { dir_.write("tarveld.dat", "D0\n2.5\nD1\n2.5\n"); }
   // The program's output for the same drawing on a sound disk.
-  program_result on_a_sound_disk(const std::string& bytes, const std::vector<std::string>& options) {
+  program_result on_a_sound_disk(const std::string& bytes,
+                                 const std::vector<std::string>& options) {
     dir_.write("SOUND.DWG", bytes);
     std::vector<std::string> args = {"SOUND.DWG"};
     args.insert(args.end(), options.begin(), options.end());

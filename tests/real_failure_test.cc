@@ -1,13 +1,11 @@
 // Failures that the system itself gives the built binary, not the fake host:
 // too many open files, a file without read permission, and a standard input
 // at its end or closed. Every run must end by itself, within seconds.
+#include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
-
-#include <dirent.h>
 
 #include <cstdlib>
 #include <set>
@@ -25,10 +23,9 @@ std::string question(const std::string& text) {
 const std::string heading =
     "\n\nQuan.  Item      Unit Cost   Total\n-----  --------  ---------   ---------";
 
-const std::string desk_list = "\n\nDrawing: PLAN" + heading +
-                              "\n    2      DESK      10.00       20.00" +
-                              "\n--------------------------------------" +
-                              "\nGrand Total:                     20.00\n";
+const std::string desk_list =
+    "\n\nDrawing: PLAN" + heading + "\n    2      DESK      10.00       20.00" +
+    "\n--------------------------------------" + "\nGrand Total:                     20.00\n";
 
 std::string desk_drawing() {
   return build_drawing({"PLAN", {{1, 1}}, {{"DESK", 1, {}}}});
@@ -87,7 +84,8 @@ TEST(RealFailure, UnreadableFileIsPermissionDenied) {
   dir.write("PLAN.DWG", desk_drawing());
   ASSERT_EQ(::chmod(dir.file("PLAN.DWG").c_str(), 0), 0);
   program_result r = run_tarveld(dir.path(), {"PLAN.DWG"}, "YN");
-  EXPECT_EQ(r.out, question("PLAN.DWG: Permission denied") + question("PLAN.DWG: Permission denied"));
+  EXPECT_EQ(r.out,
+            question("PLAN.DWG: Permission denied") + question("PLAN.DWG: Permission denied"));
   EXPECT_EQ(r.status, 3);
   // The operator mends the permission before answering.
   live_program p(dir.path(), {"PLAN.DWG"});

@@ -87,7 +87,8 @@ reference_result reference_scan(const std::string& drawing, bool dump_names,
   }
   if (!dump_names) {
     r.out += "\n\nDrawing: ";
-    r.out.append(reinterpret_cast<const char*>(header), strnlen(reinterpret_cast<char*>(header), 187));
+    r.out.append(reinterpret_cast<const char*>(header),
+                 strnlen(reinterpret_cast<char*>(header), 187));
   }
   int groups = i16(header + 9), definitions = i16(header + 11);
   for (int g = 1; g <= groups; g++) {

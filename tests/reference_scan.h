@@ -35,9 +35,9 @@ struct reference_result {
   // "Drawing:" line (without -O) and the name dump; the report is not in it.
   std::string out;
   std::vector<reference_read> reads;  // with faults only: every read, in order
-  bool header_given_up;  // the header's read was given up: nothing else was read
-  bool read_given_up;    // a read within the walks was given up
-  bool finished;         // false when the walk would take more than the read budget
+  bool header_given_up;               // the header's read was given up: nothing else was read
+  bool read_given_up;                 // a read within the walks was given up
+  bool finished;                      // false when the walk would take more than the read budget
 };
 
 reference_result reference_scan(const std::string& drawing, bool dump_names,

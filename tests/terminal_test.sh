@@ -22,7 +22,7 @@ fi
 tarveld=$(realpath "$1")
 mkdwg=$(realpath "$2")
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/tarveld-terminal-XXXXXX")
+work=$(mktemp -d -t tarveld-terminal-XXXXXX)
 # The -L sockets go under the case's own directory, and with it.
 export TMUX_TMPDIR=$work
 unset TMUX
