@@ -26,7 +26,14 @@ std::string question(const std::string& text) {
   return "\n\r\n\r\n" + text + "\ntry again [Y/N]?\n\n\r\n";
 }
 
-const std::string device_question = question("Drawing File: Input/output error");
+// The host's own text for a device failure ("Input/output error" on POSIX).
+std::string device_reason() {
+  return error_reason(host_error_code(failure_cause::device_error));
+}
+
+std::string device_question() {
+  return question("Drawing File: " + device_reason());
+}
 
 // Offsets: header 0, group 187, records 202 214, group 226, records 241 253,
 // definition A 265, entity 286 (kind 7, 4 bytes at 304), entity 308 (kind 13,
@@ -154,7 +161,7 @@ TEST_P(RecordFault, IsAskedWhereItsRecordIsRead) {
         // The questions come together, at the point where the record is read.
         std::string before = dump ? c.dump_before : "\n\nDrawing: PLAN";
         std::string asked;
-        for (int q = 0; q < a.questions; q++) asked += device_question;
+        for (int q = 0; q < a.questions; q++) asked += device_question();
         ASSERT_EQ(out.substr(0, before.size() + asked.size()), before + asked);
         EXPECT_EQ(count_of(out, "try again"), a.questions);
         EXPECT_EQ(retry_flag, 0);
@@ -181,6 +188,7 @@ TEST_P(RecordFault, IsAskedWhereItsRecordIsRead) {
           return true;
         };
         plan.answers = a.keys;
+        plan.reason = device_reason();
         expect_as_read_by_record(out, reference_scan(drawing, dump, 5000000, &plan), dump);
       }
     }
@@ -206,7 +214,7 @@ TEST_F(FaultRun, FailedOpenIsAskedByTheDrawingsName) {
       fake.heal_after_keys = std::strlen(a.keys);
       std::string out = scan(dump);
       std::string asked;
-      for (int q = 0; q < a.questions; q++) asked += question("PLAN.DWG: Input/output error");
+      for (int q = 0; q < a.questions; q++) asked += question("PLAN.DWG: " + device_reason());
       EXPECT_EQ(fake.opens, a.questions + (a.retried ? 1 : 0));
       EXPECT_EQ(fake.open_handles, 0);
       if (a.retried) {
@@ -234,7 +242,7 @@ TEST_F(FaultRun, FailedHeaderEndsTheRunWithTheFileClosed) {
         fake.heal_after_keys = std::strlen(a.keys);
         std::string out = scan(dump);
         std::string asked;
-        for (int q = 0; q < a.questions; q++) asked += device_question;
+        for (int q = 0; q < a.questions; q++) asked += device_question();
         EXPECT_EQ(fake.open_handles, 0);
         EXPECT_EQ(fake.opens, 1);
         if (a.retried) {
@@ -322,6 +330,7 @@ TEST_P(FaultSweep, EveryReadCallFailedInTurn) {
           int left = c.failures < 0 ? -1 : c.failures - 1;
           reference_faults plan;
           plan.answers = c.keys;
+          plan.reason = device_reason();
           plan.fails = [&](int, int, const reference_read& r) {
             if (left == 0 || r.from == r.to || r.to <= bad) return false;
             if (left > 0) left--;

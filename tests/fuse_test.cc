@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,6 +80,9 @@ class fuse_drawing_mount {
       args.push_back(std::to_string(r.from) + "-" + std::to_string(r.to));
     pid_ = ::fork();
     if (pid_ == 0) {
+      // Should the test itself die, the helper is ended as in the
+      // destructor, and libfuse unmounts.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       int log = ::open(dir.file("helper.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int null_fd = ::open("/dev/null", O_RDONLY);
       ::dup2(null_fd, 0);

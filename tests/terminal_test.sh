@@ -169,13 +169,12 @@ arrow_then_yes() {
   wait_for "$question" && wait_raw || return
   keys Up
   wait_for "$question" 3 || return
-  sleep 0.2
-  expect_count "$question" 3
   [ ! -s "$dir/status" ] || fail "a cursor key answered the question"
   "$mkdwg" "$work/plan.txt" "$dir/PLAN.DWG"
   keys -l y
   expect_status 0
   wait_for DESK
+  # Not one question more: neither key of the cursor key was taken twice.
   expect_count "$question" 3
   expect_count "PLAN.DWG: No such file or directory" 1
 }
