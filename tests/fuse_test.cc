@@ -304,8 +304,13 @@ TEST_F(FuseDrawing, BadSectorBeyondTheFirstReadAhead) {
   program_result r = run_tarveld(dir_.path(), {mount.drawing_argument(), "-O"}, "N");
   EXPECT_EQ(r.out, names(0, 2652) + device_question);
   EXPECT_EQ(r.status, 4);
-  std::string reads = mount.reads();
-  EXPECT_EQ(reads.substr(0, reads.find('\n')), "0 262144 ok");
+  // However the kernel splits the reads, the first to fail is the second
+  // read-ahead's.
+  std::istringstream reads(mount.reads());
+  std::string line;
+  while (std::getline(reads, line) && line.find("EIO") == std::string::npos) {
+  }
+  EXPECT_EQ(line.substr(0, line.find(' ')), "262144");
 }
 
 }  // namespace
