@@ -2,7 +2,7 @@
 // byte ranges fail with EIO, the way a disk with bad sectors does, and logs
 // every read that reaches it.
 //
-//   fuse_drawing SOURCE NAME MOUNTPOINT LOG HEAL [FROM-TO ...]
+//   fuse_drawing SOURCE NAME MOUNTPOINT LOG HEAL [max_read=N] [FROM-TO ...]
 //
 // SOURCE is read once at start and served read-only as MOUNTPOINT/NAME. A
 // read that touches a byte in [FROM, TO) fails until the file HEAL exists
@@ -10,7 +10,9 @@
 // "OFFSET SIZE ok|EIO". The file is opened with direct_io, so every read(2)
 // of the program becomes a read here: nothing is served from the page cache
 // and nothing is read ahead behind the program's back. Runs in the foreground,
-// single-threaded, until SIGTERM (libfuse then unmounts).
+// single-threaded, until SIGTERM (libfuse then unmounts). max_read=N has the
+// kernel split reads into requests of at most N bytes, so that a long read
+// can end short at a bad sector, as on a disk.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 #include <sys/stat.h>
@@ -36,6 +38,7 @@ std::string file_path;  // "/NAME"
 std::string heal_path;
 std::FILE* log_file = nullptr;
 std::vector<bad_range> bad;
+unsigned max_read = 0;  // 0: the kernel's own
 
 bool healed() {
   struct stat st;
@@ -91,7 +94,8 @@ int fs_read(const char* path, char* buf, size_t size, off_t offset, struct fuse_
   return static_cast<int>(to - from);
 }
 
-void* fs_init(struct fuse_conn_info*, struct fuse_config* cfg) {
+void* fs_init(struct fuse_conn_info* conn, struct fuse_config* cfg) {
+  if (max_read != 0) conn->max_read = max_read;
   cfg->direct_io = 1;
   cfg->kernel_cache = 0;
   cfg->attr_timeout = 0;
@@ -122,7 +126,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   heal_path = argv[5];
-  for (int i = 6; i < argc; i++) {
+  int first_range = 6;
+  if (argc > 6 && std::sscanf(argv[6], "max_read=%u", &max_read) == 1) first_range = 7;
+  for (int i = first_range; i < argc; i++) {
     bad_range r;
     if (std::sscanf(argv[i], "%llu-%llu", &r.from, &r.to) != 2 || r.from >= r.to) {
       std::fprintf(stderr, "bad range %s\n", argv[i]);
@@ -142,6 +148,7 @@ int main(int argc, char** argv) {
   // Foreground and single-threaded: the test owns this process and ends it
   // with SIGTERM; one thread keeps the log in the order of the reads.
   std::string fsname = "fsname=tarveld-test";
+  if (max_read != 0) fsname += ",max_read=" + std::to_string(max_read);
   char* fuse_argv[] = {argv[0],
                        const_cast<char*>("-f"),
                        const_cast<char*>("-s"),

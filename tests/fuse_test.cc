@@ -61,8 +61,10 @@ bool is_mount_point(const std::string& path) {
 // a mount still standing is detached lazily, which cannot block.
 class fuse_drawing_mount {
  public:
+  // max_read: the largest request the kernel makes of the filesystem (0: its
+  // own choice).
   fuse_drawing_mount(const temp_dir& dir, const std::string& bytes,
-                     const std::vector<bad_range>& bad)
+                     const std::vector<bad_range>& bad, unsigned max_read = 0)
       : dir_(dir) {
     if (!usable_device()) return;
     dir.write("served.dwg", bytes);
@@ -76,6 +78,7 @@ class fuse_drawing_mount {
     mount_point_ = real;
     std::vector<std::string> args = {FUSE_DRAWING_BINARY, dir.file("served.dwg"), "PLAN.DWG",
                                      mount_point_,        dir.file("reads.log"),  dir.file("heal")};
+    if (max_read != 0) args.push_back("max_read=" + std::to_string(max_read));
     for (const bad_range& r : bad)
       args.push_back(std::to_string(r.from) + "-" + std::to_string(r.to));
     pid_ = ::fork();
@@ -311,6 +314,21 @@ TEST_F(FuseDrawing, BadSectorBeyondTheFirstReadAhead) {
   while (std::getline(reads, line) && line.find("EIO") == std::string::npos) {
   }
   EXPECT_EQ(line.substr(0, line.find(' ')), "262144");
+}
+
+// The kernel asks for at most 64 KiB at a time: the second read-ahead ends
+// short, after its first 64 KiB, at the bad sector, which lies under the
+// entity record of D3313 (328690 to 328707). The bytes that came count; the
+// failure is met again, and asked about, on the record that covers it.
+TEST_F(FuseDrawing, ReadAheadEndingShortAtABadSector) {
+  std::string bytes = sector_drawing(4000, 0);
+  fuse_drawing_mount mount(dir_, bytes, {{328704, 329216}}, 65536);
+  SKIP_WITHOUT_FUSE(mount);
+  program_result r = run_tarveld(dir_.path(), {mount.drawing_argument(), "-O"}, "N");
+  EXPECT_EQ(r.out, names(0, 3314) + device_question);
+  EXPECT_EQ(r.status, 4);
+  std::string reads = mount.reads();
+  EXPECT_NE(reads.find("262144 65536 ok\n327680 65536 EIO\n"), std::string::npos) << reads;
 }
 
 }  // namespace
