@@ -56,20 +56,34 @@ long fake_read(int handle, void* buffer, unsigned long count) {
   unsigned long long size = bytes.size();
   unsigned long long from = f.position < size ? f.position : size;
   unsigned long long to = from + count < size ? from + count : size;
+  // A read at the end of the file touches no byte, and no bad one.
+  int code = 0;
+  bool fails = false;
+  unsigned long call = static_cast<unsigned long>(fake.read_sizes.size());
+  if (to != from && fake.fail_read_call != 0 && call >= fake.fail_read_call &&
+      fake.fail_read_times != 0) {
+    if (fake.fail_read_times > 0) fake.fail_read_times--;
+    fails = true;
+    code = fake.fail_read_code;
+  }
   for (read_fault& fault : fake.faults) {
-    // A read at the end of the file touches no byte, and no bad one.
-    if (fault.name != f.name || fault.times == 0 || to == from) continue;
+    if (fails || fault.name != f.name || fault.times == 0 || to == from) continue;
     if (fault.from < to && from < fault.to) {
       if (fault.times > 0) fault.times--;
-      fake.reads_failed++;
-      if (fake.critical.active) {
-        record_io_error(0);
-        capture_critical_error(fake.critical.ah, fake.critical.al, fake.critical.di);
-      } else {
-        record_failure(f.name, fault.code);
-      }
-      return -1;
+      fails = true;
+      code = fault.code;
     }
+  }
+  if (fails) {
+    fake.reads_failed++;
+    fake.failed_reads.push_back({from, to, count});
+    if (fake.critical.active) {
+      record_io_error(0);
+      capture_critical_error(fake.critical.ah, fake.critical.al, fake.critical.di);
+    } else {
+      record_failure(f.name, code);
+    }
+    return -1;
   }
   std::memcpy(buffer, bytes.data() + from, static_cast<size_t>(to - from));
   f.position = to;
@@ -85,7 +99,13 @@ void fake_close(int handle) {
 
 int fake_read_key() {
   if (fake.next_key >= fake.keys.size()) return -1;
-  return static_cast<unsigned char>(fake.keys[fake.next_key++]);
+  int key = static_cast<unsigned char>(fake.keys[fake.next_key++]);
+  if (fake.next_key == fake.heal_after_keys) {
+    fake.faults.clear();
+    fake.open_failures.clear();
+    fake.fail_read_times = 0;
+  }
+  return key;
 }
 
 void fake_console(const char* text) {

@@ -30,13 +30,31 @@ struct fake_critical {
   failure_place current_directory = {2, 0};  // C:
 };
 
+// A read call that the fake failed: the bytes it would have transferred and
+// the count it asked for.
+struct failed_read {
+  unsigned long long from, to;
+  unsigned long count;
+};
+
 struct fake_host_state {
   std::map<std::string, std::string> files;
   std::map<std::string, int> open_failures;  // name -> error code, for every attempt
   std::vector<read_fault> faults;
   fake_critical critical;
+  // Fails read calls by their number, whatever they read: call fail_read_call
+  // (1 is the first read call of the run) and the calls after it, until
+  // fail_read_times failures are made (-1: for good), with fail_read_code.
+  // Like a bad spot, it never fails a read at the end of the file.
+  unsigned long fail_read_call = 0;
+  int fail_read_times = 1;
+  int fail_read_code = 0;
+  std::vector<failed_read> failed_reads;
   std::string keys;  // what the keyboard gives, one byte a key; then end of input
   size_t next_key = 0;
+  // Once this many keys are taken (0: never), every fault heals: the
+  // operator has put in a good disk before answering.
+  size_t heal_after_keys = 0;
   std::string console;
   std::string echoed;
   std::vector<unsigned long> read_sizes;  // every read call's count, in order

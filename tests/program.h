@@ -43,10 +43,16 @@ int run_command_line(const std::string& dir, const std::string& line);
 // cost file.
 extern const char* const directory_reason;
 
+// How standard input reaches the program: a pipe that carries the keys sent
+// and then ends, the null device, or no standard input at all (<&-).
+enum class program_input { pipe, null_device, closed };
+
 // Runs the binary with args in dir; standard input is keys and then its end
 // (a pipe), or the null device when null_input is set.
 program_result run_tarveld(const std::string& dir, const std::vector<std::string>& args,
                            const std::string& keys = "", bool null_input = false);
+program_result run_tarveld(const std::string& dir, const std::vector<std::string>& args,
+                           program_input input);
 
 // A run that the test talks to: it waits for text on standard output, then
 // sends keys.
@@ -54,7 +60,9 @@ class live_program {
  public:
   live_program(const std::string& dir, const std::vector<std::string>& args,
                bool null_input = false);
+  live_program(const std::string& dir, const std::vector<std::string>& args, program_input input);
   ~live_program();
+  int pid() const { return pid_; }
   // Waits until standard output holds the text count times; 0 on time-out.
   int wait_for(const std::string& text, int count = 1, int seconds = 10);
   void send(const std::string& keys);

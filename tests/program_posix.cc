@@ -50,7 +50,12 @@ int run_command_line(const std::string& dir, const std::string& line) {
 const char* const directory_reason = "Is a directory";
 
 live_program::live_program(const std::string& dir, const std::vector<std::string>& args,
-                           bool null_input) {
+                           bool null_input)
+    : live_program(dir, args, null_input ? program_input::null_device : program_input::pipe) {}
+
+live_program::live_program(const std::string& dir, const std::vector<std::string>& args,
+                           program_input input) {
+  bool null_input = input == program_input::null_device;
   int in[2], out[2], err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe");
   pid_ = ::fork();
@@ -63,6 +68,7 @@ live_program::live_program(const std::string& dir, const std::vector<std::string
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    if (input == program_input::closed) ::close(0);
     // No controlling terminal: what the program writes to "the console" goes
     // to standard error, where the test can see it.
     ::setsid();
@@ -163,5 +169,11 @@ program_result run_tarveld(const std::string& dir, const std::vector<std::string
                            const std::string& keys, bool null_input) {
   live_program p(dir, args, null_input);
   if (!null_input) p.send(keys);
+  return p.finish();
+}
+
+program_result run_tarveld(const std::string& dir, const std::vector<std::string>& args,
+                           program_input input) {
+  live_program p(dir, args, input);
   return p.finish();
 }

@@ -7,6 +7,7 @@ namespace {
 
 // One drawing is open at a time; its buffer is a fixed table.
 unsigned char read_ahead_area[max_read_ahead];
+static_assert(max_read_ahead >= max_record_read, "a record's own read goes into the area");
 
 // A bulk read that failed is nobody's failure yet: it must leave no trace in
 // what a later failure report shows.
@@ -26,12 +27,16 @@ long quiet_bulk_read(drawing_file* f) {
 // record's own bytes cannot be read.
 int refill(drawing_file* f, unsigned need) {
   f->start = f->end = 0;
+  unsigned long asked = f->ahead_size;
   long n = -1;
   if (f->position >= f->bulk_resumes_at) {
     n = quiet_bulk_read(f);
     if (n < 0) f->bulk_resumes_at = f->position + f->ahead_size;
   }
   if (n < 0) {
+    // A record's own read may be longer than a small read-ahead: the area
+    // holds any record.
+    asked = need;
     n = host->read(f->handle, f->ahead, need);
     if (n < 0) return 0;
   }
@@ -39,7 +44,7 @@ int refill(drawing_file* f, unsigned need) {
     f->at_end = 1;
     return 1;
   }
-  if (static_cast<unsigned long>(n) > f->ahead_size) n = static_cast<long>(f->ahead_size);
+  if (static_cast<unsigned long>(n) > asked) n = static_cast<long>(asked);
   f->end = static_cast<unsigned long>(n);
   f->position += static_cast<unsigned long long>(n);
   return 1;
@@ -87,4 +92,13 @@ int drawing_fetch_slow(drawing_file* f, unsigned char* dest, unsigned count) {
   if (dest != nullptr) std::memcpy(dest, f->staged, f->staged_count);
   f->staged_count = 0;
   return 1;
+}
+
+// A failed fetch leaves the buffer empty, and the bytes it gathered are the
+// ones just before the file's position: they go back in front.
+void drawing_abandon(drawing_file* f) {
+  std::memcpy(f->ahead, f->staged, f->staged_count);
+  f->start = 0;
+  f->end = f->staged_count;
+  f->staged_count = 0;
 }

@@ -7,7 +7,9 @@
 // read again, and only a failure of that read counts. Past a failure the file
 // is read record by record for one buffer's length, then in bulk again. It
 // never seeks (a seek would step over a bad sector), and once a read has met
-// the end of the file no read is made again.
+// the end of the file no read is made again. A read that fails transfers
+// nothing, so a read given up leaves the file where that read began: the
+// next one starts with the same bytes, whatever of them was buffered.
 #ifndef TARVELD_DRAWING_FILE_H
 #define TARVELD_DRAWING_FILE_H
 
@@ -54,11 +56,9 @@ inline int drawing_fetch(drawing_file* f, unsigned char* dest, unsigned count) {
   return drawing_fetch_slow(f, dest, count);
 }
 
-// The operator gave the failed read up: what came of it is lost with it, and
-// the next read starts where the file stands.
-inline void drawing_abandon(drawing_file* f) {
-  f->staged_count = 0;
-}
+// The operator gave the failed read up: the next read starts where it
+// began, with the bytes it had gathered.
+void drawing_abandon(drawing_file* f);
 
 // 1 once every further read is known to transfer nothing.
 inline int drawing_drained(const drawing_file* f) {

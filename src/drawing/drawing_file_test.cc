@@ -92,6 +92,45 @@ TEST_F(ForwardRead, RetriedReadGoesThroughOnceTheDeviceHeals) {
   EXPECT_EQ(record[11], 239);
 }
 
+// Read-ahead smaller than a record: once a bulk read has failed, the
+// record's own read asks for more than a buffer's length, and all of it
+// counts.
+TEST_F(ForwardRead, RecordLongerThanTheReadAheadComesWhole) {
+  drawing_close(&f_);
+  read_ahead_size = 13;
+  ASSERT_TRUE(drawing_open(&f_, "D"));
+  bad_bytes(0, 1, 1);  // met by the first bulk read alone, not reported
+  output_capture out;
+  unsigned char record[24];
+  for (int r = 0; r < 10; r++) {
+    ASSERT_EQ(guarded_read(&f_, record, 24), 1);
+    for (int i = 0; i < 24; i++) ASSERT_EQ(record[i], 24 * r + i) << r;
+  }
+  EXPECT_EQ(fake.reads_failed, 1);
+  EXPECT_EQ(out.take(), "");
+}
+
+// A record that straddles two bulk reads fails in its second part and is
+// given up; the device then heals. Read by itself the record's read would
+// have transferred nothing, so the next read begins with the same bytes.
+TEST_F(ForwardRead, GivenUpReadLeavesTheFileWhereItBegan) {
+  drawing_close(&f_);
+  read_ahead_size = 13;
+  ASSERT_TRUE(drawing_open(&f_, "D"));
+  bad_bytes(15, 16, -1);
+  fake.keys = "N";
+  fake.heal_after_keys = 1;
+  output_capture out;
+  unsigned char record[12] = {};
+  ASSERT_EQ(guarded_read(&f_, record, 6), 1);
+  EXPECT_EQ(guarded_read(&f_, record, 12), 0);  // bytes 6..17: 6..12 buffered
+  EXPECT_NE(out.take().find(prompt_text), std::string::npos);
+  ASSERT_EQ(guarded_read(&f_, record, 12), 1);
+  for (int i = 0; i < 12; i++) EXPECT_EQ(record[i], 6 + i);
+  ASSERT_EQ(guarded_read(&f_, record, 12), 1);
+  for (int i = 0; i < 12; i++) EXPECT_EQ(record[i], 18 + i);
+}
+
 TEST_F(ForwardRead, OtherKeysAskAgainUntilAnAnswer) {
   bad_bytes(0, 1, -1);
   fake.keys = "x\0N";

@@ -216,6 +216,17 @@ TEST_F(Scan, HugeCountsInATinyFileFinishAtOnce) {
   EXPECT_EQ(out.size(), 32767u * 4);
 }
 
+// The run ends without a list, and the drawing is not left open behind it.
+TEST_F(Scan, HeaderGivenUpClosesTheDrawing) {
+  fake.faults.push_back({"PLAN.DWG", 0, 1, -1, host_error_code(failure_cause::device_error)});
+  fake.keys = "N";
+  EXPECT_EQ(scan(build_drawing(desk_and_lamp())),
+            "\n\r\n\r\nDrawing File: Input/output error\ntry again [Y/N]?\n\n\r\n");
+  EXPECT_EQ(status_, exit_drawing_given_up);
+  EXPECT_EQ(fake.opens, 1);
+  EXPECT_EQ(fake.open_handles, 0);
+}
+
 // Every cut of a few drawings, scanned with buffer boundaries in many places,
 // must leave what the literal read-by-read walk leaves.
 TEST_F(Scan, EveryTruncationMatchesTheLiteralWalk) {

@@ -68,7 +68,9 @@ enum class failure_cause {
 int host_error_code(failure_cause cause);
 
 // Arranges for the terminal to be put back as it was if the program is
-// interrupted while a key is awaited. Called once at start-up.
+// interrupted while a key is awaited, and keeps a closed standard input,
+// output or error from being taken by a file the program opens. Called once
+// at start-up.
 void prepare_host();
 
 #endif  // TARVELD_HOST_H

@@ -264,7 +264,29 @@ void record_range_error() {
   record_io_error(ERANGE);
 }
 
+namespace {
+
+// A standard descriptor that the caller left closed (<&-, >&-) would be
+// handed to the next file opened: with standard input closed the drawing
+// would be opened on descriptor 0 and its bytes taken as the operator's
+// keys. Each closed one is held by the null device, open for reading only:
+// reading it finds the end of input (the answer N), writing it fails, just
+// as with the descriptor closed.
+void hold_standard_descriptors() {
+  for (int fd = 0; fd <= 2; fd++) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int held = ::open("/dev/null", O_RDONLY);
+    if (held >= 0 && held != fd) {
+      ::dup2(held, fd);
+      ::close(held);
+    }
+  }
+}
+
+}  // namespace
+
 void prepare_host() {
+  hold_standard_descriptors();
   install_signal(SIGINT, on_fatal_signal);
   install_signal(SIGQUIT, on_fatal_signal);
   install_signal(SIGTERM, on_fatal_signal);
