@@ -34,9 +34,14 @@ void print_title() {
 int output_failed() {
   errno = 0;
   if (std::fflush(out_stream) == 0 && !std::ferror(out_stream)) return 0;
+  // A write that failed before this flush left no code that can still be
+  // trusted; then the failure alone is said.
   int code = errno;
-  std::fprintf(stderr, "tarveld: cannot write standard output: %s\n",
-               code != 0 ? std::strerror(code) : general_failure_reason);
+  if (code != 0) {
+    std::fprintf(stderr, "tarveld: cannot write standard output: %s\n", std::strerror(code));
+  } else {
+    std::fputs("tarveld: cannot write standard output\n", stderr);
+  }
   return 1;
 }
 
