@@ -1,7 +1,11 @@
 #include "fake_host.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <random>
 #include <stdexcept>
 
 #include "drawing/scan.h"
@@ -142,13 +146,21 @@ void reset_program_state() {
   clear_scan_buffers();
 }
 
+// A file of the capture's own, by a name no other test process picks: the
+// Windows runtime's tmpfile names its files after the process id, so test
+// processes that run side by side under Wine could meet in one file.
 output_capture::output_capture() {
   saved_ = out_stream;
-  // The Windows runtime names the file after the process id, in the root of
-  // the drive; a test process that got the id of one just ended can meet a
-  // file that is still being deleted, and fail. The next name is free.
-  file_ = nullptr;
-  for (int attempt = 0; attempt < 100 && file_ == nullptr; attempt++) file_ = std::tmpfile();
+  static unsigned long counter = 0;
+  std::random_device entropy;
+  unsigned long long tag =
+      (static_cast<unsigned long long>(entropy()) << 32) ^ entropy() ^
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      reinterpret_cast<std::uintptr_t>(&counter);
+  path_ = (std::filesystem::temp_directory_path() /
+           ("tarveld-out-" + std::to_string(tag) + "-" + std::to_string(++counter)))
+              .string();
+  file_ = std::fopen(path_.c_str(), "w+b");
   if (file_ == nullptr) throw std::runtime_error("no temporary file for standard output");
   out_stream = static_cast<std::FILE*>(file_);
 }
@@ -156,6 +168,7 @@ output_capture::output_capture() {
 output_capture::~output_capture() {
   out_stream = static_cast<std::FILE*>(saved_);
   std::fclose(static_cast<std::FILE*>(file_));
+  std::remove(path_.c_str());
 }
 
 std::string output_capture::take() {

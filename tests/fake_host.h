@@ -82,6 +82,7 @@ class output_capture {
  private:
   void* file_;
   void* saved_;
+  std::string path_;
 };
 
 #endif  // TARVELD_FAKE_HOST_H

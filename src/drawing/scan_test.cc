@@ -221,7 +221,9 @@ TEST_F(Scan, HeaderGivenUpClosesTheDrawing) {
   fake.faults.push_back({"PLAN.DWG", 0, 1, -1, host_error_code(failure_cause::device_error)});
   fake.keys = "N";
   EXPECT_EQ(scan(build_drawing(desk_and_lamp())),
-            "\n\r\n\r\nDrawing File: Input/output error\ntry again [Y/N]?\n\n\r\n");
+            std::string("\n\r\n\r\nDrawing File: ") +
+                error_reason(host_error_code(failure_cause::device_error)) +
+                "\ntry again [Y/N]?\n\n\r\n");
   EXPECT_EQ(status_, exit_drawing_given_up);
   EXPECT_EQ(fake.opens, 1);
   EXPECT_EQ(fake.open_handles, 0);
