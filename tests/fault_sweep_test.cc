@@ -14,6 +14,7 @@
 #include "drawing_builder.h"
 #include "driver/run.h"
 #include "fake_host.h"
+#include "program.h"
 #include "platform/host.h"
 #include "reference_scan.h"
 #include "report/report.h"
@@ -54,12 +55,6 @@ const std::string clean_list =
     "\nGrand Total:                      7.00\n";
 
 const unsigned long read_ahead_sizes[] = {default_read_ahead, 13, 1};
-
-int count_of(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
-  return n;
-}
 
 class FaultRun : public ::testing::Test {
  protected:
@@ -163,7 +158,7 @@ TEST_P(RecordFault, IsAskedWhereItsRecordIsRead) {
         std::string asked;
         for (int q = 0; q < a.questions; q++) asked += device_question();
         ASSERT_EQ(out.substr(0, before.size() + asked.size()), before + asked);
-        EXPECT_EQ(count_of(out, "try again"), a.questions);
+        EXPECT_EQ(occurrences(out, "try again"), a.questions);
         EXPECT_EQ(retry_flag, 0);
         EXPECT_EQ(fake.open_handles, 0);
         if (a.retried) {

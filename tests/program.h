@@ -25,6 +25,9 @@ class temp_dir {
   std::string path_;
 };
 
+// How many times part stands in text.
+int occurrences(const std::string& text, const std::string& part);
+
 // The binary under test.
 std::string tarveld_binary();
 

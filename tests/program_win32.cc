@@ -202,21 +202,6 @@ void live_program::pump(int milliseconds) {
   }
 }
 
-static int occurrences(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
-  return n;
-}
-
-int live_program::wait_for(const std::string& text, int count, int seconds) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (occurrences(result_.out, text) < count) {
-    if (std::chrono::steady_clock::now() > until) return 0;
-    pump(50);
-  }
-  return 1;
-}
-
 void live_program::send(const std::string& keys) {
   if (in_ < 0) return;
   DWORD written = 0;

@@ -9,6 +9,7 @@
 #include "drawing_builder.h"
 #include "driver/run.h"
 #include "fake_host.h"
+#include "program.h"
 #include "platform/host.h"
 #include "reference_scan.h"
 #include "tarveld/tables.h"
@@ -304,12 +305,6 @@ std::string failure_drawing() {
                         {{"A", 1, {{7, 4, 0}, {13, 0, 2}}}, {"B", 2, {{1, 0, 0}}}, {"C", 3, {}}}});
 }
 
-int count_of(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
-  return n;
-}
-
 TEST_P(GivenUpRead, HasTheEffectOfItsRecordType) {
   const given_up_case& c = GetParam();
   std::string drawing = failure_drawing();
@@ -328,7 +323,7 @@ TEST_P(GivenUpRead, HasTheEffectOfItsRecordType) {
       std::string out = scan(drawing, dump);
       EXPECT_EQ(status_, exit_reads_given_up);
       EXPECT_EQ(fake.open_handles, 0);
-      EXPECT_EQ(count_of(out, prompt), c.questions) << out;
+      EXPECT_EQ(occurrences(out, prompt), c.questions) << out;
       EXPECT_EQ(retry_flag, 0);
       if (dump) {
         for (size_t at; (at = out.find(prompt)) != std::string::npos;) out.erase(at, prompt.size());
