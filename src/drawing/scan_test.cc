@@ -80,6 +80,19 @@ TEST_F(Scan, TitleRunsToItsZeroByteWithinTheHeader) {
   EXPECT_EQ(out, "\n\nDrawing: ABCDEFGHI" + report_heading);
 }
 
+// A header that cannot be read ends the run with nothing written but the
+// questions, and the drawing is released all the same.
+TEST_F(Scan, HeaderGivenUpEndsTheScanAndReleasesTheFile) {
+  fake.faults.push_back({"PLAN.DWG", 100, 101, -1, host_error_code(failure_cause::device_error)});
+  fake.keys = "YN";
+  std::string out = scan(build_drawing(desk_and_lamp()));
+  const std::string prompt = "\n\r\n\r\nDrawing File: Input/output error\ntry again [Y/N]?\n\n\r\n";
+  EXPECT_EQ(out, prompt + prompt);
+  EXPECT_EQ(status_, exit_drawing_given_up);
+  EXPECT_EQ(fake.open_handles, 0);
+  EXPECT_EQ(fake.opens, 1);
+}
+
 TEST_F(Scan, NamesThatDifferInCaseShareTheFirstNamedSlot) {
   scan(build_drawing({"P", {{1, 1, 3}}, {{"desk", 3, {}}, {"DESK", 1, {}}}}));
   EXPECT_EQ(slot_table.slot_qty[3], 3u);

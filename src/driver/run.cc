@@ -52,6 +52,7 @@ exit_status scan_drawing(const char* name) {
     }
     std::memset(drawing_header, 0, sizeof drawing_header);
     if (!guarded_read(&drawing, drawing_header, drawing_header_size)) {
+      drawing_close(&drawing);
       return exit_drawing_given_up;
     }
     if (!dump_names_only) print_title();
