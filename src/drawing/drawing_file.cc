@@ -27,11 +27,16 @@ long quiet_bulk_read(drawing_file* f) {
 int refill(drawing_file* f, unsigned need) {
   f->start = f->end = 0;
   long n = -1;
+  unsigned long asked = f->ahead_size;
   if (f->position >= f->bulk_resumes_at) {
     n = quiet_bulk_read(f);
     if (n < 0) f->bulk_resumes_at = f->position + f->ahead_size;
   }
   if (n < 0) {
+    // The record's own read may ask for more than a bulk read does: the area
+    // holds max_read_ahead bytes, more than any record, and every byte that
+    // came must be kept, or the file and the buffer part ways.
+    asked = need;
     n = host->read(f->handle, f->ahead, need);
     if (n < 0) return 0;
   }
@@ -39,7 +44,7 @@ int refill(drawing_file* f, unsigned need) {
     f->at_end = 1;
     return 1;
   }
-  if (static_cast<unsigned long>(n) > f->ahead_size) n = static_cast<long>(f->ahead_size);
+  if (static_cast<unsigned long>(n) > asked) n = static_cast<long>(asked);
   f->end = static_cast<unsigned long>(n);
   f->position += static_cast<unsigned long long>(n);
   return 1;

@@ -90,6 +90,26 @@ TEST_F(ForwardRead, RetriedReadGoesThroughOnceTheDeviceHeals) {
   EXPECT_EQ(record[11], 239);
 }
 
+// With a read-ahead smaller than the record, the record's own read after a
+// failed bulk read brings more bytes than a bulk read would: all of them
+// belong to the record, and the next record starts after them.
+TEST_F(ForwardRead, RecordLargerThanTheReadAheadSurvivesARetry) {
+  drawing_close(&f_);
+  read_ahead_size = 13;
+  ASSERT_TRUE(drawing_open(&f_, "D"));
+  bad_bytes(5, 6, 2);
+  fake.keys = "Y";
+  output_capture out;
+  unsigned char header[187] = {};
+  ASSERT_EQ(guarded_read(&f_, header, 187), 1);
+  for (int i = 0; i < 187; i++) ASSERT_EQ(header[i], i) << i;
+  unsigned char record[12] = {};
+  ASSERT_EQ(guarded_read(&f_, record, 12), 1);
+  EXPECT_EQ(record[0], 187);
+  EXPECT_EQ(record[11], 198);
+  EXPECT_NE(out.take().find(prompt_text), std::string::npos);
+}
+
 TEST_F(ForwardRead, OtherKeysAskAgainUntilAnAnswer) {
   bad_bytes(0, 1, -1);
   fake.keys = "x\0N";
