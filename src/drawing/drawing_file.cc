@@ -89,7 +89,10 @@ int drawing_fetch_slow(drawing_file* f, unsigned char* dest, unsigned count) {
       return 0;
     }
   }
-  if (dest != nullptr) std::memcpy(dest, f->staged, f->staged_count);
-  f->staged_count = 0;
+  // A failed read can have gathered more than this one asks for.
+  unsigned taken = f->staged_count < count ? f->staged_count : count;
+  if (dest != nullptr) std::memcpy(dest, f->staged, taken);
+  f->staged_count -= taken;
+  std::memmove(f->staged, f->staged + taken, f->staged_count);
   return 1;
 }

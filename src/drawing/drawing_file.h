@@ -4,10 +4,12 @@
 // of the file: the result is the whole record, a short one only at the end of
 // the file, or a failure. Read-ahead never changes which failures are seen: a
 // failed bulk read is not reported; the bytes of the current record alone are
-// read again, and only a failure of that read counts. Past a failure the file
-// is read record by record for one buffer's length, then in bulk again. It
-// never seeks (a seek would step over a bad sector), and once a read has met
-// the end of the file no read is made again.
+// read again, and only a failure of that read counts. A failed read moves the
+// file nowhere: the next read starts where it began, whether it repeats the
+// failed one or the operator gave that up. Past a failure the file is read
+// record by record for one buffer's length, then in bulk again. It never
+// seeks (a seek would step over a bad sector), and once a read has met the
+// end of the file no read is made again.
 #ifndef TARVELD_DRAWING_FILE_H
 #define TARVELD_DRAWING_FILE_H
 
@@ -26,7 +28,7 @@ struct drawing_file {
   int at_end;                             // a read has returned 0
   unsigned long long position;            // file offset of ahead[end]
   unsigned long long bulk_resumes_at;     // no bulk reads before this offset
-  unsigned char staged[max_record_read];  // what came of a read that then failed
+  unsigned char staged[max_record_read];  // the start of the next read: what came of a failed one
   unsigned staged_count;
   unsigned char* ahead;
 };
@@ -43,7 +45,8 @@ void drawing_close(drawing_file* f);
 // drops them when dest is null. Returns 1 when the read went through: fewer
 // bytes only at the end of the file, and then dest keeps its bytes beyond
 // those that came. Returns 0 when the read failed; dest is untouched and the
-// bytes gathered so far are kept for the next attempt at the same read.
+// bytes gathered so far are kept as the start of the next read, of whatever
+// size: the same read again, or the next record once this one is given up.
 int drawing_fetch_slow(drawing_file* f, unsigned char* dest, unsigned count);
 inline int drawing_fetch(drawing_file* f, unsigned char* dest, unsigned count) {
   if (f->staged_count == 0 && f->end - f->start >= count) {
@@ -52,12 +55,6 @@ inline int drawing_fetch(drawing_file* f, unsigned char* dest, unsigned count) {
     return 1;
   }
   return drawing_fetch_slow(f, dest, count);
-}
-
-// The operator gave the failed read up: what came of it is lost with it, and
-// the next read starts where the file stands.
-inline void drawing_abandon(drawing_file* f) {
-  f->staged_count = 0;
 }
 
 // 1 once every further read is known to transfer nothing.

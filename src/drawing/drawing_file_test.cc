@@ -110,6 +110,31 @@ TEST_F(ForwardRead, RecordLargerThanTheReadAheadSurvivesARetry) {
   EXPECT_NE(out.take().find(prompt_text), std::string::npos);
 }
 
+// A failed read moves the file nowhere, also when part of the record had
+// come from the buffer: after the operator gives it up, the next read starts
+// where the failed one did, whatever the read-ahead.
+TEST_F(ForwardRead, GivenUpReadLeavesTheNextReadWhereItBegan) {
+  for (unsigned long ahead : {13ul, 1ul, default_read_ahead}) {
+    drawing_close(&f_);
+    read_ahead_size = ahead;
+    ASSERT_TRUE(drawing_open(&f_, "D"));
+    fake.faults = {{"D", 14, 15, -1, host_error_code(failure_cause::device_error)}};
+    fake.keys = "NN";
+    fake.next_key = 0;
+    output_capture out;
+    unsigned char bytes[12] = {};
+    ASSERT_EQ(guarded_read(&f_, bytes, 4), 1);
+    EXPECT_EQ(guarded_read(&f_, bytes, 12), 0) << ahead;  // bytes 4..15
+    // Smaller reads that stop short of the bad byte go through, from byte 4 on.
+    for (int first : {4, 8}) {
+      ASSERT_EQ(guarded_read(&f_, bytes, 4), 1) << ahead;
+      for (int i = 0; i < 4; i++) EXPECT_EQ(bytes[i], first + i) << ahead;
+    }
+    EXPECT_EQ(guarded_read(&f_, bytes, 4), 0) << ahead;  // 12..15 meets the bad byte
+    EXPECT_EQ(retry_flag, 0);
+  }
+}
+
 TEST_F(ForwardRead, OtherKeysAskAgainUntilAnAnswer) {
   bad_bytes(0, 1, -1);
   fake.keys = "x\0N";

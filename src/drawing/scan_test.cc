@@ -339,6 +339,27 @@ TEST_P(GivenUpRead, HasTheEffectOfItsRecordType) {
   }
 }
 
+// Trailing data that fails 50 bytes in: the next definition is read from
+// where the trailing data began, which the failure left unread, so the filler
+// becomes two definitions and the third meets the bad byte. The buffer's
+// boundaries must not move that start.
+TEST_F(Scan, GivenUpReadResumesWhereItBeganWhateverTheReadAhead) {
+  std::string drawing = build_drawing(
+      {"PLAN", {}, {{"A", 1, {{7, 100, 0}}}, {"B", 2, {}}, {"C", 3, {}}, {"D", 4, {}}}});
+  const std::string prompt = "\n\r\n\r\nDrawing File: Input/output error\ntry again [Y/N]?\n\n\r\n";
+  const std::string filler(9, '\xA5');
+  for (unsigned long ahead : {default_read_ahead, 1ul, 13ul, 25ul, 40ul}) {
+    reset_program_state();
+    read_ahead_size = ahead;
+    fake.faults = {{"PLAN.DWG", 276, 277, -1, host_error_code(failure_cause::device_error)}};
+    fake.keys = "NNNNN";
+    fake.next_key = 0;
+    EXPECT_EQ(scan(drawing, true), "A\n0\n" + prompt + filler + "\n0\n" + filler + "\n0\n" + prompt)
+        << ahead;
+    EXPECT_EQ(status_, exit_reads_given_up);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Records, GivenUpRead,
     ::testing::Values(
