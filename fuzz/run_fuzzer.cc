@@ -1,9 +1,13 @@
 // The whole run, in-process, over a drawing, a cost file, a command line and
 // a schedule of failing reads and keys that the input gives (run_input.h).
 // Whatever the input, the run must end with a status from 0 to 5, leave no
-// handle open and answer every question it asked; its exit status must agree
-// with what the operator answered; and a run that gave nothing up must leave
-// exactly what the literal read-by-read walk leaves.
+// handle open and answer every question it asked, and its exit status must
+// agree with what the operator answered. A run that gave nothing up must leave
+// exactly what the literal read-by-read walk leaves; where every bad byte of
+// the drawing fails for good, the literal walk with the same bad bytes and
+// keys must also ask the same questions, give up the same reads and end with
+// the same status, and a second run with another read-ahead size must write
+// the same bytes.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -133,8 +137,9 @@ bool drawing_faults_are_lasting(const run_input& in) {
 void check_against_literal(const run_input& in, const std::string& out, int status) {
   std::vector<std::pair<unsigned long long, unsigned long long>> bad;
   for (const fault_input& f : in.faults) {
-    if (!f.on_cost_file)
+    if (!f.on_cost_file) {
       bad.push_back({f.from, static_cast<unsigned long long>(f.from) + f.length});
+    }
   }
   literal_outcome want = literal_walk(in.drawing, in.dump_names, bad, in.keys, reference_budget);
   if (!want.walk.finished) return;
@@ -142,11 +147,13 @@ void check_against_literal(const run_input& in, const std::string& out, int stat
                     : want.read_given_up ? exit_reads_given_up
                                          : exit_completed;
   if (status != want_status) fail("the status differs from the literal walk's", in, status);
-  if (seen.questions != want.questions)
+  if (seen.questions != want.questions) {
     fail("the questions differ from the literal walk's", in, status);
+  }
   if (in.dump_names) {
-    if (without_prompts(out) != want.walk.dump)
+    if (without_prompts(out) != want.walk.dump) {
       fail("the name dump differs from the literal walk's", in, status);
+    }
     return;
   }
   if (slot_table.placement_total != want.walk.placement_total ||
@@ -188,8 +195,9 @@ void check_run(const run_input& in, const std::string& out, int status) {
     if (seen.questions != 0) fail("no read failed, yet a question was asked", in, status);
   }
   if (status == exit_completed) check_against_reference(in, out, status);
-  if (!in.drawing_unopenable && drawing_faults_are_lasting(in))
+  if (!in.drawing_unopenable && drawing_faults_are_lasting(in)) {
     check_against_literal(in, out, status);
+  }
 }
 
 // One run of the program over the input, with the given bulk read size.
