@@ -131,6 +131,51 @@ TEST_F(ForwardRead, GivenUpReadLeavesTheFileWhereItBegan) {
   for (int i = 0; i < 12; i++) EXPECT_EQ(record[i], 18 + i);
 }
 
+// With a read-ahead smaller than the record, the record's own read after a
+// failed bulk read brings more bytes than a bulk read would: all of them
+// belong to the record, and the next record starts after them.
+TEST_F(ForwardRead, RecordLargerThanTheReadAheadSurvivesARetry) {
+  drawing_close(&f_);
+  read_ahead_size = 13;
+  ASSERT_TRUE(drawing_open(&f_, "D"));
+  bad_bytes(5, 6, 2);
+  fake.keys = "Y";
+  output_capture out;
+  unsigned char header[187] = {};
+  ASSERT_EQ(guarded_read(&f_, header, 187), 1);
+  for (int i = 0; i < 187; i++) ASSERT_EQ(header[i], i) << i;
+  unsigned char record[12] = {};
+  ASSERT_EQ(guarded_read(&f_, record, 12), 1);
+  EXPECT_EQ(record[0], 187);
+  EXPECT_EQ(record[11], 198);
+  EXPECT_NE(out.take().find(prompt_text), std::string::npos);
+}
+
+// A failed read moves the file nowhere, also when part of the record had
+// come from the buffer: after the operator gives it up, the next read starts
+// where the failed one did, whatever the read-ahead.
+TEST_F(ForwardRead, GivenUpReadLeavesTheNextReadWhereItBegan) {
+  for (unsigned long ahead : {13ul, 1ul, default_read_ahead}) {
+    drawing_close(&f_);
+    read_ahead_size = ahead;
+    ASSERT_TRUE(drawing_open(&f_, "D"));
+    fake.faults = {{"D", 14, 15, -1, host_error_code(failure_cause::device_error)}};
+    fake.keys = "NN";
+    fake.next_key = 0;
+    output_capture out;
+    unsigned char bytes[12] = {};
+    ASSERT_EQ(guarded_read(&f_, bytes, 4), 1);
+    EXPECT_EQ(guarded_read(&f_, bytes, 12), 0) << ahead;  // bytes 4..15
+    // Smaller reads that stop short of the bad byte go through, from byte 4 on.
+    for (int first : {4, 8}) {
+      ASSERT_EQ(guarded_read(&f_, bytes, 4), 1) << ahead;
+      for (int i = 0; i < 4; i++) EXPECT_EQ(bytes[i], first + i) << ahead;
+    }
+    EXPECT_EQ(guarded_read(&f_, bytes, 4), 0) << ahead;  // 12..15 meets the bad byte
+    EXPECT_EQ(retry_flag, 0);
+  }
+}
+
 TEST_F(ForwardRead, OtherKeysAskAgainUntilAnAnswer) {
   bad_bytes(0, 1, -1);
   fake.keys = "x\0N";

@@ -81,6 +81,19 @@ TEST_F(Scan, TitleRunsToItsZeroByteWithinTheHeader) {
   EXPECT_EQ(out, "\n\nDrawing: ABCDEFGHI" + report_heading);
 }
 
+// A header that cannot be read ends the run with nothing written but the
+// questions, and the drawing is released all the same.
+TEST_F(Scan, HeaderGivenUpEndsTheScanAndReleasesTheFile) {
+  fake.faults.push_back({"PLAN.DWG", 100, 101, -1, host_error_code(failure_cause::device_error)});
+  fake.keys = "YN";
+  std::string out = scan(build_drawing(desk_and_lamp()));
+  const std::string prompt = "\n\r\n\r\nDrawing File: Input/output error\ntry again [Y/N]?\n\n\r\n";
+  EXPECT_EQ(out, prompt + prompt);
+  EXPECT_EQ(status_, exit_drawing_given_up);
+  EXPECT_EQ(fake.open_handles, 0);
+  EXPECT_EQ(fake.opens, 1);
+}
+
 TEST_F(Scan, NamesThatDifferInCaseShareTheFirstNamedSlot) {
   scan(build_drawing({"P", {{1, 1, 3}}, {{"desk", 3, {}}, {"DESK", 1, {}}}}));
   EXPECT_EQ(slot_table.slot_qty[3], 3u);
@@ -333,6 +346,27 @@ TEST_P(GivenUpRead, HasTheEffectOfItsRecordType) {
         EXPECT_NE(out.find(report_heading), std::string::npos);
       }
     }
+  }
+}
+
+// Trailing data that fails 50 bytes in: the next definition is read from
+// where the trailing data began, which the failure left unread, so the filler
+// becomes two definitions and the third meets the bad byte. The buffer's
+// boundaries must not move that start.
+TEST_F(Scan, GivenUpReadResumesWhereItBeganWhateverTheReadAhead) {
+  std::string drawing = build_drawing(
+      {"PLAN", {}, {{"A", 1, {{7, 100, 0}}}, {"B", 2, {}}, {"C", 3, {}}, {"D", 4, {}}}});
+  const std::string prompt = "\n\r\n\r\nDrawing File: Input/output error\ntry again [Y/N]?\n\n\r\n";
+  const std::string filler(9, '\xA5');
+  for (unsigned long ahead : {default_read_ahead, 1ul, 13ul, 25ul, 40ul}) {
+    reset_program_state();
+    read_ahead_size = ahead;
+    fake.faults = {{"PLAN.DWG", 276, 277, -1, host_error_code(failure_cause::device_error)}};
+    fake.keys = "NNNNN";
+    fake.next_key = 0;
+    EXPECT_EQ(scan(drawing, true), "A\n0\n" + prompt + filler + "\n0\n" + filler + "\n0\n" + prompt)
+        << ahead;
+    EXPECT_EQ(status_, exit_reads_given_up);
   }
 }
 

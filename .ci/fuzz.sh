@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# CI: builds the fuzzers with clang (the preset fuzz) and runs each on its
+# seeds for a bounded time. A crash, a failed check, a leak, a sanitizer
+# report, an input that runs longer than 10 s or an input that needs more than
+# 2 GB fails this step; the input that did it is kept in
+# build-fuzz/ci/<fuzzer>-artifacts. FUZZ_SECONDS sets the time per fuzzer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export DEBIAN_FRONTEND=noninteractive
+
+./tools/deps.sh clang libclang-rt-dev
+seconds="${FUZZ_SECONDS:-60}"
+cmake --preset fuzz --fresh
+cmake --build --preset fuzz
+
+work=build-fuzz/ci
+rm -rf "$work"
+mkdir -p "$work"
+fuzzers=(run cost_file)
+pids=()
+# The two run side by side: one core each.
+for name in "${fuzzers[@]}"; do
+  mkdir -p "$work/$name-corpus" "$work/$name-artifacts"
+  timeout --kill-after=10 $((seconds + 120)) \
+    "build-fuzz/${name}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$work/$name-artifacts/" \
+    "$work/$name-corpus" "build-fuzz/fuzz-seeds/$name" >"$work/$name.log" 2>&1 </dev/null &
+  pids+=($!)
+done
+
+failed=0
+for i in "${!fuzzers[@]}"; do
+  name="${fuzzers[$i]}"
+  if wait "${pids[$i]}"; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$name.log")
+    echo "fuzz: ${name}_fuzzer: ${runs:-?} inputs in ${seconds} s, no finding"
+  else
+    failed=1
+    echo "fuzz: ${name}_fuzzer FAILED; its log ends:"
+    tail -n 60 "$work/$name.log"
+    ls -l "$work/$name-artifacts"
+  fi
+done
+exit "$failed"

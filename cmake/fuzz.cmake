@@ -1,0 +1,34 @@
+# The libFuzzer targets in fuzz/ and their seed writer (TARVELD_FUZZ, in
+# cmake/sanitize.cmake). `cmake --build B --target fuzz_seeds` writes the
+# seeds to B/fuzz-seeds/<target>; .ci/fuzz.sh shows how the fuzzers are run.
+if(TARVELD_FUZZ)
+  add_library(fuzz_support STATIC
+    tests/fake_host.cc
+    tests/reference_scan.cc
+    fuzz/literal_walk.cc
+    fuzz/run_input.cc)
+  target_include_directories(fuzz_support PUBLIC tests fuzz)
+  target_link_libraries(fuzz_support PUBLIC tarveld_core)
+  target_compile_options(fuzz_support PRIVATE ${tarveld_warnings} -Wno-conversion)
+  # The literal walk and the fuzzers' own checks only judge a run: coverage of
+  # their branches would lead the fuzzer nowhere and slow every input down.
+  # The fake host keeps its coverage: it tells which faults were met.
+  set_source_files_properties(
+    tests/reference_scan.cc fuzz/literal_walk.cc fuzz/run_fuzzer.cc fuzz/cost_file_fuzzer.cc
+    PROPERTIES COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
+
+  foreach(fuzzer run_fuzzer cost_file_fuzzer)
+    add_executable(${fuzzer} fuzz/${fuzzer}.cc)
+    target_link_libraries(${fuzzer} PRIVATE fuzz_support)
+    target_compile_options(${fuzzer} PRIVATE ${tarveld_warnings} -Wno-conversion)
+    target_link_options(${fuzzer} PRIVATE -fsanitize=fuzzer)
+  endforeach()
+
+  add_executable(write_seeds fuzz/write_seeds.cc)
+  target_link_libraries(write_seeds PRIVATE fuzz_support drawing_builder)
+  target_compile_options(write_seeds PRIVATE ${tarveld_warnings} -Wno-conversion)
+  add_custom_target(fuzz_seeds
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/fuzz-seeds
+    COMMAND write_seeds ${CMAKE_BINARY_DIR}/fuzz-seeds
+    COMMENT "Writing the fuzzers' seeds to fuzz-seeds/")
+endif()
