@@ -9,8 +9,8 @@
 #include "drawing_builder.h"
 #include "driver/run.h"
 #include "fake_host.h"
-#include "program.h"
 #include "platform/host.h"
+#include "program.h"
 #include "reference_scan.h"
 #include "tarveld/tables.h"
 
@@ -42,6 +42,13 @@ class Scan : public ::testing::Test {
 
   exit_status status_ = exit_completed;
 };
+
+// What a failed read of the drawing asks, with the host's own text for a
+// device failure ("Input/output error" on POSIX).
+std::string device_question() {
+  return std::string("\n\r\n\r\nDrawing File: ") +
+         error_reason(host_error_code(failure_cause::device_error)) + "\ntry again [Y/N]?\n\n\r\n";
+}
 
 const std::string report_heading =
     "\n\nQuan.  Item      Unit Cost   Total\n-----  --------  ---------   ---------";
@@ -87,7 +94,7 @@ TEST_F(Scan, HeaderGivenUpEndsTheScanAndReleasesTheFile) {
   fake.faults.push_back({"PLAN.DWG", 100, 101, -1, host_error_code(failure_cause::device_error)});
   fake.keys = "YN";
   std::string out = scan(build_drawing(desk_and_lamp()));
-  const std::string prompt = "\n\r\n\r\nDrawing File: Input/output error\ntry again [Y/N]?\n\n\r\n";
+  const std::string prompt = device_question();
   EXPECT_EQ(out, prompt + prompt);
   EXPECT_EQ(status_, exit_drawing_given_up);
   EXPECT_EQ(fake.open_handles, 0);
@@ -234,10 +241,7 @@ TEST_F(Scan, HugeCountsInATinyFileFinishAtOnce) {
 TEST_F(Scan, HeaderGivenUpClosesTheDrawing) {
   fake.faults.push_back({"PLAN.DWG", 0, 1, -1, host_error_code(failure_cause::device_error)});
   fake.keys = "N";
-  EXPECT_EQ(scan(build_drawing(desk_and_lamp())),
-            std::string("\n\r\n\r\nDrawing File: ") +
-                error_reason(host_error_code(failure_cause::device_error)) +
-                "\ntry again [Y/N]?\n\n\r\n");
+  EXPECT_EQ(scan(build_drawing(desk_and_lamp())), device_question());
   EXPECT_EQ(status_, exit_drawing_given_up);
   EXPECT_EQ(fake.opens, 1);
   EXPECT_EQ(fake.open_handles, 0);
@@ -322,9 +326,7 @@ TEST_P(GivenUpRead, HasTheEffectOfItsRecordType) {
   const given_up_case& c = GetParam();
   std::string drawing = failure_drawing();
   ASSERT_EQ(drawing.size(), 394u);
-  const std::string prompt = std::string("\n\r\n\r\nDrawing File: ") +
-                             error_reason(host_error_code(failure_cause::device_error)) +
-                             "\ntry again [Y/N]?\n\n\r\n";
+  const std::string prompt = device_question();
   for (unsigned long ahead : {default_read_ahead, 1ul}) {
     for (bool dump : {true, false}) {
       reset_program_state();
@@ -356,7 +358,7 @@ TEST_P(GivenUpRead, HasTheEffectOfItsRecordType) {
 TEST_F(Scan, GivenUpReadResumesWhereItBeganWhateverTheReadAhead) {
   std::string drawing = build_drawing(
       {"PLAN", {}, {{"A", 1, {{7, 100, 0}}}, {"B", 2, {}}, {"C", 3, {}}, {"D", 4, {}}}});
-  const std::string prompt = "\n\r\n\r\nDrawing File: Input/output error\ntry again [Y/N]?\n\n\r\n";
+  const std::string prompt = device_question();
   const std::string filler(9, '\xA5');
   for (unsigned long ahead : {default_read_ahead, 1ul, 13ul, 25ul, 40ul}) {
     reset_program_state();
