@@ -1,4 +1,4 @@
-// The literal read-by-read walk of tests/reference_scan.h, over a drawing
+// The literal read-by-read walk of tests/reference_scan.h over a drawing
 // whose bad bytes fail every read that touches them, with the operator's
 // keys answering each failure: the effect of each given-up read as the
 // drawing's failure rules state it, with no read-ahead and no shortcut.

@@ -11,6 +11,25 @@ struct literal_reader {
   const reference_faults* faults;
   reference_result& r;
   size_t next_answer;
+  // The question for a failed read: asked again for every key that answers
+  // neither yes nor no; no key left answers no.
+  bool operator_says_yes() {
+    std::string block = reference_question(faults->reason);
+    const std::string closing = "\n\r\n";
+    block.resize(block.size() - closing.size());
+    for (;;) {
+      r.questions++;
+      int key = next_answer < faults->answers.size()
+                    ? static_cast<unsigned char>(faults->answers[next_answer++])
+                    : -1;
+      if (key == 'Y' || key == 'y' || key < 0 || key == 'N' || key == 'n' || key == '\r' ||
+          key == 0x1B) {
+        r.out += block + closing;
+        return key == 'Y' || key == 'y';
+      }
+      block += "try again [Y/N]?\n";
+    }
+  }
   // A read at the end of the file transfers what is left; the buffer keeps
   // the rest of what it held. A read of 0 bytes succeeds at once. Returns 0
   // when a failed read was given up.
@@ -23,9 +42,7 @@ struct literal_reader {
       reference_read range{position, position + n};
       r.reads.push_back(range);
       for (int attempt = 0; faults->fails && faults->fails(index, attempt, range); attempt++) {
-        r.out += reference_question(faults->reason);
-        char key = next_answer < faults->answers.size() ? faults->answers[next_answer++] : 'N';
-        if (key != 'Y' && key != 'y') return 0;
+        if (!operator_says_yes()) return 0;
       }
     }
     if (buffer != nullptr) std::memcpy(buffer, bytes.data() + position, n);
@@ -77,6 +94,7 @@ reference_result reference_scan(const std::string& drawing, bool dump_names,
   std::memset(r.slot_names, 0, sizeof r.slot_names);
   r.placement_total = 0;
   r.header_given_up = r.read_given_up = false;
+  r.questions = 0;
   r.finished = false;
   literal_reader in{drawing, 0, 0, faults, r, 0};
   unsigned char header[187] = {}, group[15] = {}, record[12] = {}, def[21] = {};

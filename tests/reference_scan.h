@@ -18,8 +18,9 @@ struct reference_read {
 // Read failures for the literal walk, as a device with bad spots gives them:
 // a read that fails transfers nothing and leaves the file where it stood.
 // fails is asked before every attempt (0, 1, ...) of the read-th read (0 is
-// the header); the operator's answers come from answers, one key a question:
-// Y or y tries again, anything else, or no key left, gives the read up.
+// the header); the operator's answers come from answers, one key at a time
+// as the prompt takes them: Y or y tries again; N, n, Enter, Esc or no key
+// left gives the read up; any other key asks again.
 struct reference_faults {
   std::function<bool(int read, int attempt, const reference_read& bytes)> fails;
   std::string answers;
@@ -35,6 +36,7 @@ struct reference_result {
   // "Drawing:" line (without -O) and the name dump; the report is not in it.
   std::string out;
   std::vector<reference_read> reads;  // with faults only: every read, in order
+  int questions;                      // "try again [Y/N]?" asked, the repeats included
   bool header_given_up;               // the header's read was given up: nothing else was read
   bool read_given_up;                 // a read within the walks was given up
   bool finished;                      // false when the walk would take more than the read budget
