@@ -66,21 +66,7 @@ std::vector<std::string> drawings() {
                                 {"B", 2, {{7, 60, 0}}},
                                 {"C", 3, {{13, 0, 5}}},
                                 {"D", 4, {}}}}));
-  std::string odd;
-  put_header(odd, "ODD", 3, 4);
-  put_group(odd, -2);
-  put_group(odd, 2);
-  put_placement(odd, 5);
-  put_placement(odd, 6);
-  put_group(odd, 0);
-  put_definition(odd, "CHAIR", -1, 5);
-  put_definition(odd, "SOFA", 2, 6);
-  put_entity(odd, 7, 12);
-  put_filler(odd, 12);
-  put_entity(odd, 15, 0, 1);
-  put_filler(odd, 4);
-  put_definition(odd, "chair", 0, 6);
-  all.push_back(odd);
+  all.push_back(odd_counts_drawing());
   // Counts that the file does not hold: it ends within the records.
   std::string short_placements;
   put_header(short_placements, "P", 1, 0);

@@ -79,3 +79,21 @@ std::string build_drawing(const drawing_plan& plan) {
   }
   return out;
 }
+
+std::string odd_counts_drawing() {
+  std::string odd;
+  put_header(odd, "ODD", 3, 4);
+  put_group(odd, -2);
+  put_group(odd, 2);
+  put_placement(odd, 5);
+  put_placement(odd, 6);
+  put_group(odd, 0);
+  put_definition(odd, "CHAIR", -1, 5);
+  put_definition(odd, "SOFA", 2, 6);
+  put_entity(odd, 7, 12);
+  put_filler(odd, 12);
+  put_entity(odd, 15, 0, 1);
+  put_filler(odd, 4);
+  put_definition(odd, "chair", 0, 6);
+  return odd;
+}

@@ -39,6 +39,10 @@ struct drawing_plan {
 };
 std::string build_drawing(const drawing_plan& plan);
 
+// A drawing whose counts test the walks' edges: a negative and a zero
+// placement count, a negative entity count, names that differ in case.
+std::string odd_counts_drawing();
+
 // The size of the trailing part that a reader reads after the entity record.
 unsigned long trailing_size(unsigned kind, unsigned trailing_length, unsigned item_count);
 

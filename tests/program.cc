@@ -18,3 +18,10 @@ int live_program::wait_for(const std::string& text, int count, int seconds) {
   }
   return 1;
 }
+
+program_result run_tarveld(const std::string& dir, const std::vector<std::string>& args,
+                           const std::string& keys, bool null_input) {
+  live_program p(dir, args, null_input);
+  if (!null_input) p.send(keys);
+  return p.finish();
+}

@@ -151,13 +151,6 @@ program_result live_program::finish(int seconds) {
 }
 
 program_result run_tarveld(const std::string& dir, const std::vector<std::string>& args,
-                           const std::string& keys, bool null_input) {
-  live_program p(dir, args, null_input);
-  if (!null_input) p.send(keys);
-  return p.finish();
-}
-
-program_result run_tarveld(const std::string& dir, const std::vector<std::string>& args,
                            program_input input) {
   live_program p(dir, args, input);
   return p.finish();

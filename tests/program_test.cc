@@ -70,9 +70,8 @@ TEST(Program, DrawingPutInPlaceBeforeTheAnswerIsRead) {
   dir.write("PLAN.DWG", build_drawing({"PLAN", {{1, 1}}, {{"DESK", 1, {}}}}));
   p.send("y");
   program_result r = p.finish();
-  EXPECT_EQ(r.out, text_mode(question("PLAN.DWG: No such file or directory") +
-                             "\n\nDrawing: PLAN" + heading +
-                             "\n    2      DESK      10.00       20.00" +
+  EXPECT_EQ(r.out, text_mode(question("PLAN.DWG: No such file or directory") + "\n\nDrawing: PLAN" +
+                             heading + "\n    2      DESK      10.00       20.00" +
                              "\n--------------------------------------" +
                              "\nGrand Total:                     20.00\n"));
   EXPECT_EQ(r.status, 0);

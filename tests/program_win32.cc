@@ -239,10 +239,3 @@ program_result live_program::finish(int seconds) {
   result_.status = static_cast<int>(code);
   return result_;
 }
-
-program_result run_tarveld(const std::string& dir, const std::vector<std::string>& args,
-                           const std::string& keys, bool null_input) {
-  live_program p(dir, args, null_input);
-  if (!null_input) p.send(keys);
-  return p.finish();
-}

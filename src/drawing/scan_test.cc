@@ -258,21 +258,7 @@ TEST_F(Scan, EveryTruncationMatchesTheLiteralWalk) {
                       {"LAMP", 3, {{13, 0, 2}, {7, 0, 0}}},
                       {"", 4, {}}}}),
   };
-  std::string odd;
-  put_header(odd, "ODD", 3, 4);
-  put_group(odd, -2);
-  put_group(odd, 2);
-  put_placement(odd, 5);
-  put_placement(odd, 6);
-  put_group(odd, 0);
-  put_definition(odd, "CHAIR", -1, 5);
-  put_definition(odd, "SOFA", 2, 6);
-  put_entity(odd, 7, 12);
-  put_filler(odd, 12);
-  put_entity(odd, 15, 0, 1);
-  put_filler(odd, 4);
-  put_definition(odd, "chair", 0, 6);
-  drawings.push_back(odd);
+  drawings.push_back(odd_counts_drawing());
   for (const std::string& whole : drawings) {
     for (size_t cut = 0; cut <= whole.size(); cut++) {
       std::string drawing = whole.substr(0, cut);
