@@ -1,0 +1,35 @@
+// The priced bill of materials as every output format writes it: the counted
+// objects of one drawing, each looked up in the cost file.
+#ifndef TARVELD_BILL_H
+#define TARVELD_BILL_H
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// How the drawing's names and title are spelled: bytes of the DOS code page
+// (legacy drawings) or UTF-8 (DXF drawings, decoded when they were read).
+enum class name_encoding { dos_code_page, utf8 };
+
+struct bill_line {
+  std::string_view name;   // as the drawing spells it; never empty
+  std::uint64_t quantity;  // never 0
+  bool priced;             // a cost entry has the name
+  double unit_cost;        // when priced: the first matching entry's cost
+  double line_total;       // when priced: quantity x unit cost, held within a double's range
+};
+
+struct bill {
+  std::string_view title;
+  name_encoding encoding = name_encoding::dos_code_page;
+  // Every object that has a name and a quantity, priced or not, in the order
+  // of the text list.
+  std::vector<bill_line> lines;
+  // The sum the text list prints: the non-zero line totals, added in list
+  // order and held within a double's range; 0 when the list prints none.
+  double grand_total = 0.0;
+  // False when the operator gave up a read: the counts may be short.
+  bool complete = true;
+};
+
+#endif  // TARVELD_BILL_H
