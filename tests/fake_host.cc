@@ -8,10 +8,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "drawing/scan.h"
-#include "failure/critical.h"
-#include "platform/host.h"
-#include "tarveld/tables.h"
+#include "host_codes.h"
 
 fake_host_state fake;
 
@@ -24,24 +21,23 @@ struct open_file {
 };
 std::vector<open_file> handles;
 
-void record_failure(const std::string& name, int code) {
+host_failure failure_of(const std::string& name, int code) {
   if (fake.critical.win32_codes) {
-    record_win32_failure(static_cast<unsigned long>(code),
+    return win32_failure(static_cast<unsigned long>(code),
                          win32_place_of(name.c_str(), fake.critical.current_directory), 0);
-  } else {
-    record_io_error(code);
   }
+  return host_failure{code};
 }
 
-int fake_open(const char* name) {
+int fake_open(const char* name, host_failure* failure) {
   fake.opens++;
-  auto failure = fake.open_failures.find(name);
-  if (failure != fake.open_failures.end()) {
-    record_failure(name, failure->second);
+  auto planned = fake.open_failures.find(name);
+  if (planned != fake.open_failures.end()) {
+    *failure = failure_of(name, planned->second);
     return -1;
   }
   if (fake.files.find(name) == fake.files.end()) {
-    record_io_error(host_error_code(failure_cause::not_found));
+    *failure = host_failure{host_error_code(failure_cause::not_found)};
     return -1;
   }
   handles.push_back({name, 0, true});
@@ -49,10 +45,10 @@ int fake_open(const char* name) {
   return static_cast<int>(handles.size() - 1);
 }
 
-long fake_read(int handle, void* buffer, unsigned long count) {
+long fake_read(int handle, void* buffer, unsigned long count, host_failure* failure) {
   fake.read_sizes.push_back(count);
   if (handle < 0 || static_cast<size_t>(handle) >= handles.size() || !handles[handle].open) {
-    record_io_error(host_error_code(failure_cause::bad_handle));
+    *failure = host_failure{host_error_code(failure_cause::bad_handle)};
     return -1;
   }
   open_file& f = handles[handle];
@@ -82,10 +78,13 @@ long fake_read(int handle, void* buffer, unsigned long count) {
     fake.reads_failed++;
     fake.failed_reads.push_back({from, to, count});
     if (fake.critical.active) {
-      record_io_error(0);
-      capture_critical_error(fake.critical.ah, fake.critical.al, fake.critical.di);
+      *failure = host_failure{};
+      failure->device = true;
+      failure->ah = fake.critical.ah;
+      failure->al = fake.critical.al;
+      failure->di_low = fake.critical.di;
     } else {
-      record_failure(f.name, code);
+      *failure = failure_of(f.name, code);
     }
     return -1;
   }
@@ -124,33 +123,20 @@ const host_services fake_services = {fake_open,     fake_read,    fake_close,
 
 }  // namespace
 
-void install_fake_host() {
+const host_services* install_fake_host() {
   fake = fake_host_state();
   handles.clear();
-  host = &fake_services;
+  return &fake_services;
 }
 
-void remove_fake_host() {
-  host = real_host();
-}
-
-void reset_program_state() {
-  std::memset(&slot_table, 0, sizeof slot_table);
-  std::memset(&cost_table, 0, sizeof cost_table);
-  std::memset(&critical_error_state, 0, sizeof critical_error_state);
-  retry_flag = 0;
-  dump_names_only = 0;
-  cost_file_name = "tarveld.dat";
-  io_error_code = 0;
-  walk_read_given_up = 0;
-  clear_scan_buffers();
+const host_services* fake_host() {
+  return &fake_services;
 }
 
 // A file of the capture's own, by a name no other test process picks: the
 // Windows runtime's tmpfile names its files after the process id, so test
 // processes that run side by side under Wine could meet in one file.
 output_capture::output_capture() {
-  saved_ = out_stream;
   static unsigned long counter = 0;
   std::random_device entropy;
   unsigned long long tag =
@@ -162,11 +148,9 @@ output_capture::output_capture() {
               .string();
   file_ = std::fopen(path_.c_str(), "w+b");
   if (file_ == nullptr) throw std::runtime_error("no temporary file for standard output");
-  out_stream = static_cast<std::FILE*>(file_);
 }
 
 output_capture::~output_capture() {
-  out_stream = static_cast<std::FILE*>(saved_);
   std::fclose(static_cast<std::FILE*>(file_));
   std::remove(path_.c_str());
 }
@@ -181,4 +165,11 @@ std::string output_capture::take() {
   text.resize(got);
   std::fseek(f, 0, SEEK_END);
   return text;
+}
+
+std::string output_capture::take_new() {
+  std::string all = take();
+  std::string fresh = all.substr(taken_ < all.size() ? taken_ : all.size());
+  taken_ = all.size();
+  return fresh;
 }

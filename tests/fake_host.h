@@ -3,10 +3,12 @@
 #ifndef TARVELD_FAKE_HOST_H
 #define TARVELD_FAKE_HOST_H
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/win32_failure.h"
 
 // A read that touches bytes [from, to) of the named file fails with code,
@@ -18,13 +20,13 @@ struct read_fault {
   int code;
 };
 
-// A critical error that the failing read reports instead of an error code, as
+// A device failure that the failing read reports instead of an error code, as
 // a Win32 layer does: the three DOS values, and the code left at 0.
 struct fake_critical {
   bool active = false;
   unsigned char ah = 0, al = 0, di = 0;
   // Or: the codes of open failures and read faults are Win32 system codes,
-  // recorded as the Win32 layer records them (record_win32_failure), each at
+  // handed back as the Win32 layer hands them back (win32_failure), each at
   // the place of the file's name.
   bool win32_codes = false;
   failure_place current_directory = {2, 0};  // C:
@@ -63,26 +65,29 @@ struct fake_host_state {
   int reads_failed = 0;
 };
 
+// The fake's files, faults and keys: test support, one run at a time.
 extern fake_host_state fake;
 
-// Swaps the fake in (fresh state) and puts the real host back.
-void install_fake_host();
-void remove_fake_host();
-
-// Zeroes every program-wide table and flag, as at program start.
-void reset_program_state();
+// Gives the fake a fresh state and returns its services.
+const host_services* install_fake_host();
+// The fake's services, with the state it has.
+const host_services* fake_host();
 
 // Standard output into a temporary file, read back with take().
 class output_capture {
  public:
   output_capture();
   ~output_capture();
+  std::FILE* file() const { return static_cast<std::FILE*>(file_); }
+  // Everything written so far.
   std::string take();
+  // What was written since the last take_new.
+  std::string take_new();
 
  private:
   void* file_;
-  void* saved_;
   std::string path_;
+  size_t taken_ = 0;
 };
 
 #endif  // TARVELD_FAKE_HOST_H

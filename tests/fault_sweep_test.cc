@@ -8,18 +8,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "drawing/drawing_file.h"
 #include "drawing_builder.h"
 #include "driver/run.h"
 #include "fake_host.h"
-#include "program.h"
+#include "host_codes.h"
 #include "platform/host.h"
+#include "program.h"
 #include "reference_scan.h"
+#include "report/price.h"
 #include "report/report.h"
 #include "tarveld/names.h"
-#include "tarveld/tables.h"
 
 namespace {
 
@@ -58,20 +60,16 @@ const unsigned long read_ahead_sizes[] = {default_read_ahead, 13, 1};
 
 class FaultRun : public ::testing::Test {
  protected:
-  void TearDown() override {
-    remove_fake_host();
-    read_ahead_size = default_read_ahead;
-  }
-
   // A fresh program and a fresh host holding the drawing as PLAN.DWG, with
   // the prices of A, B and C loaded. Faults and keys are set after this.
   void start(const std::string& drawing, unsigned long ahead) {
     install_fake_host();
-    reset_program_state();
-    read_ahead_size = ahead;
+    out_.reset(new output_capture());
+    run_.reset(new bill_run({fake_host(), out_->file(), ahead}));
     fake.files["PLAN.DWG"] = drawing;
     const char* names[] = {"A", "B", "C"};
     const double costs[] = {1.5, 2.0, 4.0};
+    cost_table_t& cost_table = run_->costs;
     for (int i = 0; i < 3; i++) {
       copy_name(cost_table.cost_names[i], names[i]);
       cost_table.cost_values[i] = costs[i];
@@ -80,18 +78,20 @@ class FaultRun : public ::testing::Test {
   }
 
   std::string scan(bool dump) {
-    dump_names_only = dump ? 1 : 0;
-    output_capture out;
-    status_ = scan_drawing("PLAN.DWG");
-    return out.take();
+    run_->options.dump_names_only = dump;
+    status_ = scan_drawing(run_.get(), "PLAN.DWG");
+    return out_->take_new();
   }
 
   // What the report writes from the slot table as the scan left it.
-  static std::string report_now() {
+  std::string report_now() {
     output_capture out;
-    print_cost_report();
+    bill list = price_objects(counted_slots(slot_table()), legacy_costs(run_->costs), "",
+                              name_encoding::dos_code_page, true);
+    print_cost_report(out.file(), list);
     return out.take();
   }
+  slot_table_t& slot_table() { return run_->scan.slots; }
 
   // The run must have left what the record-by-record reading leaves.
   void expect_as_read_by_record(const std::string& out, const reference_result& want, bool dump) {
@@ -100,16 +100,18 @@ class FaultRun : public ::testing::Test {
     if (want.header_given_up) {
       EXPECT_EQ(out, want.out);
       EXPECT_EQ(status_, exit_drawing_given_up);
-      EXPECT_EQ(slot_table.placement_total, 0u);
+      EXPECT_EQ(slot_table().placement_total, 0u);
       return;
     }
     EXPECT_EQ(status_, want.read_given_up ? exit_reads_given_up : exit_completed);
-    EXPECT_EQ(slot_table.placement_total, want.placement_total);
-    EXPECT_EQ(0, std::memcmp(slot_table.slot_qty, want.slot_qty, sizeof want.slot_qty));
-    EXPECT_EQ(0, std::memcmp(slot_table.slot_names, want.slot_names, sizeof want.slot_names));
+    EXPECT_EQ(slot_table().placement_total, want.placement_total);
+    EXPECT_EQ(0, std::memcmp(slot_table().slot_qty, want.slot_qty, sizeof want.slot_qty));
+    EXPECT_EQ(0, std::memcmp(slot_table().slot_names, want.slot_names, sizeof want.slot_names));
     EXPECT_EQ(out, dump ? want.out : want.out + report_now());
   }
 
+  std::unique_ptr<output_capture> out_;
+  std::unique_ptr<bill_run> run_;
   exit_status status_ = exit_completed;
 };
 
@@ -159,16 +161,15 @@ TEST_P(RecordFault, IsAskedWhereItsRecordIsRead) {
         for (int q = 0; q < a.questions; q++) asked += device_question();
         ASSERT_EQ(out.substr(0, before.size() + asked.size()), before + asked);
         EXPECT_EQ(occurrences(out, "try again"), a.questions);
-        EXPECT_EQ(retry_flag, 0);
         EXPECT_EQ(fake.open_handles, 0);
         if (a.retried) {
           // Healed before the last answer: as if nothing had failed.
           std::string clean = dump ? clean_dump : clean_list;
           EXPECT_EQ(out, before + asked + clean.substr(before.size()));
           EXPECT_EQ(status_, exit_completed);
-          EXPECT_EQ(slot_table.slot_qty[1], 2u);
-          EXPECT_EQ(slot_table.slot_qty[2], 2u);
-          EXPECT_EQ(slot_table.placement_total, 4u);
+          EXPECT_EQ(slot_table().slot_qty[1], 2u);
+          EXPECT_EQ(slot_table().slot_qty[2], 2u);
+          EXPECT_EQ(slot_table().placement_total, 4u);
         } else {
           EXPECT_EQ(status_, exit_reads_given_up);
         }
@@ -215,12 +216,12 @@ TEST_F(FaultRun, FailedOpenIsAskedByTheDrawingsName) {
       if (a.retried) {
         EXPECT_EQ(out, asked + (dump ? clean_dump : clean_list));
         EXPECT_EQ(status_, exit_completed);
-        EXPECT_EQ(slot_table.placement_total, 4u);
+        EXPECT_EQ(slot_table().placement_total, 4u);
       } else {
         EXPECT_EQ(out, asked);
         EXPECT_EQ(status_, exit_drawing_given_up);
         EXPECT_EQ(fake.read_sizes.size(), 0u);
-        EXPECT_EQ(slot_table.placement_total, 0u);
+        EXPECT_EQ(slot_table().placement_total, 0u);
       }
     }
   }
@@ -247,8 +248,8 @@ TEST_F(FaultRun, FailedHeaderEndsTheRunWithTheFileClosed) {
           // No "Drawing:" line, no walks, no report.
           EXPECT_EQ(out, asked);
           EXPECT_EQ(status_, exit_drawing_given_up);
-          EXPECT_EQ(slot_table.placement_total, 0u);
-          EXPECT_EQ(slot_table.slot_names[1][0], '\0');
+          EXPECT_EQ(slot_table().placement_total, 0u);
+          EXPECT_EQ(slot_table().slot_names[1][0], '\0');
         }
       }
     }

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "tarveld/tables.h"
+// A name is at most 8 characters; one of 8 has no terminator.
+constexpr int name_length = 8;
 
 // Folds a to z to A to Z and leaves every other byte, 0x80 and up included, as
 // it is: names are compared the same way whatever the host's locale.

@@ -1,43 +1,27 @@
 #include "drawing/drawing_file.h"
 
-#include "failure/critical.h"
-#include "platform/host.h"
-
 namespace {
 
-// One drawing is open at a time; its buffer is a fixed table.
-unsigned char read_ahead_area[max_read_ahead];
 static_assert(max_read_ahead >= max_record_read, "a record's own read goes into the area");
-
-// A bulk read that failed is nobody's failure yet: it must leave no trace in
-// what a later failure report shows.
-long quiet_bulk_read(drawing_file* f) {
-  int saved_code = io_error_code;
-  critical_error_state_t saved_critical = critical_error_state;
-  long n = host->read(f->handle, f->ahead, f->ahead_size);
-  if (n < 0) {
-    io_error_code = saved_code;
-    critical_error_state = saved_critical;
-  }
-  return n;
-}
 
 // Refills the empty buffer with at least one byte, or learns of the end of
 // the file. need is what the current record still lacks. Returns 0 when the
-// record's own bytes cannot be read.
+// record's own bytes cannot be read. A bulk read that fails is nobody's
+// failure yet: what it left is dropped, so that no later report shows it.
 int refill(drawing_file* f, unsigned need) {
   f->start = f->end = 0;
   unsigned long asked = f->ahead_size;
   long n = -1;
   if (f->position >= f->bulk_resumes_at) {
-    n = quiet_bulk_read(f);
+    host_failure dropped;
+    n = f->host->read(f->handle, f->ahead, f->ahead_size, &dropped);
     if (n < 0) f->bulk_resumes_at = f->position + f->ahead_size;
   }
   if (n < 0) {
     // A record's own read may be longer than a small read-ahead: the area
     // holds any record.
     asked = need;
-    n = host->read(f->handle, f->ahead, need);
+    n = f->host->read(f->handle, f->ahead, need, &f->last_failure);
     if (n < 0) return 0;
   }
   if (n == 0) {
@@ -52,15 +36,19 @@ int refill(drawing_file* f, unsigned need) {
 
 }  // namespace
 
-unsigned long read_ahead_size = default_read_ahead;
-
-int drawing_open(drawing_file* f, const char* name) {
-  unsigned long read_ahead = read_ahead_size;
-  int handle = host->open_read(name);
+int drawing_open(drawing_file* f, const host_services* host, const char* name,
+                 unsigned long read_ahead) {
+  f->host = host;
+  int handle = host->open_read(name, &f->last_failure);
   if (handle < 0) return 0;
   f->handle = handle;
-  f->ahead = read_ahead_area;
   f->ahead_size = (read_ahead == 0 || read_ahead > max_read_ahead) ? max_read_ahead : read_ahead;
+  unsigned long wanted = f->ahead_size > max_record_read ? f->ahead_size : max_record_read;
+  if (f->area_size < wanted) {
+    f->area.reset(new unsigned char[wanted]);
+    f->area_size = wanted;
+  }
+  f->ahead = f->area.get();
   f->start = f->end = 0;
   f->at_end = 0;
   f->position = 0;
@@ -70,10 +58,11 @@ int drawing_open(drawing_file* f, const char* name) {
 }
 
 void drawing_close(drawing_file* f) {
-  host->close(f->handle);
+  f->host->close(f->handle);
+  f->handle = -1;
 }
 
-int drawing_fetch_slow(drawing_file* f, unsigned char* dest, unsigned count) {
+fetch_result drawing_fetch_slow(drawing_file* f, unsigned char* dest, unsigned count) {
   if (count > max_record_read) count = max_record_read;
   while (f->staged_count < count) {
     unsigned long buffered = f->end - f->start;
@@ -86,12 +75,13 @@ int drawing_fetch_slow(drawing_file* f, unsigned char* dest, unsigned count) {
     } else if (f->at_end) {
       break;
     } else if (!refill(f, count - f->staged_count)) {
-      return 0;
+      return fetch_result::failed;
     }
   }
+  fetch_result result = f->staged_count < count ? fetch_result::short_at_end : fetch_result::whole;
   if (dest != nullptr) std::memcpy(dest, f->staged, f->staged_count);
   f->staged_count = 0;
-  return 1;
+  return result;
 }
 
 // A failed fetch leaves the buffer empty, and the bytes it gathered are the

@@ -14,6 +14,9 @@
 #define TARVELD_DRAWING_FILE_H
 
 #include <cstring>
+#include <memory>
+
+#include "platform/host.h"
 
 // The largest single read that callers make: 255 bytes of trailing data.
 constexpr unsigned max_record_read = 255;
@@ -21,7 +24,13 @@ constexpr unsigned long default_read_ahead = 512 * 1024;
 constexpr unsigned long max_read_ahead = 1024 * 1024;
 
 struct drawing_file {
-  int handle;
+  const host_services* host = nullptr;
+  int handle = -1;
+  // The failure of the latest open or record read that failed.
+  host_failure last_failure;
+  // The read-ahead area, made at the first open and kept for the next.
+  std::unique_ptr<unsigned char[]> area;
+  unsigned long area_size = 0;
   unsigned long ahead_size;
   unsigned long start;  // unread bytes are ahead[start, end)
   unsigned long end;
@@ -33,25 +42,30 @@ struct drawing_file {
   unsigned char* ahead;
 };
 
-// The bulk read size (at most max_read_ahead); tests make it small to put
-// buffer boundaries inside records.
-extern unsigned long read_ahead_size;
-
-// Opens the file. Returns 1, or 0 with the failure recorded by the host.
-int drawing_open(drawing_file* f, const char* name);
+// Opens the file through host, to be read ahead in bulk reads of read_ahead
+// bytes (at most max_read_ahead; 0 for the largest): tests make it small to
+// put buffer boundaries inside records. Returns 1, or 0 with the failure in
+// f->last_failure.
+int drawing_open(drawing_file* f, const host_services* host, const char* name,
+                 unsigned long read_ahead = default_read_ahead);
 void drawing_close(drawing_file* f);
 
+enum class fetch_result {
+  whole,         // the bytes asked for
+  short_at_end,  // fewer, or none: the file ended
+  failed,        // f->last_failure tells why
+};
+
 // Gathers count bytes (at most max_record_read) and copies them to dest, or
-// drops them when dest is null. Returns 1 when the read went through: fewer
-// bytes only at the end of the file, and then dest keeps its bytes beyond
-// those that came. Returns 0 when the read failed; dest is untouched and the
+// drops them when dest is null. At the end of the file dest keeps its bytes
+// beyond those that came. When the read fails dest is untouched and the
 // bytes gathered so far are kept for the next attempt at the same read.
-int drawing_fetch_slow(drawing_file* f, unsigned char* dest, unsigned count);
-inline int drawing_fetch(drawing_file* f, unsigned char* dest, unsigned count) {
+fetch_result drawing_fetch_slow(drawing_file* f, unsigned char* dest, unsigned count);
+inline fetch_result drawing_fetch(drawing_file* f, unsigned char* dest, unsigned count) {
   if (f->staged_count == 0 && f->end - f->start >= count) {
     if (dest != nullptr) std::memcpy(dest, f->ahead + f->start, count);
     f->start += count;
-    return 1;
+    return fetch_result::whole;
   }
   return drawing_fetch_slow(f, dest, count);
 }

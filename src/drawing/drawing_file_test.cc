@@ -2,30 +2,39 @@
 
 #include <gtest/gtest.h>
 
-#include "failure/guarded_read.h"
+#include "drawing/guarded_read.h"
 #include "fake_host.h"
+#include "host_codes.h"
 #include "platform/host.h"
-#include "tarveld/tables.h"
 
 namespace {
 
 class ForwardRead : public ::testing::Test {
  protected:
   void SetUp() override {
-    install_fake_host();
-    reset_program_state();
-    read_ahead_size = default_read_ahead;
+    console.host = install_fake_host();
+    console.out = out.file();
     std::string bytes;
     for (int i = 0; i < 240; i++) bytes.push_back(static_cast<char>(i));
     fake.files["D"] = bytes;
-    ASSERT_TRUE(drawing_open(&f_, "D"));
+    ASSERT_TRUE(drawing_open(&f_, console.host, "D"));
   }
   void TearDown() override {
     drawing_close(&f_);
     EXPECT_EQ(fake.open_handles, 0);
-    remove_fake_host();
-    read_ahead_size = default_read_ahead;
   }
+  void reopen(unsigned long read_ahead) {
+    drawing_close(&f_);
+    ASSERT_TRUE(drawing_open(&f_, console.host, "D", read_ahead));
+  }
+  // 1 when the read went through (at the end of the file too), 0 when given up.
+  int guarded(unsigned char* buffer, unsigned count) {
+    last_ = guarded_read(&console, &f_, buffer, count);
+    return last_ == read_outcome::given_up ? 0 : 1;
+  }
+  output_capture out;
+  operator_console console;
+  read_outcome last_ = read_outcome::read;
   void bad_bytes(unsigned long long from, unsigned long long to, int times) {
     fake.faults.push_back({"D", from, to, times, host_error_code(failure_cause::device_error)});
   }
@@ -37,22 +46,25 @@ class ForwardRead : public ::testing::Test {
 
 TEST_F(ForwardRead, ShortReadOnlyAtTheEndKeepsTheRestOfTheBuffer) {
   unsigned char record[12];
-  for (int r = 0; r < 20; r++) ASSERT_EQ(guarded_read(&f_, record, 12), 1);
+  for (int r = 0; r < 20; r++) {
+    ASSERT_EQ(guarded(record, 12), 1);
+    ASSERT_EQ(last_, read_outcome::read) << r;
+  }
   EXPECT_EQ(record[0], 228);
   EXPECT_FALSE(drawing_drained(&f_));
-  ASSERT_EQ(guarded_read(&f_, record, 12), 1);
+  ASSERT_EQ(guarded(record, 12), 1);
+  EXPECT_EQ(last_, read_outcome::at_end);
   EXPECT_TRUE(drawing_drained(&f_));
   EXPECT_EQ(record[0], 228);  // nothing came: the last record stays
   size_t reads = fake.read_sizes.size();
-  ASSERT_EQ(guarded_read(&f_, record, 12), 1);
+  ASSERT_EQ(guarded(record, 12), 1);
   EXPECT_EQ(fake.read_sizes.size(), reads) << "read again after the end of the file";
 }
 
 TEST_F(ForwardRead, ZeroBytesSucceedAtOnce) {
-  output_capture out;
   bad_bytes(0, 240, -1);
-  EXPECT_EQ(guarded_read(&f_, nullptr, 0), 1);
-  EXPECT_EQ(retry_flag, 1);
+  EXPECT_EQ(guarded(nullptr, 0), 1);
+  EXPECT_EQ(last_, read_outcome::read);
   EXPECT_EQ(out.take(), "");
 }
 
@@ -61,14 +73,13 @@ TEST_F(ForwardRead, ZeroBytesSucceedAtOnce) {
 TEST_F(ForwardRead, BadByteIsReportedOnItsOwnRecord) {
   bad_bytes(100, 101, -1);
   fake.keys = "N";
-  output_capture out;
   unsigned char record[12] = {};
-  for (int r = 0; r < 8; r++) ASSERT_EQ(guarded_read(&f_, record, 12), 1) << r;
+  for (int r = 0; r < 8; r++) ASSERT_EQ(guarded(record, 12), 1) << r;
   std::string before = out.take();
   EXPECT_EQ(before, "");
-  EXPECT_EQ(guarded_read(&f_, record, 12), 0);  // bytes 96..107
+  EXPECT_EQ(guarded(record, 12), 0);  // bytes 96..107
   EXPECT_EQ(record[0], 84) << "a failed read leaves the buffer as it was";
-  EXPECT_EQ(retry_flag, 0);
+  EXPECT_EQ(last_, read_outcome::given_up);
   EXPECT_NE(out.take().find(prompt_text), std::string::npos);
 }
 
@@ -77,10 +88,9 @@ TEST_F(ForwardRead, RetriedReadGoesThroughOnceTheDeviceHeals) {
   // failures of the record's own read, two questions answered Y.
   bad_bytes(5, 6, 3);
   fake.keys = "YY";
-  output_capture out;
   unsigned char record[12] = {};
-  EXPECT_EQ(guarded_read(&f_, record, 12), 1);
-  EXPECT_EQ(retry_flag, 1);
+  EXPECT_EQ(guarded(record, 12), 1);
+  EXPECT_EQ(last_, read_outcome::read);
   EXPECT_EQ(record[11], 11);
   std::string shown = out.take();
   size_t first = shown.find(prompt_text);
@@ -88,7 +98,7 @@ TEST_F(ForwardRead, RetriedReadGoesThroughOnceTheDeviceHeals) {
   EXPECT_NE(shown.find(prompt_text, first + 1), std::string::npos);
   EXPECT_EQ(shown.size(), 2 * (5 + prompt_text.size() + 3));
   // Bulk reads resume past the failure.
-  for (int r = 1; r < 20; r++) ASSERT_EQ(guarded_read(&f_, record, 12), 1);
+  for (int r = 1; r < 20; r++) ASSERT_EQ(guarded(record, 12), 1);
   EXPECT_EQ(record[11], 239);
 }
 
@@ -96,14 +106,11 @@ TEST_F(ForwardRead, RetriedReadGoesThroughOnceTheDeviceHeals) {
 // record's own read asks for more than a buffer's length, and all of it
 // counts.
 TEST_F(ForwardRead, RecordLongerThanTheReadAheadComesWhole) {
-  drawing_close(&f_);
-  read_ahead_size = 13;
-  ASSERT_TRUE(drawing_open(&f_, "D"));
+  reopen(13);
   bad_bytes(0, 1, 1);  // met by the first bulk read alone, not reported
-  output_capture out;
   unsigned char record[24];
   for (int r = 0; r < 10; r++) {
-    ASSERT_EQ(guarded_read(&f_, record, 24), 1);
+    ASSERT_EQ(guarded(record, 24), 1);
     for (int i = 0; i < 24; i++) ASSERT_EQ(record[i], 24 * r + i) << r;
   }
   EXPECT_EQ(fake.reads_failed, 1);
@@ -114,20 +121,17 @@ TEST_F(ForwardRead, RecordLongerThanTheReadAheadComesWhole) {
 // given up; the device then heals. Read by itself the record's read would
 // have transferred nothing, so the next read begins with the same bytes.
 TEST_F(ForwardRead, GivenUpReadLeavesTheFileWhereItBegan) {
-  drawing_close(&f_);
-  read_ahead_size = 13;
-  ASSERT_TRUE(drawing_open(&f_, "D"));
+  reopen(13);
   bad_bytes(15, 16, -1);
   fake.keys = "N";
   fake.heal_after_keys = 1;
-  output_capture out;
   unsigned char record[12] = {};
-  ASSERT_EQ(guarded_read(&f_, record, 6), 1);
-  EXPECT_EQ(guarded_read(&f_, record, 12), 0);  // bytes 6..17: 6..12 buffered
+  ASSERT_EQ(guarded(record, 6), 1);
+  EXPECT_EQ(guarded(record, 12), 0);  // bytes 6..17: 6..12 buffered
   EXPECT_NE(out.take().find(prompt_text), std::string::npos);
-  ASSERT_EQ(guarded_read(&f_, record, 12), 1);
+  ASSERT_EQ(guarded(record, 12), 1);
   for (int i = 0; i < 12; i++) EXPECT_EQ(record[i], 6 + i);
-  ASSERT_EQ(guarded_read(&f_, record, 12), 1);
+  ASSERT_EQ(guarded(record, 12), 1);
   for (int i = 0; i < 12; i++) EXPECT_EQ(record[i], 18 + i);
 }
 
@@ -135,17 +139,14 @@ TEST_F(ForwardRead, GivenUpReadLeavesTheFileWhereItBegan) {
 // failed bulk read brings more bytes than a bulk read would: all of them
 // belong to the record, and the next record starts after them.
 TEST_F(ForwardRead, RecordLargerThanTheReadAheadSurvivesARetry) {
-  drawing_close(&f_);
-  read_ahead_size = 13;
-  ASSERT_TRUE(drawing_open(&f_, "D"));
+  reopen(13);
   bad_bytes(5, 6, 2);
   fake.keys = "Y";
-  output_capture out;
   unsigned char header[187] = {};
-  ASSERT_EQ(guarded_read(&f_, header, 187), 1);
+  ASSERT_EQ(guarded(header, 187), 1);
   for (int i = 0; i < 187; i++) ASSERT_EQ(header[i], i) << i;
   unsigned char record[12] = {};
-  ASSERT_EQ(guarded_read(&f_, record, 12), 1);
+  ASSERT_EQ(guarded(record, 12), 1);
   EXPECT_EQ(record[0], 187);
   EXPECT_EQ(record[11], 198);
   EXPECT_NE(out.take().find(prompt_text), std::string::npos);
@@ -156,23 +157,20 @@ TEST_F(ForwardRead, RecordLargerThanTheReadAheadSurvivesARetry) {
 // where the failed one did, whatever the read-ahead.
 TEST_F(ForwardRead, GivenUpReadLeavesTheNextReadWhereItBegan) {
   for (unsigned long ahead : {13ul, 1ul, default_read_ahead}) {
-    drawing_close(&f_);
-    read_ahead_size = ahead;
-    ASSERT_TRUE(drawing_open(&f_, "D"));
+    reopen(ahead);
     fake.faults = {{"D", 14, 15, -1, host_error_code(failure_cause::device_error)}};
     fake.keys = "NN";
     fake.next_key = 0;
-    output_capture out;
     unsigned char bytes[12] = {};
-    ASSERT_EQ(guarded_read(&f_, bytes, 4), 1);
-    EXPECT_EQ(guarded_read(&f_, bytes, 12), 0) << ahead;  // bytes 4..15
+    ASSERT_EQ(guarded(bytes, 4), 1);
+    EXPECT_EQ(guarded(bytes, 12), 0) << ahead;  // bytes 4..15
     // Smaller reads that stop short of the bad byte go through, from byte 4 on.
     for (int first : {4, 8}) {
-      ASSERT_EQ(guarded_read(&f_, bytes, 4), 1) << ahead;
+      ASSERT_EQ(guarded(bytes, 4), 1) << ahead;
       for (int i = 0; i < 4; i++) EXPECT_EQ(bytes[i], first + i) << ahead;
     }
-    EXPECT_EQ(guarded_read(&f_, bytes, 4), 0) << ahead;  // 12..15 meets the bad byte
-    EXPECT_EQ(retry_flag, 0);
+    EXPECT_EQ(guarded(bytes, 4), 0) << ahead;  // 12..15 meets the bad byte
+    EXPECT_EQ(last_, read_outcome::given_up);
   }
 }
 
@@ -180,12 +178,11 @@ TEST_F(ForwardRead, OtherKeysAskAgainUntilAnAnswer) {
   bad_bytes(0, 1, -1);
   fake.keys = "x\0N";
   fake.keys = std::string("x\0N", 3);
-  output_capture out;
   unsigned char record[12];
-  EXPECT_EQ(guarded_read(&f_, record, 12), 0);
+  EXPECT_EQ(guarded(record, 12), 0);
   EXPECT_EQ(out.take(), "\n\r\n\r\nDrawing File: " + reason +
                             "\ntry again [Y/N]?\ntry again [Y/N]?\ntry again [Y/N]?\n\n\r\n");
-  EXPECT_EQ(retry_flag, 0);
+  EXPECT_EQ(last_, read_outcome::given_up);
 }
 
 }  // namespace

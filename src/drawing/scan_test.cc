@@ -4,15 +4,16 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 
 #include "drawing/drawing_file.h"
 #include "drawing_builder.h"
 #include "driver/run.h"
 #include "fake_host.h"
+#include "host_codes.h"
 #include "platform/host.h"
 #include "program.h"
 #include "reference_scan.h"
-#include "tarveld/tables.h"
 
 namespace {
 
@@ -21,25 +22,27 @@ class Scan : public ::testing::Test {
   void SetUp() override {
     install_fake_host();
     reset_program_state();
-    read_ahead_size = default_read_ahead;
   }
-  void TearDown() override {
-    remove_fake_host();
-    read_ahead_size = default_read_ahead;
-  }
+
+  // A fresh run, as at program start; the fake host keeps its files.
+  void reset_program_state() { run_.reset(new bill_run({fake_host(), out_.file()})); }
 
   // Scans the drawing as the file PLAN.DWG; returns standard output.
   std::string scan(const std::string& drawing, bool dump = false) {
     fake.files["PLAN.DWG"] = drawing;
-    dump_names_only = dump ? 1 : 0;
-    output_capture out;
-    status_ = scan_drawing("PLAN.DWG");
-    return out.take();
+    run_->options.dump_names_only = dump;
+    run_->env.read_ahead = read_ahead_size;
+    status_ = scan_drawing(run_.get(), "PLAN.DWG");
+    return out_.take_new();
   }
+  slot_table_t& slot_table() { return run_->scan.slots; }
   std::string name_of(int slot) {
-    return std::string(slot_table.slot_names[slot], strnlen(slot_table.slot_names[slot], 8));
+    return std::string(slot_table().slot_names[slot], strnlen(slot_table().slot_names[slot], 8));
   }
 
+  output_capture out_;
+  std::unique_ptr<bill_run> run_;
+  unsigned long read_ahead_size = default_read_ahead;
   exit_status status_ = exit_completed;
 };
 
@@ -60,9 +63,9 @@ drawing_plan desk_and_lamp() {
 TEST_F(Scan, CountsPlacementsAndNamesSlots) {
   std::string out = scan(build_drawing(desk_and_lamp()));
   EXPECT_EQ(out, "\n\nDrawing: PLAN" + report_heading);
-  EXPECT_EQ(slot_table.placement_total, 3u);
-  EXPECT_EQ(slot_table.slot_qty[2], 2u);
-  EXPECT_EQ(slot_table.slot_qty[5], 1u);
+  EXPECT_EQ(slot_table().placement_total, 3u);
+  EXPECT_EQ(slot_table().slot_qty[2], 2u);
+  EXPECT_EQ(slot_table().slot_qty[5], 1u);
   EXPECT_EQ(name_of(2), "DESK");
   EXPECT_EQ(name_of(5), "LAMP");
   EXPECT_EQ(status_, exit_completed);
@@ -103,8 +106,8 @@ TEST_F(Scan, HeaderGivenUpEndsTheScanAndReleasesTheFile) {
 
 TEST_F(Scan, NamesThatDifferInCaseShareTheFirstNamedSlot) {
   scan(build_drawing({"P", {{1, 1, 3}}, {{"desk", 3, {}}, {"DESK", 1, {}}}}));
-  EXPECT_EQ(slot_table.slot_qty[3], 3u);
-  EXPECT_EQ(slot_table.slot_qty[1], 0u);
+  EXPECT_EQ(slot_table().slot_qty[3], 3u);
+  EXPECT_EQ(slot_table().slot_qty[1], 0u);
   EXPECT_EQ(name_of(3), "desk");
   EXPECT_EQ(name_of(1), "");
 }
@@ -113,33 +116,33 @@ TEST_F(Scan, NamesThatDifferInCaseShareTheFirstNamedSlot) {
 // second BOLT must gather into it.
 TEST_F(Scan, SameNameMergesWhateverTheSlotNumber) {
   scan(build_drawing({"P", {{5, 1}}, {{"BOLT", 5, {}}, {"BOLT", 1, {}}}}));
-  EXPECT_EQ(slot_table.slot_qty[5], 2u);
-  EXPECT_EQ(slot_table.slot_qty[1], 0u);
+  EXPECT_EQ(slot_table().slot_qty[5], 2u);
+  EXPECT_EQ(slot_table().slot_qty[1], 0u);
   EXPECT_EQ(name_of(1), "");
 }
 
 TEST_F(Scan, SameSlotLaterNameReplacesEarlierAndNeverFindsItself) {
   scan(build_drawing({"P", {{4, 4}}, {{"CHAIR", 4, {}}, {"SOFA", 4, {}}, {"SOFA", 4, {}}}}));
   EXPECT_EQ(name_of(4), "SOFA");
-  EXPECT_EQ(slot_table.slot_qty[4], 2u);
+  EXPECT_EQ(slot_table().slot_qty[4], 2u);
 }
 
 TEST_F(Scan, EmptyNameChangesNothing) {
   scan(build_drawing({"P", {{6}}, {{"RUG", 6, {}}, {"", 6, {}}}}));
   EXPECT_EQ(name_of(6), "RUG");
-  EXPECT_EQ(slot_table.slot_qty[6], 1u);
+  EXPECT_EQ(slot_table().slot_qty[6], 1u);
 }
 
 TEST_F(Scan, SlotZeroIsNamedButNeverFound) {
   scan(build_drawing({"P", {{0, 0, 7}}, {{"VASE", 0, {}}, {"VASE", 7, {}}}}));
   EXPECT_EQ(name_of(0), "VASE");
   EXPECT_EQ(name_of(7), "VASE");
-  EXPECT_EQ(slot_table.slot_qty[0], 2u);
-  EXPECT_EQ(slot_table.slot_qty[7], 1u);
+  EXPECT_EQ(slot_table().slot_qty[0], 2u);
+  EXPECT_EQ(slot_table().slot_qty[7], 1u);
   reset_program_state();
   scan(build_drawing({"P", {{0, 0, 7}}, {{"VASE", 7, {}}, {"vase", 0, {}}}}));
-  EXPECT_EQ(slot_table.slot_qty[7], 3u);
-  EXPECT_EQ(slot_table.slot_qty[0], 0u);
+  EXPECT_EQ(slot_table().slot_qty[7], 3u);
+  EXPECT_EQ(slot_table().slot_qty[0], 0u);
 }
 
 TEST_F(Scan, QuantitiesDoNotWrap) {
@@ -148,18 +151,18 @@ TEST_F(Scan, QuantitiesDoNotWrap) {
                      std::vector<unsigned>(100, 10)},
                     {{"DESK", 8, {}}, {"TABLE", 10, {}}, {"table", 9, {}}}};
   scan(build_drawing(plan));
-  EXPECT_EQ(slot_table.slot_qty[8], 300u);
-  EXPECT_EQ(slot_table.slot_qty[10], 300u);
-  EXPECT_EQ(slot_table.placement_total, 600u);
+  EXPECT_EQ(slot_table().slot_qty[8], 300u);
+  EXPECT_EQ(slot_table().slot_qty[10], 300u);
+  EXPECT_EQ(slot_table().placement_total, 600u);
 }
 
 TEST_F(Scan, SlotOutsideTheTableIsPassedOver) {
   scan(build_drawing({"P", {{400, 65535, 3}}, {{"BIG", 400, {}}, {"HUGE", 0xFFFF, {}}}}));
-  EXPECT_EQ(slot_table.placement_total, 3u);
-  EXPECT_EQ(slot_table.slot_qty[3], 1u);
+  EXPECT_EQ(slot_table().placement_total, 3u);
+  EXPECT_EQ(slot_table().slot_qty[3], 1u);
   for (int s = 0; s < slot_capacity; s++) {
     if (s != 3) {
-      EXPECT_EQ(slot_table.slot_qty[s], 0u) << s;
+      EXPECT_EQ(slot_table().slot_qty[s], 0u) << s;
     }
     EXPECT_EQ(name_of(s), "") << s;
   }
@@ -200,9 +203,9 @@ TEST_F(Scan, FileEndingWithinPlacementsRepeatsTheLastRecord) {
   put_placement(drawing, 4);
   put_placement(drawing, 9);
   scan(drawing);
-  EXPECT_EQ(slot_table.placement_total, 5u);
-  EXPECT_EQ(slot_table.slot_qty[4], 1u);
-  EXPECT_EQ(slot_table.slot_qty[9], 4u);
+  EXPECT_EQ(slot_table().placement_total, 5u);
+  EXPECT_EQ(slot_table().slot_qty[4], 1u);
+  EXPECT_EQ(slot_table().slot_qty[9], 4u);
 }
 
 TEST_F(Scan, FileEndingWithinDefinitionsRepeatsTheLastDefinition) {
@@ -224,8 +227,8 @@ TEST_F(Scan, HugeCountsInATinyFileFinishAtOnce) {
   auto began = std::chrono::steady_clock::now();
   scan(drawing);
   EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(1));
-  EXPECT_EQ(slot_table.placement_total, 32767u * 32767u);
-  EXPECT_EQ(slot_table.slot_qty[11], 32767u * 32767u);
+  EXPECT_EQ(slot_table().placement_total, 32767u * 32767u);
+  EXPECT_EQ(slot_table().slot_qty[11], 32767u * 32767u);
 
   reset_program_state();
   drawing.clear();
@@ -273,10 +276,10 @@ TEST_F(Scan, EveryTruncationMatchesTheLiteralWalk) {
           if (dump) {
             EXPECT_EQ(out, want.dump);
           } else {
-            EXPECT_EQ(slot_table.placement_total, want.placement_total);
-            EXPECT_EQ(0, std::memcmp(slot_table.slot_qty, want.slot_qty, sizeof want.slot_qty));
-            EXPECT_EQ(0,
-                      std::memcmp(slot_table.slot_names, want.slot_names, sizeof want.slot_names));
+            EXPECT_EQ(slot_table().placement_total, want.placement_total);
+            EXPECT_EQ(0, std::memcmp(slot_table().slot_qty, want.slot_qty, sizeof want.slot_qty));
+            EXPECT_EQ(
+                0, std::memcmp(slot_table().slot_names, want.slot_names, sizeof want.slot_names));
           }
         }
       }
@@ -325,12 +328,11 @@ TEST_P(GivenUpRead, HasTheEffectOfItsRecordType) {
       EXPECT_EQ(status_, exit_reads_given_up);
       EXPECT_EQ(fake.open_handles, 0);
       EXPECT_EQ(occurrences(out, prompt), c.questions) << out;
-      EXPECT_EQ(retry_flag, 0);
       if (dump) {
         for (size_t at; (at = out.find(prompt)) != std::string::npos;) out.erase(at, prompt.size());
         EXPECT_EQ(out, c.dump);
       } else {
-        EXPECT_EQ(slot_table.placement_total, c.total);
+        EXPECT_EQ(slot_table().placement_total, c.total);
         EXPECT_NE(out.find(report_heading), std::string::npos);
       }
     }

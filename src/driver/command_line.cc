@@ -1,39 +1,41 @@
 #include "driver/command_line.h"
 
-#include <cstdio>
+#include "costs/cost_table.h"
 
-#include "platform/host.h"
-#include "tarveld/tables.h"
-
-void print_usage() {
-  static const char* const usage[] = {
-      "\n\rTARVELD - bill of materials, priced from tarveld.dat in the current directory\n\r\n\r",
+void print_usage(std::FILE* out) {
+  std::fputs("\n\rTARVELD - bill of materials, priced from ", out);
+  std::fputs(default_cost_file_name, out);
+  std::fputs(" in the current directory\n\r\n\r\n", out);
+  static const char usage[][80] = {
       "\n\rUsage: TARVELD <filename.DWG> [-Options] > <output file or device>\n\r\n\r",
       "\n\rOptions:  -Ccostfile     Specify different cost file",
       "\n\r          -O             Dump Object names only",
   };
   for (const char* text : usage) {
-    std::fputs(text, out_stream);
-    std::fputc('\n', out_stream);
+    std::fputs(text, out);
+    std::fputc('\n', out);
   }
 }
 
-void read_options(int argc, char** argv) {
+run_options read_options(int argc, char** argv, const host_services* host) {
+  run_options options;
+  options.cost_file_name = default_cost_file_name;
   for (int i = argc - 1; i >= 1; i--) {
     const char* arg = argv[i];
     if (arg[0] != '-') continue;
     switch (arg[1]) {
       case 'C':
       case 'c':
-        cost_file_name = arg + 2;
+        options.cost_file_name = arg + 2;
         break;
       case 'O':
       case 'o':
-        dump_names_only = 1;
+        options.dump_names_only = true;
         break;
       default:
         host->write_console("\n\rInvalid argument");
         break;
     }
   }
+  return options;
 }

@@ -2,14 +2,26 @@
 #ifndef TARVELD_COMMAND_LINE_H
 #define TARVELD_COMMAND_LINE_H
 
-// Writes the usage screen to standard output.
-void print_usage();
+#include <cstdio>
+
+#include "platform/host.h"
+
+// What the options of the command line set.
+struct run_options {
+  // -O: write the object names as a starter cost file instead of a list.
+  bool dump_names_only = false;
+  // The cost file to load; the default unless -C names another.
+  const char* cost_file_name = nullptr;
+};
+
+// Writes the usage screen to out.
+void print_usage(std::FILE* out);
 
 // Visits the arguments after the drawing's from the last back to the first:
-// -Cname sets cost_file_name (so the leftmost -C counts), -O sets
+// -Cname sets the cost file's name (so the leftmost -C counts), -O sets
 // dump_names_only, an argument without "-" is passed over, and any other
-// option writes "\n\rInvalid argument" to the console, once per argument.
-// Only the second character of an option chooses it.
-void read_options(int argc, char** argv);
+// option writes "\n\rInvalid argument" to the host's console, once per
+// argument. Only the second character of an option chooses it.
+run_options read_options(int argc, char** argv, const host_services* host);
 
 #endif  // TARVELD_COMMAND_LINE_H

@@ -1,7 +1,9 @@
+#include <cstdio>
+
 #include "driver/run.h"
 #include "platform/host.h"
 
 int main(int argc, char** argv) {
   prepare_host();
-  return tarveld_run(argc, argv);
+  return tarveld_run(argc, argv, run_environment{real_host(), stdout});
 }

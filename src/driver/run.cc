@@ -1,39 +1,29 @@
 #include "driver/run.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <string_view>
 
-#include "costs/costs.h"
-#include "drawing/drawing_file.h"
-#include "drawing/records.h"
-#include "drawing/scan.h"
-#include "driver/command_line.h"
-#include "failure/critical.h"
-#include "failure/guarded_read.h"
-#include "failure/prompt.h"
-#include "platform/host.h"
+#include "drawing/guarded_read.h"
+#include "report/price.h"
 #include "report/report.h"
-#include "tarveld/tables.h"
 
 namespace {
 
-// A file shorter than its header reads as zero bytes beyond its end: an
-// empty title and no records.
-unsigned char drawing_header[drawing_header_size];
-drawing_file drawing;
+std::string_view header_title(const unsigned char* header) {
+  const char* text = reinterpret_cast<const char*>(header);
+  return std::string_view(text, strnlen(text, drawing_header_size));
+}
 
-void print_title() {
-  std::fputs("\n\nDrawing: ", out_stream);
-  std::fwrite(drawing_header, 1,
-              strnlen(reinterpret_cast<const char*>(drawing_header), drawing_header_size),
-              out_stream);
+void print_title(std::FILE* out, std::string_view title) {
+  std::fputs("\n\nDrawing: ", out);
+  std::fwrite(title.data(), 1, title.size(), out);
 }
 
 // A list that did not reach its file must not pass for a finished one.
-int output_failed() {
+int output_failed(std::FILE* out) {
   errno = 0;
-  if (std::fflush(out_stream) == 0 && !std::ferror(out_stream)) return 0;
+  if (std::fflush(out) == 0 && !std::ferror(out)) return 0;
   // A write that failed before this flush left no code that can still be
   // trusted; then the failure alone is said.
   int code = errno;
@@ -47,45 +37,58 @@ int output_failed() {
 
 }  // namespace
 
-exit_status scan_drawing(const char* name) {
-  for (int s = 0; s < slot_capacity; s++) slot_table.slot_qty[s] = 0;
+bill_run::bill_run(const run_environment& environment) : env(environment) {
+  console.host = env.host;
+  console.out = env.out;
+  scan.out = env.out;
+  scan.console = &console;
+}
+
+exit_status scan_drawing(bill_run* run, const char* name) {
   for (;;) {
-    if (!drawing_open(&drawing, name)) {
-      report_io_failure(name);
-      if (retry_flag) continue;
+    if (!drawing_open(&run->drawing, run->env.host, name, run->env.read_ahead)) {
+      if (report_io_failure(&run->console, name, run->drawing.last_failure)) continue;
       return exit_drawing_given_up;
     }
-    std::memset(drawing_header, 0, sizeof drawing_header);
-    if (!guarded_read(&drawing, drawing_header, drawing_header_size)) {
-      drawing_close(&drawing);
+    std::memset(run->drawing_header, 0, sizeof run->drawing_header);
+    if (guarded_read(&run->console, &run->drawing, run->drawing_header, drawing_header_size) ==
+        read_outcome::given_up) {
+      drawing_close(&run->drawing);
       return exit_drawing_given_up;
     }
-    if (!dump_names_only) print_title();
-    clear_scan_buffers();
-    walk_placements(&drawing, header_group_count(drawing_header));
-    walk_definitions(&drawing, header_definition_count(drawing_header));
-    drawing_close(&drawing);
-    retry_flag = 0;
-    if (!dump_names_only) print_cost_report();
-    return walk_read_given_up ? exit_reads_given_up : exit_completed;
+    std::string_view title = header_title(run->drawing_header);
+    bool dump = run->options.dump_names_only;
+    if (!dump) print_title(run->env.out, title);
+    run->scan.dump_names_only = dump;
+    start_scan(&run->scan);
+    walk_result placements =
+        walk_placements(&run->scan, &run->drawing, header_group_count(run->drawing_header));
+    walk_result definitions =
+        walk_definitions(&run->scan, &run->drawing, header_definition_count(run->drawing_header));
+    drawing_close(&run->drawing);
+    bool complete = placements == walk_result::completed && definitions == walk_result::completed;
+    if (!dump) {
+      bill list = price_objects(counted_slots(run->scan.slots), legacy_costs(run->costs), title,
+                                name_encoding::dos_code_page, complete);
+      print_cost_report(run->env.out, list);
+    }
+    return complete ? exit_completed : exit_reads_given_up;
   }
 }
 
-int tarveld_run(int argc, char** argv) {
+int tarveld_run(int argc, char** argv, const run_environment& env) {
   if (argc < 2) {
-    print_usage();
-    return output_failed() ? exit_output_failed : exit_usage;
+    print_usage(env.out);
+    return output_failed(env.out) ? exit_output_failed : exit_usage;
   }
-  cost_file_name = "tarveld.dat";
-  read_options(argc, argv);
-  install_critical_handler();
-  if (!dump_names_only) {
-    for (int i = 0; i < cost_capacity; i++) cost_table.cost_values[i] = 0.0;
-    if (!load_cost_file(cost_file_name)) {
-      output_failed();
-      return exit_cost_file;
-    }
+  bill_run run(env);
+  run.options = read_options(argc, argv, env.host);
+  clear_critical_record(&run.console.critical);
+  if (!run.options.dump_names_only &&
+      !load_cost_file(&run.console, &run.costs, run.options.cost_file_name)) {
+    output_failed(env.out);
+    return exit_cost_file;
   }
-  exit_status status = scan_drawing(argv[1]);
-  return output_failed() ? exit_output_failed : status;
+  exit_status status = scan_drawing(&run, argv[1]);
+  return output_failed(env.out) ? exit_output_failed : status;
 }

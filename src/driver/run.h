@@ -2,6 +2,16 @@
 #ifndef TARVELD_RUN_H
 #define TARVELD_RUN_H
 
+#include <cstdio>
+
+#include "costs/cost_table.h"
+#include "drawing/drawing_file.h"
+#include "drawing/records.h"
+#include "drawing/scan.h"
+#include "driver/command_line.h"
+#include "failure/prompt.h"
+#include "platform/host.h"
+
 // What a run's exit status tells a script.
 enum exit_status {
   exit_completed = 0,         // the list (or the name dump) is complete
@@ -12,12 +22,37 @@ enum exit_status {
   exit_output_failed = 5,     // standard output could not be written
 };
 
+// What a run is given by whoever starts it: the host's services, standard
+// output, and the drawing's bulk read size (tests make it small).
+struct run_environment {
+  const host_services* host;
+  std::FILE* out;
+  unsigned long read_ahead = default_read_ahead;
+};
+
+// The bill being counted: everything one run holds, from the command line to
+// the list. Made once by tarveld_run and passed down; nothing of a run
+// outlives it.
+struct bill_run {
+  explicit bill_run(const run_environment& env);
+
+  run_environment env;
+  run_options options;
+  operator_console console;
+  cost_table_t costs = {};
+  legacy_scan scan;
+  drawing_file drawing;
+  // A file shorter than its header reads as zero bytes beyond its end: an
+  // empty title and no records.
+  unsigned char drawing_header[drawing_header_size] = {};
+};
+
 // Opens the drawing (again for as long as a failed open is answered Y),
 // reads its header, writes the "Drawing:" line, runs the walks, closes the
 // file and writes the report. Returns the exit status the scan earned.
-exit_status scan_drawing(const char* name);
+exit_status scan_drawing(bill_run* run, const char* name);
 
 // The whole run, as main has it: returns the exit status.
-int tarveld_run(int argc, char** argv);
+int tarveld_run(int argc, char** argv, const run_environment& env);
 
 #endif  // TARVELD_RUN_H

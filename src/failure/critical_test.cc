@@ -8,19 +8,21 @@
 #include "case_names.h"
 #include "failure/prompt.h"
 #include "fake_host.h"
+#include "host_codes.h"
 #include "platform/host.h"
-#include "tarveld/tables.h"
 
 namespace {
 
 class Critical : public ::testing::Test {
  protected:
   void SetUp() override {
-    install_fake_host();
-    reset_program_state();
-    install_critical_handler();
+    console.host = install_fake_host();
+    console.out = out.file();
+    clear_critical_record(&record());
   }
-  void TearDown() override { remove_fake_host(); }
+  critical_error_state_t& record() { return console.critical; }
+  output_capture out;
+  operator_console console;
 };
 
 struct capture_case {
@@ -32,10 +34,10 @@ class CriticalText : public Critical, public ::testing::WithParamInterface<captu
 
 TEST_P(CriticalText, NamesTheFailure) {
   const capture_case& c = GetParam();
-  capture_critical_error(c.ah, c.al, c.di);
+  capture_critical_error(&record(), c.ah, c.al, c.di);
   char area[critical_text_size];
   std::memset(area, 0x7F, sizeof area);
-  critical_error_text(critical_error_state.crit_code, area);
+  critical_error_text(record(), record().crit_code, area);
   EXPECT_EQ(std::string(area), c.text);
   EXPECT_LT(std::strlen(area), static_cast<size_t>(critical_text_size));
 }
@@ -59,37 +61,47 @@ INSTANTIATE_TEST_SUITE_P(
     row_name());
 
 TEST_F(Critical, TakeReportsEachCaptureOnce) {
-  EXPECT_EQ(take_critical_pending(), 0);
-  capture_critical_error(0, 0, 2);
-  EXPECT_EQ(take_critical_pending(), 1);
-  EXPECT_EQ(take_critical_pending(), 0);
+  EXPECT_EQ(take_critical_pending(&record()), 0);
+  capture_critical_error(&record(), 0, 0, 2);
+  EXPECT_EQ(take_critical_pending(&record()), 1);
+  EXPECT_EQ(take_critical_pending(&record()), 0);
 }
 
 TEST_F(Critical, SecondCaptureOverwritesTheFirst) {
-  capture_critical_error(0x00, 0, 2);
-  capture_critical_error(0x01, 1, 0);
+  capture_critical_error(&record(), 0x00, 0, 2);
+  capture_critical_error(&record(), 0x01, 1, 0);
   char area[critical_text_size];
-  critical_error_text(critical_error_state.crit_code, area);
+  critical_error_text(record(), record().crit_code, area);
   EXPECT_STREQ(area, "write protect writing, driveB");
 }
 
 // A failure that left no error code is described from the record; one with
 // a code names the file and leaves the record pending.
 TEST_F(Critical, FailureReportPrefersTheErrorCode) {
-  output_capture out;
-  capture_critical_error(0x00, 0, 2);
-  io_error_code = 0;
+  capture_critical_error(&record(), 0x00, 0, 2);
   fake.keys = "yN";
-  report_io_failure("PLAN.DWG");
-  EXPECT_EQ(retry_flag, 1);
-  record_io_error(host_error_code(failure_cause::not_found));
-  capture_critical_error(0x00, 0, 2);
-  report_io_failure("PLAN.DWG");
-  EXPECT_EQ(retry_flag, 0);
+  EXPECT_EQ(report_io_failure(&console, "PLAN.DWG", host_failure{}), 1);
+  capture_critical_error(&record(), 0x00, 0, 2);
+  EXPECT_EQ(report_io_failure(&console, "PLAN.DWG",
+                              host_failure{host_error_code(failure_cause::not_found)}),
+            0);
   EXPECT_EQ(out.take(),
             "\n\r\n\r\ndrive not ready reading, driveA\ntry again [Y/N]?\n\n\r\n"
             "\n\r\n\r\nPLAN.DWG: No such file or directory\ntry again [Y/N]?\n\n\r\n");
-  EXPECT_EQ(take_critical_pending(), 1);
+  EXPECT_EQ(take_critical_pending(&record()), 1);
+}
+
+// A device failure that the host hands back is captured as it is reported.
+TEST_F(Critical, DeviceFailureIsCapturedAndNamed) {
+  host_failure failure;
+  failure.device = true;
+  failure.ah = 0x01;
+  failure.al = 1;
+  failure.di_low = 0;
+  fake.keys = "n";
+  EXPECT_EQ(report_io_failure(&console, "B:OUT.LST", failure), 0);
+  EXPECT_EQ(out.take(), "\n\r\n\r\nwrite protect writing, driveB\ntry again [Y/N]?\n\n\r\n");
+  EXPECT_EQ(take_critical_pending(&record()), 0) << "the report took it";
 }
 
 }  // namespace

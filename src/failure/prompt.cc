@@ -1,24 +1,19 @@
 #include "failure/prompt.h"
 
-#include <cstdio>
 #include <string>
 
-#include "failure/critical.h"
-#include "platform/host.h"
-#include "tarveld/tables.h"
-
-const char* const retry_question = "try again [Y/N]?";
+const char retry_question[] = "try again [Y/N]?";
 
 namespace {
 
 // The four keys that end the question: Y, N, Enter and Esc.
 const char answer_keys[] = "YN\r\x1b";
 
-void prompt_line(const char* text) {
-  std::fputs(text, out_stream);
-  std::fputc('\n', out_stream);
-  host->echo_prompt(text);
-  host->echo_prompt("\n");
+void prompt_line(operator_console* console, const char* text) {
+  std::fputs(text, console->out);
+  std::fputc('\n', console->out);
+  console->host->echo_prompt(text);
+  console->host->echo_prompt("\n");
 }
 
 int ends_question(int key) {
@@ -28,31 +23,56 @@ int ends_question(int key) {
   return 0;
 }
 
-}  // namespace
-
-void ask_operator(const char* text, const char* question, unsigned char* answer) {
-  prompt_line("\n\r\n\r");
-  prompt_line(text);
-  for (;;) {
-    prompt_line(question);
-    // The question must be on the screen, or in the file, before the wait.
-    std::fflush(out_stream);
-    int key = host->read_key();
-    if (key < 0) key = 'N';
-    if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
-    *answer = key == 'Y' ? 1 : 0;
-    if (ends_question(key)) break;
+// An extended key is two keys, as DOS gave it: a zero byte, then its code.
+int next_key(operator_console* console) {
+  if (console->pending_key >= 0) {
+    int code = console->pending_key;
+    console->pending_key = -1;
+    return code;
   }
-  prompt_line("\n\r");
+  int key = console->host->read_key();
+  if (key >= 0 && (key & extended_key) != 0) {
+    console->pending_key = key & 0xFF;
+    return 0;
+  }
+  return key;
 }
 
-void report_io_failure(const char* name) {
+}  // namespace
+
+int ask_operator(operator_console* console, const char* text, const char* question) {
+  int answer = 0;
+  prompt_line(console, "\n\r\n\r");
+  prompt_line(console, text);
+  for (;;) {
+    prompt_line(console, question);
+    // The question must be on the screen, or in the file, before the wait.
+    std::fflush(console->out);
+    int key = next_key(console);
+    if (key < 0) key = 'N';
+    if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
+    answer = key == 'Y' ? 1 : 0;
+    if (ends_question(key)) break;
+  }
+  prompt_line(console, "\n\r");
+  return answer;
+}
+
+int describe_critical_error(operator_console* console, int code) {
+  char area[critical_text_size];
+  critical_error_text(console->critical, code, area);
+  return ask_operator(console, area, retry_question);
+}
+
+int report_io_failure(operator_console* console, const char* name, const host_failure& failure) {
+  if (failure.device) {
+    capture_critical_error(&console->critical, failure.ah, failure.al, failure.di_low);
+  }
   const char* reason;
-  if (io_error_code != 0) {
-    reason = error_reason(io_error_code);
-  } else if (take_critical_pending()) {
-    describe_critical_error(critical_error_state.crit_code, &retry_flag);
-    return;
+  if (failure.code != 0) {
+    reason = error_reason(failure.code);
+  } else if (take_critical_pending(&console->critical)) {
+    return describe_critical_error(console, console->critical.crit_code);
   } else {
     reason = general_failure_reason;
   }
@@ -60,5 +80,5 @@ void report_io_failure(const char* name) {
   std::string text(name);
   text += ": ";
   text += reason;
-  ask_operator(text.c_str(), retry_question, &retry_flag);
+  return ask_operator(console, text.c_str(), retry_question);
 }

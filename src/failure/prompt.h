@@ -2,22 +2,43 @@
 #ifndef TARVELD_PROMPT_H
 #define TARVELD_PROMPT_H
 
+#include <cstdio>
+
+#include "failure/critical.h"
+#include "platform/host.h"
+
+// Where the questions are asked and answered: the host's keyboard and
+// terminal, and standard output, which carries every question as well.
+struct operator_console {
+  const host_services* host = nullptr;
+  std::FILE* out = nullptr;
+  // The device failures that the failure reports describe.
+  critical_error_state_t critical = {};
+  // The code of an extended key whose zero byte was taken as a key of its
+  // own; -1 when none waits.
+  int pending_key = -1;
+};
+
 // Writes text and question on standard output, each as a line, framed by a
 // "\n\r\n\r" line before and a "\n\r" line after, and waits for Y, N, Enter or
 // Esc (letters in either case); any other key writes the question again.
-// Leaves 1 in *answer for Y, 0 for the others. When no key can come any more
-// (end of input, a read error) the answer is N, so the program never waits
-// or asks without end.
-void ask_operator(const char* text, const char* question, unsigned char* answer);
+// Returns 1 for Y, 0 for the others. When no key can come any more (end of
+// input, a read error) the answer is N, so the program never waits or asks
+// without end.
+int ask_operator(operator_console* console, const char* text, const char* question);
+
+// Builds the text of the recorded device failure for code ("drive not ready
+// reading, driveA") and asks the question; returns 1 for another try.
+int describe_critical_error(operator_console* console, int code);
 
 // The question every failure asks.
-extern const char* const retry_question;
+extern const char retry_question[];
 
-// Shows "NAME: reason" for the latest failure and asks the question, with
-// retry_flag as the answer. The reason comes from the error code; a failure
-// that left no code is described from the critical-error record, or by a
-// general text when none is pending, so that a retry loop always hears the
-// operator.
-void report_io_failure(const char* name);
+// Shows "NAME: reason" for the failure and asks the question. The reason
+// comes from the error code; a failure that left no code is described from
+// the critical-error record, or by a general text when none is pending, so
+// that a retry loop always hears the operator. Returns 1 when the operator
+// asks for another try.
+int report_io_failure(operator_console* console, const char* name, const host_failure& failure);
 
 #endif  // TARVELD_PROMPT_H

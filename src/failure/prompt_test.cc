@@ -6,8 +6,8 @@
 
 #include "case_names.h"
 #include "fake_host.h"
+#include "host_codes.h"
 #include "platform/host.h"
-#include "tarveld/tables.h"
 
 namespace {
 
@@ -20,10 +20,11 @@ struct keys_case {
 class Operator : public ::testing::Test {
  protected:
   void SetUp() override {
-    install_fake_host();
-    reset_program_state();
+    console.host = install_fake_host();
+    console.out = out.file();
   }
-  void TearDown() override { remove_fake_host(); }
+  output_capture out;
+  operator_console console;
 };
 
 class Prompt : public Operator, public ::testing::WithParamInterface<keys_case> {};
@@ -31,10 +32,7 @@ class Prompt : public Operator, public ::testing::WithParamInterface<keys_case> 
 TEST_P(Prompt, KeysAnswerOrAskAgain) {
   const keys_case& c = GetParam();
   fake.keys = c.keys;
-  output_capture out;
-  unsigned char answer = 7;
-  ask_operator("TEXT", "QUESTION?", &answer);
-  EXPECT_EQ(answer, c.answer);
+  EXPECT_EQ(ask_operator(&console, "TEXT", "QUESTION?"), c.answer);
   std::string questions;
   for (int i = 0; i < c.questions; i++) questions += "QUESTION?\n";
   EXPECT_EQ(out.take(), "\n\r\n\r\nTEXT\n" + questions + "\n\r\n");
@@ -61,12 +59,10 @@ class Reason : public Operator, public ::testing::WithParamInterface<reason_case
 
 TEST_P(Reason, NamesTheFileAndTheCause) {
   fake.keys = "N";
-  output_capture out;
-  record_io_error(host_error_code(GetParam().cause));
-  report_io_failure("PLAN.DWG");
+  EXPECT_EQ(
+      report_io_failure(&console, "PLAN.DWG", host_failure{host_error_code(GetParam().cause)}), 0);
   EXPECT_EQ(out.take(),
             std::string("\n\r\n\r\nPLAN.DWG: ") + GetParam().text + "\ntry again [Y/N]?\n\n\r\n");
-  EXPECT_EQ(retry_flag, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,21 +77,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Operator, FailureWithoutAnyCodeStillAsks) {
   fake.keys = "Y";
-  output_capture out;
-  io_error_code = 0;
-  retry_flag = 0;
-  report_io_failure("X");
-  EXPECT_EQ(retry_flag, 1);
+  EXPECT_EQ(report_io_failure(&console, "X", host_failure{}), 1);
   EXPECT_EQ(out.take(), "\n\r\n\r\nX: Unknown error\ntry again [Y/N]?\n\n\r\n");
 }
 
 TEST_F(Operator, LongNameIsHeldWhole) {
   fake.keys = "N";
-  output_capture out;
-  record_io_error(host_error_code(failure_cause::not_found));
   std::string name(5000, 'n');
-  report_io_failure(name.c_str());
+  report_io_failure(&console, name.c_str(),
+                    host_failure{host_error_code(failure_cause::not_found)});
   EXPECT_NE(out.take().find(name + ": No such file or directory\n"), std::string::npos);
+}
+
+// A host hands an extended key over whole; the question takes it as DOS gave
+// it, a zero byte and then the code, each a key that asks again.
+int up_arrow_then_y() {
+  static int calls = 0;
+  return calls++ == 0 ? (extended_key | 72) : 'y';
+}
+
+TEST_F(Operator, ExtendedKeyIsTwoKeysThatAskAgain) {
+  host_services keyboard = *fake_host();
+  keyboard.read_key = up_arrow_then_y;
+  console.host = &keyboard;
+  EXPECT_EQ(ask_operator(&console, "TEXT", "Q?"), 1);
+  EXPECT_EQ(out.take(), "\n\r\n\r\nTEXT\nQ?\nQ?\nQ?\n\n\r\n");
+  EXPECT_EQ(console.pending_key, -1);
 }
 
 }  // namespace

@@ -1,12 +1,4 @@
-// What every platform's layer shares: the services in use, the error code.
+// What every platform's layer shares.
 #include "platform/host.h"
 
-const host_services* host = real_host();
-std::FILE* out_stream = stdout;
-int io_error_code = 0;
-
-const char* const general_failure_reason = "Unknown error";
-
-void record_io_error(int code) {
-  io_error_code = code;
-}
+const char general_failure_reason[] = "Unknown error";

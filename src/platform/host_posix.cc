@@ -14,19 +14,19 @@
 
 namespace {
 
-int posix_open_read(const char* name) {
+int posix_open_read(const char* name, host_failure* failure) {
   int fd;
   do {
     fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    record_io_error(errno);
+    *failure = host_failure{errno};
     return -1;
   }
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    record_io_error(EISDIR);
+    *failure = host_failure{EISDIR};
     return -1;
   }
   return fd;
@@ -34,7 +34,7 @@ int posix_open_read(const char* name) {
 
 // A pipe or a terminal may hand over fewer bytes than asked before the end;
 // callers count only the end of the file as a short read, so keep reading.
-long posix_read(int handle, void* buffer, unsigned long count) {
+long posix_read(int handle, void* buffer, unsigned long count, host_failure* failure) {
   unsigned char* at = static_cast<unsigned char*>(buffer);
   unsigned long done = 0;
   while (done < count) {
@@ -45,7 +45,7 @@ long posix_read(int handle, void* buffer, unsigned long count) {
       break;
     } else if (errno != EINTR) {
       if (done > 0) break;  // the bytes that came stay delivered; the failure repeats next call
-      record_io_error(errno);
+      *failure = host_failure{errno};
       return -1;
     }
   }
@@ -56,8 +56,8 @@ void posix_close(int handle) {
   ::close(handle);
 }
 
-// The terminal's settings while a key is awaited, kept where a signal handler
-// can put them back.
+// The terminal's settings while a key is awaited, and whether they are in
+// force: program-wide because a signal handler must put them back.
 struct termios saved_terminal;
 volatile sig_atomic_t terminal_is_raw = 0;
 
@@ -143,8 +143,6 @@ int byte_within(int fd, int milliseconds) {
   return read_byte(fd);
 }
 
-int pending_extended_code = -1;
-
 int read_terminal_key() {
   int c = read_byte(STDIN_FILENO);
   if (c != 0x1b) return c;
@@ -156,16 +154,10 @@ int read_terminal_key() {
   }
   int code = key_sequence_code(&seq);
   if (code < 0) return 0x1b;  // Esc alone
-  pending_extended_code = code;
-  return 0;
+  return extended_key | code;
 }
 
 int posix_read_key() {
-  if (pending_extended_code >= 0) {
-    int code = pending_extended_code;
-    pending_extended_code = -1;
-    return code;
-  }
   if (::isatty(STDIN_FILENO) && enter_raw_mode()) {
     int key = read_terminal_key();
     restore_terminal();
@@ -185,28 +177,27 @@ void write_all(int fd, const char* text) {
   }
 }
 
-// -2: not yet looked for; -1: the program has no terminal.
-int terminal_fd = -2;
-
-int controlling_terminal() {
-  if (terminal_fd == -2) {
-    int saved_errno = errno;
-    terminal_fd = ::open("/dev/tty", O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (terminal_fd < 0) terminal_fd = -1;
-    errno = saved_errno;
-  }
-  return terminal_fd;
+// The controlling terminal, opened for each text: prompts are few, and an
+// open kept would be state of the program's own. -1 when it has none.
+int open_terminal() {
+  int saved_errno = errno;
+  int fd = ::open("/dev/tty", O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  errno = saved_errno;
+  return fd;
 }
 
 void posix_write_console(const char* text) {
-  int fd = controlling_terminal();
+  int fd = open_terminal();
   write_all(fd >= 0 ? fd : STDERR_FILENO, text);
+  if (fd >= 0) ::close(fd);
 }
 
 void posix_echo_prompt(const char* text) {
   if (::isatty(STDOUT_FILENO)) return;
-  int fd = controlling_terminal();
-  if (fd >= 0) write_all(fd, text);
+  int fd = open_terminal();
+  if (fd < 0) return;
+  write_all(fd, text);
+  ::close(fd);
 }
 
 const host_services posix_services = {
@@ -216,7 +207,7 @@ const host_services posix_services = {
 
 struct reason_entry {
   int code;
-  const char* text;
+  char text[28];
 };
 
 const reason_entry classic_reasons[] = {
@@ -238,30 +229,6 @@ const char* error_reason(int code) {
   }
   const char* text = std::strerror(code);
   return (text != nullptr && text[0] != '\0') ? text : general_failure_reason;
-}
-
-int host_error_code(failure_cause cause) {
-  switch (cause) {
-    case failure_cause::not_found:
-      return ENOENT;
-    case failure_cause::too_many_open:
-      return EMFILE;
-    case failure_cause::access_denied:
-      return EACCES;
-    case failure_cause::bad_handle:
-      return EBADF;
-    case failure_cause::invalid_drive:
-      return EXDEV;
-    case failure_cause::device_error:
-      return EIO;
-    case failure_cause::range:
-      return ERANGE;
-  }
-  return EIO;
-}
-
-void record_range_error() {
-  record_io_error(ERANGE);
 }
 
 namespace {

@@ -50,15 +50,15 @@ failure_place current_directory_place() {
   return win32_place_of(head, no_drive);
 }
 
-int win32_open_read(const char* name) {
+int win32_open_read(const char* name, host_failure* failure) {
   int slot = 0;
   while (slot < max_open_files && open_files[slot].in_use) slot++;
   if (slot == max_open_files) {
-    record_io_error(static_cast<int>(win32_too_many_open_files));
+    *failure = host_failure{static_cast<int>(win32_too_many_open_files)};
     return -1;
   }
   if (!to_wide(name)) {
-    record_io_error(ERROR_FILENAME_EXCED_RANGE);
+    *failure = host_failure{ERROR_FILENAME_EXCED_RANGE};
     return -1;
   }
   // Others may go on writing the drawing while it is read, as with the
@@ -69,7 +69,7 @@ int win32_open_read(const char* name) {
   DWORD code = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
   failure_place place = win32_place_of(name, current_directory_place());
   if (h == INVALID_HANDLE_VALUE) {
-    record_win32_failure(code, place, 0);
+    *failure = win32_failure(code, place, 0);
     return -1;
   }
   open_files[slot] = {h, place, 1};
@@ -82,9 +82,9 @@ int valid_handle(int handle) {
 
 // A pipe may hand over fewer bytes than asked before the end; callers count
 // only the end of the file as a short read, so keep reading.
-long win32_read(int handle, void* buffer, unsigned long count) {
+long win32_read(int handle, void* buffer, unsigned long count, host_failure* failure) {
   if (!valid_handle(handle)) {
-    record_io_error(static_cast<int>(win32_invalid_handle));
+    *failure = host_failure{static_cast<int>(win32_invalid_handle)};
     return -1;
   }
   const open_file& f = open_files[handle];
@@ -97,7 +97,7 @@ long win32_read(int handle, void* buffer, unsigned long count) {
       // The writer of a pipe went away: that is its end.
       if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) break;
       if (done > 0) break;  // the bytes that came stay delivered; the failure repeats next call
-      record_win32_failure(code, f.place, 0);
+      *failure = win32_failure(code, f.place, 0);
       return -1;
     }
     if (got == 0) break;
@@ -117,8 +117,6 @@ int is_console(HANDLE h) {
   return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
 }
 
-int pending_extended_code = -1;
-
 // The runtime's console input gives a key without echo and without Enter,
 // and an extended key as a prefix (0, or 0xE0 for the keys of the extra
 // block) and its code: both prefixes become the 0 of DOS. It reads the
@@ -130,10 +128,7 @@ int read_console_key() {
   // Ctrl-C comes as a key while the console is raw; it still ends the
   // program, as it does when no key is awaited.
   if (key == 3) ExitProcess(STATUS_CONTROL_C_EXIT);
-  if (key == 0 || key == 0xE0) {
-    pending_extended_code = _getch();
-    return 0;
-  }
+  if (key == 0 || key == 0xE0) return extended_key | _getch();
   return key;
 }
 
@@ -146,11 +141,6 @@ int read_input_byte(HANDLE in) {
 }
 
 int win32_read_key() {
-  if (pending_extended_code >= 0) {
-    int code = pending_extended_code;
-    pending_extended_code = -1;
-    return code;
-  }
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   if (is_console(in)) return read_console_key();
   return read_input_byte(in);
@@ -222,30 +212,6 @@ const char* error_reason(int code) {
   if (n == 0) return general_failure_reason;
   system_message[n] = '\0';
   return system_message;
-}
-
-int host_error_code(failure_cause cause) {
-  switch (cause) {
-    case failure_cause::not_found:
-      return static_cast<int>(win32_file_not_found);
-    case failure_cause::too_many_open:
-      return static_cast<int>(win32_too_many_open_files);
-    case failure_cause::access_denied:
-      return static_cast<int>(win32_access_denied);
-    case failure_cause::bad_handle:
-      return static_cast<int>(win32_invalid_handle);
-    case failure_cause::invalid_drive:
-      return static_cast<int>(win32_invalid_drive);
-    case failure_cause::device_error:
-      return static_cast<int>(win32_io_device);
-    case failure_cause::range:
-      return static_cast<int>(win32_arithmetic_overflow);
-  }
-  return static_cast<int>(win32_io_device);
-}
-
-void record_range_error() {
-  record_io_error(static_cast<int>(win32_arithmetic_overflow));
 }
 
 // A failing device must fail the call, so that the operator is asked by the

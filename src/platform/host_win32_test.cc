@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host_codes.h"
 #include "platform/host.h"
 #include "platform/win32_failure.h"
 #include "program.h"
@@ -15,18 +16,15 @@ namespace {
 
 class Win32Host : public ::testing::Test {
  protected:
-  void SetUp() override {
-    real_ = real_host();
-    io_error_code = 0;
-  }
-  void TearDown() override { io_error_code = 0; }
+  void SetUp() override { real_ = real_host(); }
   // The failure of an open: -1, the code, and the reason the operator sees.
   void expect_open_fails(const std::string& name, unsigned long code, const char* reason) {
-    io_error_code = 0;
-    EXPECT_EQ(real_->open_read(name.c_str()), -1) << name;
-    EXPECT_EQ(io_error_code, static_cast<int>(code)) << name;
-    EXPECT_STREQ(error_reason(io_error_code), reason) << name;
+    host_failure failure;
+    EXPECT_EQ(real_->open_read(name.c_str(), &failure), -1) << name;
+    EXPECT_EQ(failure.code, static_cast<int>(code)) << name;
+    EXPECT_STREQ(error_reason(failure.code), reason) << name;
   }
+  host_failure failure_;
   const host_services* real_;
   temp_dir dir_;
 };
@@ -43,22 +41,22 @@ TEST_F(Win32Host, ReadGivesTheBytesAsStored) {
   for (int i = 0; i < 10005; i++) bytes.push_back(static_cast<char>(i % 7 == 0 ? '\n' : i));
   bytes += "\r\n\x1a\r";
   dir_.write("PLAN.DWG", bytes);
-  int h = real_->open_read(dir_.file("PLAN.DWG").c_str());
+  int h = real_->open_read(dir_.file("PLAN.DWG").c_str(), &failure_);
   ASSERT_GE(h, 0);
   std::string got;
   std::vector<char> buffer(4096);
   long n;
-  while ((n = real_->read(h, buffer.data(), 4096)) > 0) {
+  while ((n = real_->read(h, buffer.data(), 4096, &failure_)) > 0) {
     got.append(buffer.data(), static_cast<size_t>(n));
     if (n < 4096) break;
   }
   EXPECT_EQ(got, bytes);
-  EXPECT_EQ(real_->read(h, buffer.data(), 4096), 0) << "at the end of the file";
+  EXPECT_EQ(real_->read(h, buffer.data(), 4096, &failure_), 0) << "at the end of the file";
   real_->close(h);
-  io_error_code = 0;
-  EXPECT_EQ(real_->read(h, buffer.data(), 1), -1) << "a closed handle";
-  EXPECT_EQ(io_error_code, static_cast<int>(win32_invalid_handle));
-  EXPECT_STREQ(error_reason(io_error_code), "Bad file number");
+  host_failure failure;
+  EXPECT_EQ(real_->read(h, buffer.data(), 1, &failure), -1) << "a closed handle";
+  EXPECT_EQ(failure.code, static_cast<int>(win32_invalid_handle));
+  EXPECT_STREQ(error_reason(failure.code), "Bad file number");
 }
 
 // A command line comes in the ANSI code page, a name written in the program
@@ -69,12 +67,12 @@ TEST_F(Win32Host, NamesInUtf8AndInTheAnsiCodePage) {
   ASSERT_NE(made, INVALID_HANDLE_VALUE);
   CloseHandle(made);
   std::string utf8 = dir_.path() + "/PL\xC3\x84N.DWG";
-  int h = real_->open_read(utf8.c_str());
+  int h = real_->open_read(utf8.c_str(), &failure_);
   EXPECT_GE(h, 0);
   real_->close(h);
   if (GetACP() != 1252) GTEST_SKIP() << "the ANSI name is written for code page 1252";
   std::string ansi = dir_.path() + "/PL\xC4N.DWG";
-  h = real_->open_read(ansi.c_str());
+  h = real_->open_read(ansi.c_str(), &failure_);
   EXPECT_GE(h, 0);
   real_->close(h);
 }
@@ -84,12 +82,12 @@ TEST_F(Win32Host, TwentyFilesOpenAtOnce) {
   dir_.write("PLAN.DWG", "x");
   std::vector<int> handles;
   for (int i = 0; i < 20; i++) {
-    handles.push_back(real_->open_read(dir_.file("PLAN.DWG").c_str()));
+    handles.push_back(real_->open_read(dir_.file("PLAN.DWG").c_str(), &failure_));
     EXPECT_GE(handles.back(), 0) << i;
   }
   expect_open_fails(dir_.file("PLAN.DWG"), win32_too_many_open_files, "Too many open files");
   for (int h : handles) real_->close(h);
-  int h = real_->open_read(dir_.file("PLAN.DWG").c_str());
+  int h = real_->open_read(dir_.file("PLAN.DWG").c_str(), &failure_);
   EXPECT_GE(h, 0);
   real_->close(h);
 }

@@ -5,7 +5,7 @@
 namespace {
 
 struct sequence_code {
-  const char* bytes;  // after the Esc
+  char bytes[6];  // after the Esc
   int code;
 };
 

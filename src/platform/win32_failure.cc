@@ -2,14 +2,11 @@
 
 #include <cstring>
 
-#include "failure/critical.h"
-#include "platform/host.h"
-
 namespace {
 
 struct reason_entry {
   unsigned long code;
-  const char* text;
+  char text[28];
 };
 
 // The texts that DOS users know, for the codes that DOS itself returned for
@@ -28,7 +25,7 @@ const reason_entry classic_reasons[] = {
 };
 
 // Names that stand for a device in every directory, also with an extension.
-const char* const device_names[] = {
+const char device_names[][8] = {
     "CON",  "PRN",  "AUX",  "NUL",  "COM1",   "COM2",   "COM3",    "COM4", "COM5",
     "COM6", "COM7", "COM8", "COM9", "LPT1",   "LPT2",   "LPT3",    "LPT4", "LPT5",
     "LPT6", "LPT7", "LPT8", "LPT9", "CLOCK$", "CONIN$", "CONOUT$",
@@ -96,14 +93,17 @@ failure_place win32_place_of(const char* path, failure_place current_directory) 
   return place;
 }
 
-void record_win32_failure(unsigned long code, failure_place place, int writing) {
+host_failure win32_failure(unsigned long code, failure_place place, int writing) {
+  host_failure failure;
   if (code >= win32_write_protect && code <= win32_gen_failure) {
-    unsigned char ah = static_cast<unsigned char>((place.non_disk ? 0x80 : 0) | (writing ? 1 : 0));
-    capture_critical_error(ah, place.drive, static_cast<unsigned char>(code - win32_write_protect));
-    record_io_error(0);
-    return;
+    failure.device = true;
+    failure.ah = static_cast<unsigned char>((place.non_disk ? 0x80 : 0) | (writing ? 1 : 0));
+    failure.al = place.drive;
+    failure.di_low = static_cast<unsigned char>(code - win32_write_protect);
+    return failure;
   }
-  record_io_error(static_cast<int>(code));
+  failure.code = static_cast<int>(code);
+  return failure;
 }
 
 const char* win32_classic_reason(unsigned long code) {

@@ -5,11 +5,13 @@
 // System error codes 19 to 31 (ERROR_WRITE_PROTECT ... ERROR_GEN_FAILURE) are
 // the device-level failures that DOS reported through its critical-error
 // interrupt, in the same order: code 19 + n is critical-error code n. They are
-// recorded as a critical error, with the error code left at 0, so that the
+// handed back as a device failure, with the error code left at 0, so that the
 // failure report names them as DOS did ("drive not ready reading, driveA").
-// Every other code is recorded as the error code.
+// Every other code is handed back as the error code.
 #ifndef TARVELD_WIN32_FAILURE_H
 #define TARVELD_WIN32_FAILURE_H
+
+#include "platform/host.h"
 
 // The system error codes that the layer and its tests name.
 constexpr unsigned long win32_file_not_found = 2;
@@ -24,8 +26,8 @@ constexpr unsigned long win32_gen_failure = 31;
 constexpr unsigned long win32_sharing_violation = 32;
 constexpr unsigned long win32_lock_violation = 33;
 constexpr unsigned long win32_io_device = 1117;
-// No system code means "result too large"; the cost file's range failure
-// borrows this one, which no file call returns.
+// No system code means "result too large", the text of a cost beyond a
+// double's range; this one, which no file call returns, carries it.
 constexpr unsigned long win32_arithmetic_overflow = 534;
 
 // Where a file lives, as the critical-error capture names it: a drive
@@ -42,10 +44,10 @@ struct failure_place {
 // of the current directory, for a path that names no drive of its own.
 failure_place win32_place_of(const char* path, failure_place current_directory);
 
-// Records a failed call's system code: a device-level code as a critical
-// error at place (writing: the call wrote), with record_io_error(0); any other
-// code with record_io_error(code).
-void record_win32_failure(unsigned long code, failure_place place, int writing);
+// What a failed call's system code means to the program: a device-level code
+// as a device failure at place (writing: the call wrote) with no error code;
+// any other code as the error code.
+host_failure win32_failure(unsigned long code, failure_place place, int writing);
 
 // The classic runtime text for a code ("No such file or directory" for 2 and
 // 3, ...), or null when the system's own message is the text.

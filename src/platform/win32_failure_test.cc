@@ -6,27 +6,25 @@
 
 #include "case_names.h"
 #include "drawing/drawing_file.h"
+#include "drawing/guarded_read.h"
 #include "failure/critical.h"
-#include "failure/guarded_read.h"
 #include "failure/prompt.h"
 #include "fake_host.h"
 #include "platform/host.h"
-#include "tarveld/tables.h"
 
 namespace {
 
 class Win32Failure : public ::testing::Test {
  protected:
   void SetUp() override {
-    install_fake_host();
-    reset_program_state();
-    install_critical_handler();
+    console.host = install_fake_host();
+    console.out = out.file();
+    clear_critical_record(&console.critical);
     fake.critical.win32_codes = true;
   }
-  void TearDown() override {
-    EXPECT_EQ(fake.open_handles, 0);
-    remove_fake_host();
-  }
+  void TearDown() override { EXPECT_EQ(fake.open_handles, 0); }
+  output_capture out;
+  operator_console console;
 };
 
 struct place_case {
@@ -105,14 +103,13 @@ TEST_P(Capture, FailedOpenIsTheCriticalError) {
   const capture_case& c = GetParam();
   fake.open_failures[c.path] = static_cast<int>(c.code);
   fake.keys = "N";
-  output_capture out;
   drawing_file f;
-  EXPECT_EQ(drawing_open(&f, c.path), 0);
-  EXPECT_EQ(io_error_code, 0);
-  report_io_failure(c.path);
+  EXPECT_EQ(drawing_open(&f, console.host, c.path), 0);
+  EXPECT_EQ(f.last_failure.code, 0);
+  EXPECT_TRUE(f.last_failure.device);
+  EXPECT_EQ(report_io_failure(&console, c.path, f.last_failure), 0);
   EXPECT_EQ(out.take(), std::string("\n\r\n\r\n") + c.text + "\ntry again [Y/N]?\n\n\r\n");
-  EXPECT_EQ(retry_flag, 0);
-  EXPECT_EQ(take_critical_pending(), 0) << "the report takes the record";
+  EXPECT_EQ(take_critical_pending(&console.critical), 0) << "the report takes the record";
 }
 
 // The same codes from a read of the open drawing: the place is the one
@@ -121,13 +118,13 @@ TEST_P(Capture, FailedReadIsTheCriticalError) {
   const capture_case& c = GetParam();
   fake.files[c.path] = std::string(200, 'x');
   fake.faults.push_back({c.path, 10, 11, -1, static_cast<int>(c.code)});
-  record_io_error(static_cast<int>(win32_file_not_found));
-  fake.keys = "YN";
-  output_capture out;
+  fake.open_failures["OTHER.DWG"] = static_cast<int>(win32_file_not_found);
   drawing_file f;
-  ASSERT_EQ(drawing_open(&f, c.path), 1);
+  EXPECT_EQ(drawing_open(&f, console.host, "OTHER.DWG"), 0);
+  fake.keys = "YN";
+  ASSERT_EQ(drawing_open(&f, console.host, c.path), 1);
   unsigned char record[12];
-  EXPECT_EQ(guarded_read(&f, record, 12), 0);
+  EXPECT_EQ(guarded_read(&console, &f, record, 12), read_outcome::given_up);
   drawing_close(&f);
   std::string question = std::string("\n\r\n\r\n") + c.text + "\ntry again [Y/N]?\n\n\r\n";
   EXPECT_EQ(out.take(), question + question);
@@ -138,23 +135,25 @@ INSTANTIATE_TEST_SUITE_P(Table, Capture, ::testing::ValuesIn(capture_cases), row
 // Codes next to the device-level ones are plain error codes.
 TEST_F(Win32Failure, CodesOutsideTheDeviceRangeStayErrorCodes) {
   for (unsigned long code : {18ul, 32ul, 2ul, 1117ul}) {
-    install_critical_handler();
     fake.open_failures["A:PLAN.DWG"] = static_cast<int>(code);
     drawing_file f;
-    EXPECT_EQ(drawing_open(&f, "A:PLAN.DWG"), 0);
-    EXPECT_EQ(io_error_code, static_cast<int>(code));
-    EXPECT_EQ(take_critical_pending(), 0) << code;
+    EXPECT_EQ(drawing_open(&f, console.host, "A:PLAN.DWG"), 0);
+    EXPECT_EQ(f.last_failure.code, static_cast<int>(code));
+    EXPECT_FALSE(f.last_failure.device) << code;
   }
 }
 
 TEST_F(Win32Failure, WriteSetsTheWritingBit) {
-  record_win32_failure(19, win32_place_of("B:OUT.LST", {2, 0}), 1);
-  EXPECT_EQ(io_error_code, 0);
+  critical_error_state_t& record = console.critical;
+  host_failure f = win32_failure(19, win32_place_of("B:OUT.LST", {2, 0}), 1);
+  EXPECT_EQ(f.code, 0);
+  capture_critical_error(&record, f.ah, f.al, f.di_low);
   char area[critical_text_size];
-  critical_error_text(critical_error_state.crit_code, area);
+  critical_error_text(record, record.crit_code, area);
   EXPECT_STREQ(area, "write protect writing, driveB");
-  record_win32_failure(28, win32_place_of("LPT1", {2, 0}), 1);
-  critical_error_text(critical_error_state.crit_code, area);
+  f = win32_failure(28, win32_place_of("LPT1", {2, 0}), 1);
+  capture_critical_error(&record, f.ah, f.al, f.di_low);
+  critical_error_text(record, record.crit_code, area);
   EXPECT_STREQ(area, "printer out of paper");
 }
 

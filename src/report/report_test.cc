@@ -6,19 +6,18 @@
 #include <cstring>
 #include <string>
 
+#include "costs/cost_table.h"
+#include "drawing/scan.h"
 #include "fake_host.h"
+#include "report/price.h"
 #include "tarveld/names.h"
-#include "tarveld/tables.h"
 
 namespace {
 
 class Report : public ::testing::Test {
  protected:
-  void SetUp() override {
-    install_fake_host();
-    reset_program_state();
-  }
-  void TearDown() override { remove_fake_host(); }
+  slot_table_t slot_table = {};
+  cost_table_t cost_table = {};
   void slot(int s, const char* name, std::uint32_t qty) {
     copy_name(slot_table.slot_names[s], name);
     slot_table.slot_qty[s] = qty;
@@ -30,7 +29,9 @@ class Report : public ::testing::Test {
   }
   std::string report() {
     output_capture out;
-    print_cost_report();
+    bill list = price_objects(counted_slots(slot_table), legacy_costs(cost_table), "PLAN",
+                              name_encoding::dos_code_page, true);
+    print_cost_report(out.file(), list);
     return out.take();
   }
   const std::string heading =

@@ -1,6 +1,4 @@
-#include "costs/cost_file.h"
-
-#include "platform/host.h"
+#include "costs/cost_lines.h"
 
 namespace {
 
@@ -11,7 +9,10 @@ int peek(cost_stream* s) {
   for (;;) {
     if (s->ended) return -1;
     if (s->start == s->end) {
-      long n = host->read(s->handle, s->buffer, sizeof s->buffer);
+      // A failed read ends the table as the end of the file does; what it
+      // failed with is of no use to anyone.
+      host_failure dropped;
+      long n = s->host->read(s->handle, s->buffer, sizeof s->buffer, &dropped);
       if (n <= 0) {
         s->ended = 1;
         return -1;
@@ -38,7 +39,8 @@ int is_blank(int c) {
 
 }  // namespace
 
-void cost_stream_open(cost_stream* s, int handle) {
+void cost_stream_open(cost_stream* s, const host_services* host, int handle) {
+  s->host = host;
   s->handle = handle;
   s->ended = 0;
   s->start = s->end = 0;

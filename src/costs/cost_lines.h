@@ -1,12 +1,15 @@
-// A cost file as the lines that the loader takes from it.
-#ifndef TARVELD_COST_FILE_H
-#define TARVELD_COST_FILE_H
+// The lines of a cost file, as the loader takes them.
+#ifndef TARVELD_COST_LINES_H
+#define TARVELD_COST_LINES_H
+
+#include "platform/host.h"
 
 constexpr int cost_line_max = 85;
 
 // A buffered text stream over a host file, as DOS text mode reads it: CR
 // bytes dropped, Ctrl-Z ending the data. A failed read ends the data too.
 struct cost_stream {
+  const host_services* host;
   int handle;
   int ended;
   unsigned long start;
@@ -14,11 +17,11 @@ struct cost_stream {
   unsigned char buffer[4096];
 };
 
-void cost_stream_open(cost_stream* s, int handle);
+void cost_stream_open(cost_stream* s, const host_services* host, int handle);
 
 // Reads the next line: skips all whitespace (blanks, tabs, line ends, VT, FF),
 // then takes up to 85 characters before the next line feed. Returns 0 when
 // the data ended before any character. line holds at least 86 bytes.
 int read_cost_line(cost_stream* s, char* line);
 
-#endif  // TARVELD_COST_FILE_H
+#endif  // TARVELD_COST_LINES_H

@@ -1,4 +1,4 @@
-#include "costs/costs.h"
+#include "costs/cost_table.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 #include "case_names.h"
 #include "fake_host.h"
+#include "host_codes.h"
 #include "platform/host.h"
-#include "tarveld/tables.h"
 
 namespace {
 
@@ -24,12 +24,11 @@ class CostValue : public ::testing::TestWithParam<value_case> {};
 
 TEST_P(CostValue, FollowsTheNumberGrammarOnly) {
   const value_case& c = GetParam();
-  io_error_code = 0;
-  double v = cost_value(c.line);
+  bool out_of_range = false;
+  double v = cost_value(c.line, &out_of_range);
   EXPECT_EQ(v, c.value) << c.line;
   EXPECT_EQ(std::signbit(v), std::signbit(c.value)) << c.line;
-  EXPECT_EQ(io_error_code != 0, c.range_error) << c.line;
-  io_error_code = 0;
+  EXPECT_EQ(out_of_range, c.range_error) << c.line;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,19 +48,22 @@ INSTANTIATE_TEST_SUITE_P(
 class CostFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    install_fake_host();
-    reset_program_state();
+    console.host = install_fake_host();
+    console.out = out.file();
   }
-  void TearDown() override { remove_fake_host(); }
   void load(const std::string& text) {
-    reset_program_state();
+    cost_table = cost_table_t();
     fake.files["c.dat"] = text;
-    ASSERT_EQ(load_cost_file("c.dat"), 1);
+    ASSERT_EQ(load_cost_file(&console, &cost_table, "c.dat"), 1);
     EXPECT_EQ(fake.open_handles, 0);
   }
+  std::int16_t find_cost(const char* name) { return ::find_cost(cost_table, name); }
   std::string name(int i) {
     return std::string(cost_table.cost_names[i], strnlen(cost_table.cost_names[i], 8));
   }
+  output_capture out;
+  operator_console console;
+  cost_table_t cost_table = {};
   // The table as text: "NAME=value;" for each entry.
   std::string table() {
     std::string t;
@@ -136,8 +138,7 @@ TEST_F(CostFile, ReadFailureEndsTheTableLikeTheEnd) {
   fake.faults.push_back({"c.dat", 4500, 4501, -1, host_error_code(failure_cause::device_error)});
   std::string text = "A\n1\nB\n2\n" + std::string(5000, ' ') + "C\n3\n";
   fake.files["c.dat"] = text;
-  output_capture out;
-  ASSERT_EQ(load_cost_file("c.dat"), 1);
+  ASSERT_EQ(load_cost_file(&console, &cost_table, "c.dat"), 1);
   EXPECT_EQ(table(), "A=1;B=2;");
   EXPECT_EQ(out.take(), "");
   EXPECT_EQ(fake.open_handles, 0);
@@ -145,8 +146,7 @@ TEST_F(CostFile, ReadFailureEndsTheTableLikeTheEnd) {
 
 TEST_F(CostFile, CannotBeOpened) {
   fake.keys = "Y";
-  output_capture out;
-  EXPECT_EQ(load_cost_file("prices.dat"), 0);
+  EXPECT_EQ(load_cost_file(&console, &cost_table, "prices.dat"), 0);
   EXPECT_EQ(out.take(),
             "\n\r\n\r\nprices.dat: No such file or directory\ntry again [Y/N]?\n\n\r\n");
   EXPECT_EQ(fake.opens, 1) << "no second attempt, whatever the answer";
@@ -181,6 +181,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CostFile, FirstOfTwoEqualNamesWins) {
   load("DESK\n1\ndesk\n2\n");
   EXPECT_EQ(find_cost("DESK\0\0\0\0"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The bill asks by the name as the drawing spells it, without padding.
+TEST_F(CostFile, LegacyCostsMatchAsFindCostDoes) {
+  load("Desk\n249.5\nCONDUITPVC\n3\n");
+  legacy_costs costs(cost_table);
+  double unit = 0;
+  EXPECT_TRUE(costs.find("DESK", &unit));
+  EXPECT_EQ(unit, 249.5);
+  EXPECT_TRUE(costs.find("conduitp", &unit));
+  EXPECT_EQ(unit, 3);
+  EXPECT_FALSE(costs.find("DES", &unit));
+  EXPECT_FALSE(costs.find("CONDUIT", &unit));
 }
 
 }  // namespace

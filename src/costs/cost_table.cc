@@ -1,4 +1,4 @@
-#include "costs/costs.h"
+#include "costs/cost_table.h"
 
 #include <cerrno>
 #include <cfloat>
@@ -6,11 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "costs/cost_file.h"
-#include "failure/prompt.h"
-#include "platform/host.h"
-#include "tarveld/names.h"
-#include "tarveld/tables.h"
+#include "costs/cost_lines.h"
 
 namespace {
 
@@ -43,7 +39,7 @@ int number_length(const char* text) {
 
 }  // namespace
 
-double cost_value(const char* line) {
+double cost_value(const char* line, bool* out_of_range) {
   char number[cost_line_max + 1];
   int n = number_length(line);
   if (n == 0) return 0.0;
@@ -54,38 +50,49 @@ double cost_value(const char* line) {
   int saved_errno = errno;
   errno = 0;
   double value = std::strtod(number, nullptr);
-  int out_of_range = errno == ERANGE;
+  bool beyond = errno == ERANGE;
   errno = saved_errno;
   if (std::isinf(value)) value = std::copysign(DBL_MAX, value);
-  if (out_of_range) record_range_error();
+  if (out_of_range != nullptr) *out_of_range = beyond;
   return value;
 }
 
-int load_cost_file(const char* name) {
-  int handle = host->open_read(name);
+int load_cost_file(operator_console* console, cost_table_t* table, const char* name) {
+  host_failure failure;
+  int handle = console->host->open_read(name, &failure);
   if (handle < 0) {
-    report_io_failure(name);
+    // The answer changes nothing: there is no second attempt.
+    report_io_failure(console, name, failure);
     return 0;
   }
-  static cost_stream stream;
-  cost_stream_open(&stream, handle);
+  cost_stream stream;
+  cost_stream_open(&stream, console->host, handle);
   char line[cost_line_max + 1];
-  while (cost_table.cost_count < cost_capacity) {
+  while (table->cost_count < cost_capacity) {
     if (!read_cost_line(&stream, line)) break;
-    int i = cost_table.cost_count;
-    copy_name(cost_table.cost_names[i], line);
+    int i = table->cost_count;
+    copy_name(table->cost_names[i], line);
     // A last name line without a cost line is still an item: at cost 0.
-    cost_table.cost_values[i] = read_cost_line(&stream, line) ? cost_value(line) : 0.0;
-    cost_table.cost_count++;
+    table->cost_values[i] = read_cost_line(&stream, line) ? cost_value(line) : 0.0;
+    table->cost_count++;
   }
-  host->close(handle);
+  console->host->close(handle);
   return 1;
 }
 
-std::int16_t find_cost(const char* name) {
+std::int16_t find_cost(const cost_table_t& table, const char* name) {
   std::int16_t i = 0;
-  for (; i < cost_table.cost_count; i++) {
-    if (names_match(cost_table.cost_names[i], name)) return i;
+  for (; i < table.cost_count; i++) {
+    if (names_match(table.cost_names[i], name)) return i;
   }
   return i;
+}
+
+bool legacy_costs::find(std::string_view name, double* unit_cost) const {
+  char padded[name_length] = {};
+  std::memcpy(padded, name.data(), name.size() < name_length ? name.size() : name_length);
+  std::int16_t entry = find_cost(table_, padded);
+  if (entry >= table_.cost_count) return false;
+  *unit_cost = table_.cost_values[entry];
+  return true;
 }

@@ -1,0 +1,23 @@
+// Pricing: the counted objects of a drawing, each looked up in the cost file.
+#ifndef TARVELD_PRICE_H
+#define TARVELD_PRICE_H
+
+#include <string_view>
+#include <vector>
+
+#include "costs/cost_lookup.h"
+#include "drawing/counted.h"
+#include "report/bill.h"
+
+// The largest double with value's sign in place of an infinity: a bill of
+// materials has no use for one, and a cost line beyond the range reads as
+// the largest double too.
+double held_in_range(double value);
+
+// The bill of the objects, in their order, each priced from costs: a line
+// total is the quantity times the unit cost; the grand total adds the
+// non-zero line totals in order, as the text list prints them.
+bill price_objects(const std::vector<counted_object>& objects, const cost_lookup& costs,
+                   std::string_view title, name_encoding encoding, bool complete);
+
+#endif  // TARVELD_PRICE_H
