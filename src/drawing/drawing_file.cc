@@ -84,6 +84,16 @@ fetch_result drawing_fetch_slow(drawing_file* f, unsigned char* dest, unsigned c
   return result;
 }
 
+fetch_result drawing_fill(drawing_file* f) {
+  if (f->staged_count == 0 && f->start < f->end) return fetch_result::whole;
+  if (f->staged_count > 0) drawing_abandon(f);
+  while (f->start == f->end) {
+    if (f->at_end) return fetch_result::short_at_end;
+    if (!refill(f, max_record_read)) return fetch_result::failed;
+  }
+  return fetch_result::whole;
+}
+
 // A failed fetch leaves the buffer empty, and the bytes it gathered are the
 // ones just before the file's position: they go back in front.
 void drawing_abandon(drawing_file* f) {

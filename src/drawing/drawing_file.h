@@ -70,6 +70,12 @@ inline fetch_result drawing_fetch(drawing_file* f, unsigned char* dest, unsigned
   return drawing_fetch_slow(f, dest, count);
 }
 
+// For readers that take whatever is buffered: makes at least one byte
+// available at drawing_buffered(), unless the file has ended (short_at_end)
+// or the read failed (failed). After a failed bulk read the bytes are read
+// max_record_read at a time, so that a failure is met close to where it lies.
+fetch_result drawing_fill(drawing_file* f);
+
 // The operator gave the failed read up: the next read starts where it
 // began, with the bytes it had gathered.
 void drawing_abandon(drawing_file* f);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "drawing/drawing_blocks.h"
 #include "drawing/guarded_read.h"
 #include "fake_host.h"
 #include "host_codes.h"
 #include "platform/host.h"
+#include "program.h"
 
 namespace {
 
@@ -183,6 +185,48 @@ TEST_F(ForwardRead, OtherKeysAskAgainUntilAnAnswer) {
   EXPECT_EQ(out.take(), "\n\r\n\r\nDrawing File: " + reason +
                             "\ntry again [Y/N]?\ntry again [Y/N]?\ntry again [Y/N]?\n\n\r\n");
   EXPECT_EQ(last_, read_outcome::given_up);
+}
+
+}  // namespace
+
+namespace {
+
+std::string all_blocks(block_source& source, block_status* last) {
+  std::string got;
+  const unsigned char* data;
+  std::size_t size;
+  while ((*last = source.next(&data, &size)) == block_status::bytes) {
+    got.append(reinterpret_cast<const char*>(data), size);
+  }
+  return got;
+}
+
+// A reader of blocks sees every byte once, in order, whatever the read-ahead,
+// and a failed read is asked about where the blocks reach it.
+TEST_F(ForwardRead, BlocksHandOverTheWholeFile) {
+  std::string whole = fake.files["D"];
+  for (unsigned long ahead : {default_read_ahead, 13ul, 1ul}) {
+    reopen(ahead);
+    drawing_blocks blocks(&console, &f_);
+    block_status last;
+    EXPECT_EQ(all_blocks(blocks, &last), whole) << ahead;
+    EXPECT_EQ(last, block_status::end);
+  }
+  reopen(default_read_ahead);
+  bad_bytes(100, 101, 2);
+  fake.keys = "Y";
+  drawing_blocks healed(&console, &f_);
+  block_status last;
+  EXPECT_EQ(all_blocks(healed, &last), whole);
+  EXPECT_EQ(occurrences(out.take_new(), prompt_text), 1) << "the bulk read fails unasked";
+  reopen(default_read_ahead);
+  bad_bytes(100, 101, -1);
+  fake.keys = "N";
+  drawing_blocks given_up(&console, &f_);
+  std::string got = all_blocks(given_up, &last);
+  EXPECT_EQ(last, block_status::given_up);
+  EXPECT_EQ(got, whole.substr(0, got.size()));
+  EXPECT_LE(got.size(), 100u);
 }
 
 }  // namespace

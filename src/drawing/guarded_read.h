@@ -25,4 +25,8 @@ inline read_outcome guarded_read(operator_console* console, drawing_file* f, voi
   return guarded_read_slow(console, f, buffer, count, r);
 }
 
+// Makes at least one byte of the drawing available (drawing_fill), asking
+// about a failed read as guarded_read does. at_end: the file has ended.
+read_outcome guarded_fill(operator_console* console, drawing_file* f);
+
 #endif  // TARVELD_GUARDED_READ_H
