@@ -1,5 +1,7 @@
 #include "costs/cost_lines.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr int ctrl_z = 0x1A;
@@ -57,4 +59,38 @@ int read_cost_line(cost_stream* s, char* line) {
   }
   line[n] = '\0';
   return 1;
+}
+
+int read_whole_cost_line(cost_stream* s, std::string* line) {
+  int c;
+  while ((c = peek(s)) >= 0 && is_blank(c)) s->start++;
+  if (c < 0) return 0;
+  line->clear();
+  while ((c = peek(s)) >= 0 && c != '\n') {
+    line->push_back(static_cast<char>(c));
+    s->start++;
+  }
+  while (!line->empty() && (line->back() == ' ' || line->back() == '\t')) line->pop_back();
+  return 1;
+}
+
+void skip_byte_order_mark(cost_stream* s) {
+  static const unsigned char mark[] = {0xEF, 0xBB, 0xBF};
+  // The mark may come in pieces from a pipe: gather its three bytes first.
+  while (!s->ended && s->end - s->start < sizeof mark) {
+    std::memmove(s->buffer, s->buffer + s->start, s->end - s->start);
+    s->end -= s->start;
+    s->start = 0;
+    host_failure dropped;
+    long n = s->host->read(s->handle, s->buffer + s->end, sizeof s->buffer - s->end, &dropped);
+    if (n <= 0) {
+      s->ended = s->end == 0;
+      break;
+    }
+    s->end += static_cast<unsigned long>(n);
+  }
+  if (s->end - s->start >= sizeof mark &&
+      std::memcmp(s->buffer + s->start, mark, sizeof mark) == 0) {
+    s->start += sizeof mark;
+  }
 }

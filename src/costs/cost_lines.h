@@ -2,6 +2,8 @@
 #ifndef TARVELD_COST_LINES_H
 #define TARVELD_COST_LINES_H
 
+#include <string>
+
 #include "platform/host.h"
 
 constexpr int cost_line_max = 85;
@@ -23,5 +25,14 @@ void cost_stream_open(cost_stream* s, const host_services* host, int handle);
 // then takes up to 85 characters before the next line feed. Returns 0 when
 // the data ended before any character. line holds at least 86 bytes.
 int read_cost_line(cost_stream* s, char* line);
+
+// Reads the next line as read_cost_line does, but whole, whatever its
+// length, with its trailing blanks and tabs dropped. Returns 0 when the data
+// ended before any character.
+int read_whole_cost_line(cost_stream* s, std::string* line);
+
+// Passes over a UTF-8 byte-order mark at the start of the stream, if one is
+// there. Called before the first line is read.
+void skip_byte_order_mark(cost_stream* s);
 
 #endif  // TARVELD_COST_LINES_H
