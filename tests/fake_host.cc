@@ -118,8 +118,12 @@ void fake_echo(const char* text) {
   fake.echoed += text;
 }
 
-const host_services fake_services = {fake_open,     fake_read,    fake_close,
-                                     fake_read_key, fake_console, fake_echo};
+void fake_binary_output(std::FILE*) {
+  fake.binary_output = true;
+}
+
+const host_services fake_services = {fake_open,    fake_read, fake_close,        fake_read_key,
+                                     fake_console, fake_echo, fake_binary_output};
 
 }  // namespace
 

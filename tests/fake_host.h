@@ -63,6 +63,7 @@ struct fake_host_state {
   int open_handles = 0;
   int opens = 0;
   int reads_failed = 0;
+  bool binary_output = false;  // the run asked for standard output as bytes
 };
 
 // The fake's files, faults and keys: test support, one run at a time.

@@ -6,20 +6,28 @@
 
 #include "platform/host.h"
 
+// What the bill is written as: the printed list, or data for other programs.
+enum class output_format { text, csv, json, unknown };
+
 // What the options of the command line set.
 struct run_options {
   // -O: write the object names as a starter cost file instead of a list.
   bool dump_names_only = false;
   // The cost file to load; the default unless -C names another.
   const char* cost_file_name = nullptr;
+  // -F: the format, and its name as given (for the message about an unknown one).
+  output_format format = output_format::text;
+  const char* format_name = "text";
 };
 
 // Writes the usage screen to out.
 void print_usage(std::FILE* out);
 
 // Visits the arguments after the drawing's from the last back to the first:
-// -Cname sets the cost file's name (so the leftmost -C counts), -O sets
-// dump_names_only, an argument without "-" is passed over, and any other
+// -Cname sets the cost file's name (so the leftmost -C counts), -Fformat the
+// format in the same way (text, csv or json, in any case; anything else is
+// output_format::unknown), -O sets dump_names_only, an argument without "-"
+// is passed over, and any other
 // option writes "\n\rInvalid argument" to the host's console, once per
 // argument. Only the second character of an option chooses it.
 run_options read_options(int argc, char** argv, const host_services* host);

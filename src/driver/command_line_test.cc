@@ -15,6 +15,7 @@ struct options_case {
   std::string cost_file;
   int dump;
   int invalid;  // "Invalid argument" messages
+  output_format format = output_format::text;
 };
 
 class Options : public ::testing::TestWithParam<options_case> {};
@@ -29,6 +30,7 @@ TEST_P(Options, AreReadFromRightToLeft) {
   run_options options = read_options(static_cast<int>(argv.size()), argv.data(), host);
   EXPECT_EQ(options.cost_file_name, c.cost_file);
   EXPECT_EQ(options.dump_names_only, c.dump != 0);
+  EXPECT_EQ(options.format, c.format);
   std::string message;
   for (int i = 0; i < c.invalid; i++) message += "\n\rInvalid argument";
   EXPECT_EQ(fake.console, message) << "options write to the console alone";
@@ -36,18 +38,26 @@ TEST_P(Options, AreReadFromRightToLeft) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Options,
-    ::testing::Values(options_case{{"PLAN.DWG"}, "tarveld.dat", 0, 0},
-                      options_case{{"PLAN.DWG", "-CA.DAT", "-CB.DAT"}, "A.DAT", 0, 0},
-                      options_case{{"PLAN.DWG", "-cprices.dat"}, "prices.dat", 0, 0},
-                      options_case{{"PLAN.DWG", "-COST.DAT"}, "OST.DAT", 0, 0},
-                      options_case{{"PLAN.DWG", "-C"}, "", 0, 0},
-                      options_case{{"PLAN.DWG", "-C", "PRICES.DAT"}, "", 0, 0},
-                      options_case{{"PLAN.DWG", "-o"}, "tarveld.dat", 1, 0},
-                      options_case{{"PLAN.DWG", "-Oxyz"}, "tarveld.dat", 1, 0},
-                      options_case{{"-O", "PLAN.DWG"}, "tarveld.dat", 1, 0},
-                      options_case{{"PLAN.DWG", "-X", "-", "-?"}, "tarveld.dat", 0, 3},
-                      options_case{
-                          {"PLAN.DWG", "EXTRA.DWG", "-x", "-Cp.dat", "-o"}, "p.dat", 1, 1}),
+    ::testing::Values(
+        options_case{{"PLAN.DWG"}, "tarveld.dat", 0, 0},
+        options_case{{"PLAN.DWG", "-CA.DAT", "-CB.DAT"}, "A.DAT", 0, 0},
+        options_case{{"PLAN.DWG", "-cprices.dat"}, "prices.dat", 0, 0},
+        options_case{{"PLAN.DWG", "-COST.DAT"}, "OST.DAT", 0, 0},
+        options_case{{"PLAN.DWG", "-C"}, "", 0, 0},
+        options_case{{"PLAN.DWG", "-C", "PRICES.DAT"}, "", 0, 0},
+        options_case{{"PLAN.DWG", "-o"}, "tarveld.dat", 1, 0},
+        options_case{{"PLAN.DWG", "-Oxyz"}, "tarveld.dat", 1, 0},
+        options_case{{"-O", "PLAN.DWG"}, "tarveld.dat", 1, 0},
+        options_case{{"PLAN.DWG", "-X", "-", "-?"}, "tarveld.dat", 0, 3},
+        options_case{{"PLAN.DWG", "EXTRA.DWG", "-x", "-Cp.dat", "-o"}, "p.dat", 1, 1},
+        // Formats: any case, the leftmost counts, anything else is unknown.
+        options_case{{"PLAN.DWG", "-Fcsv"}, "tarveld.dat", 0, 0, output_format::csv},
+        options_case{{"PLAN.DWG", "-fJSON"}, "tarveld.dat", 0, 0, output_format::json},
+        options_case{{"PLAN.DWG", "-FText"}, "tarveld.dat", 0, 0, output_format::text},
+        options_case{{"PLAN.DWG", "-Fcsv", "-Fjson"}, "tarveld.dat", 0, 0, output_format::csv},
+        options_case{{"PLAN.DWG", "-Fxyz", "-Fcsv"}, "tarveld.dat", 0, 0, output_format::unknown},
+        options_case{{"PLAN.DWG", "-F"}, "tarveld.dat", 0, 0, output_format::unknown},
+        options_case{{"PLAN.DWG", "-Fcsvx"}, "tarveld.dat", 0, 0, output_format::unknown}),
     row_name());
 
 }  // namespace

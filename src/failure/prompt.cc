@@ -10,6 +10,11 @@ namespace {
 const char answer_keys[] = "YN\r\x1b";
 
 void prompt_line(operator_console* console, const char* text) {
+  if (console->console_only) {
+    console->host->write_console(text);
+    console->host->write_console("\n");
+    return;
+  }
   std::fputs(text, console->out);
   std::fputc('\n', console->out);
   console->host->echo_prompt(text);
@@ -47,7 +52,7 @@ int ask_operator(operator_console* console, const char* text, const char* questi
   for (;;) {
     prompt_line(console, question);
     // The question must be on the screen, or in the file, before the wait.
-    std::fflush(console->out);
+    if (!console->console_only) std::fflush(console->out);
     int key = next_key(console);
     if (key < 0) key = 'N';
     if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';

@@ -17,6 +17,10 @@ struct operator_console {
   // The code of an extended key whose zero byte was taken as a key of its
   // own; -1 when none waits.
   int pending_key = -1;
+  // The questions go to the host's console alone (the terminal, or standard
+  // error without one): standard output carries data that must hold nothing
+  // else.
+  bool console_only = false;
 };
 
 // Writes text and question on standard output, each as a line, framed by a

@@ -106,3 +106,17 @@ TEST_F(Operator, ExtendedKeyIsTwoKeysThatAskAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// With data on standard output, the question goes to the console alone.
+TEST_F(Operator, ConsoleOnlyKeepsStandardOutputClean) {
+  console.console_only = true;
+  fake.keys = "xn";
+  EXPECT_EQ(ask_operator(&console, "TEXT", "Q?"), 0);
+  EXPECT_EQ(out.take(), "");
+  EXPECT_EQ(fake.console, "\n\r\n\r\nTEXT\nQ?\nQ?\n\n\r\n");
+  EXPECT_EQ(fake.echoed, "") << "nothing to echo: the console has it already";
+}
+
+}  // namespace

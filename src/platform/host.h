@@ -6,6 +6,8 @@
 #ifndef TARVELD_HOST_H
 #define TARVELD_HOST_H
 
+#include <cstdio>
+
 // What a failed call left behind, taken at the moment it failed, before any
 // other call could overwrite it. The caller keeps it beside the file that
 // failed.
@@ -45,6 +47,9 @@ struct host_services {
   // Writes a prompt text to the operator's terminal as well, when standard
   // output does not reach one; does nothing otherwise.
   void (*echo_prompt)(const char* text);
+  // Makes the stream carry its bytes as they are: no line feed becomes CR LF
+  // (Windows text streams do that). Nothing to do where streams never do.
+  void (*binary_output)(std::FILE* stream);
 };
 
 // The real services of this platform.

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/host.h"
@@ -200,9 +201,11 @@ void posix_echo_prompt(const char* text) {
   ::close(fd);
 }
 
+void posix_binary_output(std::FILE*) {}
+
 const host_services posix_services = {
-    posix_open_read, posix_read,          posix_close,
-    posix_read_key,  posix_write_console, posix_echo_prompt,
+    posix_open_read,     posix_read,        posix_close,         posix_read_key,
+    posix_write_console, posix_echo_prompt, posix_binary_output,
 };
 
 struct reason_entry {

@@ -1,5 +1,7 @@
 // The host services on Windows.
 #include <conio.h>
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstring>
@@ -184,9 +186,14 @@ void win32_echo_prompt(const char* text) {
   if (h != INVALID_HANDLE_VALUE) write_all(h, text);
 }
 
+void win32_binary_output(std::FILE* stream) {
+  std::fflush(stream);
+  _setmode(_fileno(stream), _O_BINARY);
+}
+
 const host_services win32_services = {
-    win32_open_read, win32_read,          win32_close,
-    win32_read_key,  win32_write_console, win32_echo_prompt,
+    win32_open_read,     win32_read,        win32_close,         win32_read_key,
+    win32_write_console, win32_echo_prompt, win32_binary_output,
 };
 
 // The system's messages end in a period and a line break; the classic texts
