@@ -9,7 +9,6 @@
 #include "driver/run.h"
 #include "fake_host.h"
 #include "platform/host.h"
-#include "tarveld/tables.h"
 
 namespace {
 
@@ -42,20 +41,16 @@ std::string entity_drawing(int definitions, int entities) {
 }
 
 void scan_in_memory(benchmark::State& state, const std::string& drawing) {
-  install_fake_host();
+  const host_services* host = install_fake_host();
   fake.files["BENCH.DWG"] = drawing;
   std::FILE* sink = std::tmpfile();
-  std::FILE* saved = out_stream;
-  out_stream = sink;
   for (auto _ : state) {
-    reset_program_state();
-    scan_drawing("BENCH.DWG");
-    benchmark::DoNotOptimize(slot_table.placement_total);
+    bill_run run({host, sink});
+    scan_drawing(&run, "BENCH.DWG");
+    benchmark::DoNotOptimize(run.scan.slots.placement_total);
     std::rewind(sink);
   }
-  out_stream = saved;
   std::fclose(sink);
-  remove_fake_host();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(drawing.size()));
 }

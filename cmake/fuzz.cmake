@@ -4,6 +4,7 @@
 if(TARVELD_FUZZ)
   add_library(fuzz_support STATIC
     tests/fake_host.cc
+    tests/host_codes_posix.cc
     tests/reference_scan.cc
     fuzz/literal_walk.cc
     fuzz/run_input.cc)

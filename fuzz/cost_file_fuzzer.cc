@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "costs/costs.h"
+#include "costs/cost_table.h"
+#include "failure/prompt.h"
 #include "fake_host.h"
-#include "platform/host.h"
-#include "tarveld/tables.h"
+#include "host_codes.h"
 
 namespace {
 
@@ -35,9 +35,9 @@ struct entry {
   double value;
 };
 
-[[noreturn]] void fail(const char* what, int index) {
+[[noreturn]] void fail(const cost_table_t& table, const char* what, int index) {
   std::fprintf(stderr, "cost file fuzzer: %s (entry %d, cost_count %d)\n", what, index,
-               cost_table.cost_count);
+               table.cost_count);
   std::abort();
 }
 
@@ -90,20 +90,22 @@ std::vector<entry> reference_table(const std::string& bytes) {
   return table;
 }
 
-std::int16_t reference_find(const char* name) {
-  for (std::int16_t i = 0; i < cost_table.cost_count; i++) {
-    if (same_name(cost_table.cost_names[i], name)) return i;
+std::int16_t reference_find(const cost_table_t& table, const char* name) {
+  for (std::int16_t i = 0; i < table.cost_count; i++) {
+    if (same_name(table.cost_names[i], name)) return i;
   }
-  return cost_table.cost_count;
+  return table.cost_count;
 }
 
-void check_lookup(const char* name) {
-  if (find_cost(name) != reference_find(name)) fail("find_cost disagrees with the comparison", -1);
+void check_lookup(const cost_table_t& table, const char* name) {
+  if (find_cost(table, name) != reference_find(table, name)) {
+    fail(table, "find_cost disagrees with the comparison", -1);
+  }
 }
 
-bool same_entry(int i, const entry& want) {
-  double got = cost_table.cost_values[i];
-  return std::memcmp(cost_table.cost_names[i], want.name, 8) == 0 &&
+bool same_entry(const cost_table_t& table, int i, const entry& want) {
+  double got = table.cost_values[i];
+  return std::memcmp(table.cost_names[i], want.name, 8) == 0 &&
          std::memcmp(&got, &want.value, sizeof got) == 0;
 }
 
@@ -114,8 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(schedule, data, size < 4 ? size : 4);
   std::string bytes(reinterpret_cast<const char*>(data) + (size < 4 ? size : 4),
                     size < 4 ? 0 : size - 4);
-  install_fake_host();
-  reset_program_state();
+  operator_console console;
+  console.host = install_fake_host();
+  console.out = stdout;
+  cost_table_t table = {};
   fake.files[file_name] = bytes;
   if (schedule[0] != 0) {
     unsigned long long from = schedule[1] | (schedule[2] << 8);
@@ -123,28 +127,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fake.faults.push_back({file_name, from, from + schedule[3] + 1, times,
                            host_error_code(failure_cause::device_error)});
   }
-  int loaded = load_cost_file(file_name);
-  remove_fake_host();
+  int loaded = load_cost_file(&console, &table, file_name);
 
-  if (loaded != 1) fail("the file did not load", -1);
-  if (fake.open_handles != 0) fail("the file was left open", -1);
-  int count = cost_table.cost_count;
-  if (count < 0 || count > 400) fail("cost_count outside 0 to 400", -1);
+  if (loaded != 1) fail(table, "the file did not load", -1);
+  if (fake.open_handles != 0) fail(table, "the file was left open", -1);
+  int count = table.cost_count;
+  if (count < 0 || count > 400) fail(table, "cost_count outside 0 to 400", -1);
   for (int i = 0; i < count; i++) {
-    if (!std::isfinite(cost_table.cost_values[i])) fail("a cost is not finite", i);
+    if (!std::isfinite(table.cost_values[i])) fail(table, "a cost is not finite", i);
   }
   std::vector<entry> want = reference_table(bytes);
   if (fake.reads_failed == 0) {
-    if (count != static_cast<int>(want.size())) fail("cost_count differs from the reference", -1);
+    if (count != static_cast<int>(want.size())) {
+      fail(table, "cost_count differs from the reference", -1);
+    }
     for (int i = 0; i < count; i++) {
-      if (!same_entry(i, want[i])) fail("an entry differs from the reference", i);
+      if (!same_entry(table, i, want[i])) fail(table, "an entry differs from the reference", i);
     }
   } else {
     // A failed read ends the text where it stands: only the last entry may
     // have lost part of its lines.
-    if (count > static_cast<int>(want.size())) fail("more entries than the text holds", -1);
+    if (count > static_cast<int>(want.size())) fail(table, "more entries than the text holds", -1);
     for (int i = 0; i + 1 < count; i++) {
-      if (!same_entry(i, want[i])) fail("an entry before the failure differs", i);
+      if (!same_entry(table, i, want[i])) fail(table, "an entry before the failure differs", i);
     }
   }
 
@@ -153,14 +158,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int step = count / 16 + 1;
   for (int i = 0; i < count; i += step) {
     char name[8];
-    std::memcpy(name, cost_table.cost_names[i], 8);
-    check_lookup(name);
+    std::memcpy(name, table.cost_names[i], 8);
+    check_lookup(table, name);
     for (char& c : name) c = static_cast<char>(c ^ 0x20);
-    check_lookup(name);
+    check_lookup(table, name);
   }
-  if (count > 0) check_lookup(cost_table.cost_names[count - 1]);
+  if (count > 0) check_lookup(table, table.cost_names[count - 1]);
   for (std::size_t at = 0; at + 8 <= bytes.size() && at < 256; at += 7) {
-    check_lookup(bytes.data() + at);
+    check_lookup(table, bytes.data() + at);
   }
   fake = fake_host_state();  // nothing outlives the run, for libFuzzer's leak check
   return 0;

@@ -15,14 +15,17 @@
 #include <utility>
 #include <vector>
 
+#include "costs/cost_table.h"
 #include "drawing/drawing_file.h"
+#include "drawing/scan.h"
+#include "driver/command_line.h"
 #include "driver/run.h"
+#include "failure/critical.h"
 #include "fake_host.h"
 #include "literal_walk.h"
 #include "platform/host.h"
 #include "reference_scan.h"
 #include "run_input.h"
-#include "tarveld/tables.h"
 
 namespace {
 
@@ -100,7 +103,8 @@ std::string cost_file_name_for(const run_input& in) {
   }
 }
 
-void check_against_reference(const run_input& in, const std::string& out, int status) {
+void check_against_reference(const run_input& in, const std::string& out, int status,
+                             const slot_table_t& slots) {
   reference_result want = reference_scan(in.drawing, in.dump_names, reference_budget);
   if (!want.finished) return;
   std::string shown = without_prompts(out);
@@ -108,13 +112,13 @@ void check_against_reference(const run_input& in, const std::string& out, int st
     if (shown != want.dump) fail("the name dump differs from the literal walk", in, status);
     return;
   }
-  if (slot_table.placement_total != want.placement_total) {
+  if (slots.placement_total != want.placement_total) {
     fail("placement_total differs from the literal walk", in, status);
   }
-  if (std::memcmp(slot_table.slot_qty, want.slot_qty, sizeof want.slot_qty) != 0) {
+  if (std::memcmp(slots.slot_qty, want.slot_qty, sizeof want.slot_qty) != 0) {
     fail("slot_qty differs from the literal walk", in, status);
   }
-  if (std::memcmp(slot_table.slot_names, want.slot_names, sizeof want.slot_names) != 0) {
+  if (std::memcmp(slots.slot_names, want.slot_names, sizeof want.slot_names) != 0) {
     fail("slot_names differ from the literal walk", in, status);
   }
   std::string header = in.drawing.substr(0, 187);
@@ -134,7 +138,8 @@ bool drawing_faults_are_lasting(const run_input& in) {
 
 // Every failure, every question and every given-up read as the literal walk
 // with the same bad bytes and the same keys has them.
-void check_against_literal(const run_input& in, const std::string& out, int status) {
+void check_against_literal(const run_input& in, const std::string& out, int status,
+                           const slot_table_t& slots) {
   std::vector<std::pair<unsigned long long, unsigned long long>> bad;
   for (const fault_input& f : in.faults) {
     if (!f.on_cost_file) {
@@ -156,14 +161,14 @@ void check_against_literal(const run_input& in, const std::string& out, int stat
     }
     return;
   }
-  if (slot_table.placement_total != want.walk.placement_total ||
-      std::memcmp(slot_table.slot_qty, want.walk.slot_qty, sizeof want.walk.slot_qty) != 0 ||
-      std::memcmp(slot_table.slot_names, want.walk.slot_names, sizeof want.walk.slot_names) != 0) {
-    fail("slot_table differs from the literal walk's", in, status);
+  if (slots.placement_total != want.walk.placement_total ||
+      std::memcmp(slots.slot_qty, want.walk.slot_qty, sizeof want.walk.slot_qty) != 0 ||
+      std::memcmp(slots.slot_names, want.walk.slot_names, sizeof want.walk.slot_names) != 0) {
+    fail("the slots differ from the literal walk's", in, status);
   }
 }
 
-void check_run(const run_input& in, const std::string& out, int status) {
+void check_run(const run_input& in, const std::string& out, int status, const slot_table_t& slots) {
   if (status < 0 || status > 5) fail("exit status outside 0 to 5", in, status);
   if (fake.open_handles != 0) fail("a file handle was left open", in, status);
   if (seen.question_pending) fail("a question was left without a key", in, status);
@@ -194,23 +199,20 @@ void check_run(const run_input& in, const std::string& out, int status) {
     if (status != exit_completed) fail("no read failed, yet the run did not complete", in, status);
     if (seen.questions != 0) fail("no read failed, yet a question was asked", in, status);
   }
-  if (status == exit_completed) check_against_reference(in, out, status);
+  if (status == exit_completed) check_against_reference(in, out, status, slots);
   if (!in.drawing_unopenable && drawing_faults_are_lasting(in)) {
-    check_against_literal(in, out, status);
+    check_against_literal(in, out, status, slots);
   }
 }
 
 // One run of the program over the input, with the given bulk read size.
-// What it left is in the globals (slot_table, fake, seen); returns its
+// What it left is in slots and in the globals fake and seen; returns its
 // status and standard output.
-int run_once(const run_input& in, unsigned long read_ahead, std::string& out) {
-  install_fake_host();
-  reset_program_state();
-  fake_services = host;
-  watched = *host;
+int run_once(const run_input& in, unsigned long read_ahead, std::string& out, slot_table_t& slots) {
+  fake_services = install_fake_host();
+  watched = *fake_services;
   watched.read_key = watched_read_key;
   watched.echo_prompt = watched_echo_prompt;
-  host = &watched;
   seen = prompt_watch();
 
   std::string cost_name = cost_file_name_for(in);
@@ -231,7 +233,6 @@ int run_once(const run_input& in, unsigned long read_ahead, std::string& out) {
   fake.critical.al = in.al;
   fake.critical.di = in.di;
   fake.keys = in.keys;
-  read_ahead_size = read_ahead;
 
   std::vector<std::string> args = {"tarveld"};
   if (!in.no_arguments) {
@@ -250,14 +251,15 @@ int run_once(const run_input& in, unsigned long read_ahead, std::string& out) {
   std::size_t length = 0;
   output = open_memstream(&text, &length);
   if (output == nullptr) std::abort();
-  out_stream = output;
-  int status = tarveld_run(static_cast<int>(args.size()), argv.data());
-  out_stream = stdout;
+  int status;
+  {
+    bill_run run({&watched, output, read_ahead});
+    status = tarveld_run(&run, static_cast<int>(args.size()), argv.data());
+    slots = run.scan.slots;
+  }
   std::fclose(output);
   out.assign(text, length);
   std::free(text);
-  remove_fake_host();
-  read_ahead_size = default_read_ahead;
   return status;
 }
 
@@ -267,22 +269,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run_input in = decode_run_input(data, size);
   unsigned long read_ahead = in.read_ahead == 0 ? default_read_ahead : in.read_ahead;
   std::string out;
-  int status = run_once(in, read_ahead, out);
-  check_run(in, out, status);
+  slot_table_t slots;
+  int status = run_once(in, read_ahead, out, slots);
+  check_run(in, out, status, slots);
 
   // The read-ahead is invisible: the same run with another bulk read size
   // writes the same bytes, asks the same questions and counts the same.
   if (!in.no_arguments && drawing_faults_are_lasting(in)) {
-    static slot_table_t first_slots;
-    first_slots = slot_table;
     int first_questions = seen.questions;
     std::string other_out;
-    int other = run_once(in, read_ahead == 1 ? default_read_ahead : 1, other_out);
+    slot_table_t other_slots;
+    int other = run_once(in, read_ahead == 1 ? default_read_ahead : 1, other_out, other_slots);
     if (other != status) fail("the read-ahead changed the exit status", in, status);
     if (other_out != out) fail("the read-ahead changed the output", in, status);
     if (seen.questions != first_questions) fail("the read-ahead changed the questions", in, status);
-    if (std::memcmp(&first_slots, &slot_table, sizeof slot_table) != 0) {
-      fail("the read-ahead changed slot_table", in, status);
+    if (std::memcmp(&slots, &other_slots, sizeof slots) != 0) {
+      fail("the read-ahead changed the slots", in, status);
     }
   }
   // Nothing the run allocated outlives it, so that libFuzzer's leak check

@@ -1,6 +1,6 @@
 #include "run_input.h"
 
-#include "platform/host.h"
+#include "host_codes.h"
 
 namespace {
 

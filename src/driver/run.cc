@@ -76,19 +76,24 @@ exit_status scan_drawing(bill_run* run, const char* name) {
   }
 }
 
-int tarveld_run(int argc, char** argv, const run_environment& env) {
+int tarveld_run(bill_run* run, int argc, char** argv) {
+  const run_environment& env = run->env;
   if (argc < 2) {
     print_usage(env.out);
     return output_failed(env.out) ? exit_output_failed : exit_usage;
   }
-  bill_run run(env);
-  run.options = read_options(argc, argv, env.host);
-  clear_critical_record(&run.console.critical);
-  if (!run.options.dump_names_only &&
-      !load_cost_file(&run.console, &run.costs, run.options.cost_file_name)) {
+  run->options = read_options(argc, argv, env.host);
+  clear_critical_record(&run->console.critical);
+  if (!run->options.dump_names_only &&
+      !load_cost_file(&run->console, &run->costs, run->options.cost_file_name)) {
     output_failed(env.out);
     return exit_cost_file;
   }
-  exit_status status = scan_drawing(&run, argv[1]);
+  exit_status status = scan_drawing(run, argv[1]);
   return output_failed(env.out) ? exit_output_failed : status;
+}
+
+int tarveld_run(int argc, char** argv, const run_environment& env) {
+  bill_run run(env);
+  return tarveld_run(&run, argc, argv);
 }

@@ -52,7 +52,10 @@ struct bill_run {
 // file and writes the report. Returns the exit status the scan earned.
 exit_status scan_drawing(bill_run* run, const char* name);
 
-// The whole run, as main has it: returns the exit status.
+// The whole run, as main has it, in run (freshly made): returns the exit
+// status, and leaves what was counted in run.
+int tarveld_run(bill_run* run, int argc, char** argv);
+// The same in a run of its own.
 int tarveld_run(int argc, char** argv, const run_environment& env);
 
 #endif  // TARVELD_RUN_H
