@@ -3,6 +3,12 @@
 #include "drawing/guarded_read.h"
 
 block_status drawing_blocks::next(const unsigned char** data, std::size_t* size) {
+  if (prefix_size_ > 0) {
+    *data = prefix_;
+    *size = prefix_size_;
+    prefix_size_ = 0;
+    return block_status::bytes;
+  }
   switch (guarded_fill(console_, f_)) {
     case read_outcome::at_end:
       return block_status::end;

@@ -9,12 +9,18 @@
 
 class drawing_blocks : public block_source {
  public:
-  drawing_blocks(operator_console* console, drawing_file* f) : console_(console), f_(f) {}
+  // prefix: bytes already taken from the file (its head, say), handed over
+  // first; they must stay valid while the source is read.
+  drawing_blocks(operator_console* console, drawing_file* f, const unsigned char* prefix = nullptr,
+                 std::size_t prefix_size = 0)
+      : console_(console), f_(f), prefix_(prefix), prefix_size_(prefix_size) {}
   block_status next(const unsigned char** data, std::size_t* size) override;
 
  private:
   operator_console* console_;
   drawing_file* f_;
+  const unsigned char* prefix_;
+  std::size_t prefix_size_;
 };
 
 #endif  // TARVELD_DRAWING_BLOCKS_H

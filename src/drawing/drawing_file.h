@@ -80,6 +80,11 @@ fetch_result drawing_fill(drawing_file* f);
 // began, with the bytes it had gathered.
 void drawing_abandon(drawing_file* f);
 
+// The offset in the file of the next byte a read takes.
+inline unsigned long long drawing_offset(const drawing_file* f) {
+  return f->position - (f->end - f->start) - f->staged_count;
+}
+
 // 1 once every further read is known to transfer nothing.
 inline int drawing_drained(const drawing_file* f) {
   return f->at_end && f->start == f->end && f->staged_count == 0;

@@ -230,3 +230,17 @@ TEST_F(ForwardRead, BlocksHandOverTheWholeFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ForwardRead, BlocksStartWithTheBytesAlreadyTaken) {
+  unsigned char head[20];
+  ASSERT_EQ(guarded(head, 20), 1);
+  EXPECT_EQ(drawing_offset(&f_), 20u);
+  drawing_blocks blocks(&console, &f_, head, 20);
+  block_status last;
+  EXPECT_EQ(all_blocks(blocks, &last), fake.files["D"]);
+  EXPECT_EQ(drawing_offset(&f_), 240u);
+}
+
+}  // namespace
