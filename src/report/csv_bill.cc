@@ -1,0 +1,56 @@
+#include "report/csv_bill.h"
+
+#include <charconv>
+#include <string>
+#include <string_view>
+
+#include "report/decimal_text.h"
+#include "report/text_encoding.h"
+
+namespace {
+
+constexpr std::string_view record_end = "\r\n";
+
+void append_field(std::string& row, std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    row.append(field);
+    return;
+  }
+  row.push_back('"');
+  for (char c : field) {
+    if (c == '"') row.push_back('"');
+    row.push_back(c);
+  }
+  row.push_back('"');
+}
+
+void append_quantity(std::string& row, std::uint64_t quantity) {
+  char digits[24];
+  std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, quantity);
+  row.append(digits, written.ptr);
+}
+
+bool put(std::FILE* out, const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), out) == text.size();
+}
+
+}  // namespace
+
+bool write_csv_bill(std::FILE* out, const bill& b) {
+  std::string row = "quantity,item,unit_cost,total";
+  row.append(record_end);
+  if (!put(out, row)) return false;
+  for (const bill_line& line : b.lines) {
+    row.clear();
+    append_quantity(row, line.quantity);
+    row.push_back(',');
+    append_field(row, to_utf8(line.name, b.encoding));
+    row.push_back(',');
+    if (line.priced) row.append(shortest_decimal(line.unit_cost));
+    row.push_back(',');
+    if (line.priced) row.append(shortest_decimal(line.line_total));
+    row.append(record_end);
+    if (!put(out, row)) return false;
+  }
+  return true;
+}

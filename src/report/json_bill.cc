@@ -1,0 +1,81 @@
+#include "report/json_bill.h"
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+
+#include "report/decimal_text.h"
+#include "report/text_encoding.h"
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+constexpr int indent_width = 2;
+
+json bill_document(const bill& b) {
+  json items = json::array();
+  for (const bill_line& line : b.lines) {
+    json item;
+    item["quantity"] = line.quantity;
+    item["item"] = to_utf8(line.name, b.encoding);
+    item["unit_cost"] = line.priced ? json(line.unit_cost) : json(nullptr);
+    item["total"] = line.priced ? json(line.line_total) : json(nullptr);
+    items.push_back(std::move(item));
+  }
+  json document;
+  document["drawing"] = to_utf8(b.title, b.encoding);
+  document["items"] = std::move(items);
+  document["grand_total"] = b.grand_total;
+  document["complete"] = b.complete;
+  return document;
+}
+
+std::string string_text(const std::string& text) {
+  // The text is valid UTF-8 already; replacing rather than throwing keeps a
+  // slip from ending the run.
+  return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// The library's own dump, except for floating-point numbers: its Grisu2
+// digits always read back, but now and then are not the shortest that do
+// (2.5177795440463832e+16 for 2.517779544046383e+16), and it writes 85 as
+// 85.0.
+void append_value(std::string& out, const json& value, int depth) {
+  const std::string inner(static_cast<std::size_t>((depth + 1) * indent_width), ' ');
+  const std::string outer(static_cast<std::size_t>(depth * indent_width), ' ');
+  if (value.is_object() && !value.empty()) {
+    out += "{\n";
+    bool first = true;
+    for (const auto& member : value.items()) {
+      if (!first) out += ",\n";
+      first = false;
+      out += inner + string_text(member.key()) + ": ";
+      append_value(out, member.value(), depth + 1);
+    }
+    out += "\n" + outer + "}";
+  } else if (value.is_array() && !value.empty()) {
+    out += "[\n";
+    bool first = true;
+    for (const json& element : value) {
+      if (!first) out += ",\n";
+      first = false;
+      out += inner;
+      append_value(out, element, depth + 1);
+    }
+    out += "\n" + outer + "]";
+  } else if (value.is_number_float()) {
+    out += shortest_decimal(value.get<double>());
+  } else {
+    out += value.dump(-1, ' ', false, json::error_handler_t::replace);
+  }
+}
+
+}  // namespace
+
+bool write_json_bill(std::FILE* out, const bill& b) {
+  std::string text;
+  append_value(text, bill_document(b), 0);
+  text += '\n';
+  return std::fwrite(text.data(), 1, text.size(), out) == text.size();
+}

@@ -1,0 +1,22 @@
+// The bill as one JSON object, for scripts and quoting tools.
+#ifndef TARVELD_JSON_BILL_H
+#define TARVELD_JSON_BILL_H
+
+#include <cstdio>
+
+#include "report/bill.h"
+
+// Writes one object and a line feed, its keys in this order:
+//   {"drawing": TITLE,
+//    "items": [{"quantity": N, "item": NAME, "unit_cost": X, "total": X}, ...],
+//    "grand_total": X, "complete": true or false}
+// laid out as the JSON library and jq lay out a document: two spaces of
+// indent a level, one member a line, an empty list as []. The items are the
+// bill's lines in its order; an unpriced line has null unit_cost and total.
+// Text is UTF-8 (to_utf8); quantities are integers, costs and totals
+// shortest_decimal, never in the locale's style, inf or nan. Returns false
+// when the write was refused; a failure that shows only when the stream is
+// flushed is the caller's to find, by fflush and ferror.
+bool write_json_bill(std::FILE* out, const bill& b);
+
+#endif  // TARVELD_JSON_BILL_H
