@@ -2,9 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "drawing/guarded_read.h"
+#include "report/csv_bill.h"
+#include "report/json_bill.h"
 #include "report/price.h"
 #include "report/report.h"
 
@@ -37,6 +40,21 @@ int output_failed(std::FILE* out) {
 
 }  // namespace
 
+void write_bill(bill_run* run, const bill& b) {
+  switch (run->options.format) {
+    case output_format::csv:
+      write_csv_bill(run->env.out, b);
+      break;
+    case output_format::json:
+      write_json_bill(run->env.out, b);
+      break;
+    case output_format::text:
+    case output_format::unknown:
+      print_cost_report(run->env.out, b);
+      break;
+  }
+}
+
 bill_run::bill_run(const run_environment& environment) : env(environment) {
   console.host = env.host;
   console.out = env.out;
@@ -58,7 +76,7 @@ exit_status scan_drawing(bill_run* run, const char* name) {
     }
     std::string_view title = header_title(run->drawing_header);
     bool dump = run->options.dump_names_only;
-    if (!dump) print_title(run->env.out, title);
+    if (!dump && run->options.format == output_format::text) print_title(run->env.out, title);
     run->scan.dump_names_only = dump;
     start_scan(&run->scan);
     walk_result placements =
@@ -68,9 +86,8 @@ exit_status scan_drawing(bill_run* run, const char* name) {
     drawing_close(&run->drawing);
     bool complete = placements == walk_result::completed && definitions == walk_result::completed;
     if (!dump) {
-      bill list = price_objects(counted_slots(run->scan.slots), legacy_costs(run->costs), title,
-                                name_encoding::dos_code_page, complete);
-      print_cost_report(run->env.out, list);
+      write_bill(run, price_objects(counted_slots(run->scan.slots), legacy_costs(run->costs), title,
+                                    name_encoding::dos_code_page, complete));
     }
     return complete ? exit_completed : exit_reads_given_up;
   }
@@ -83,6 +100,19 @@ int tarveld_run(bill_run* run, int argc, char** argv) {
     return output_failed(env.out) ? exit_output_failed : exit_usage;
   }
   run->options = read_options(argc, argv, env.host);
+  if (!run->options.dump_names_only) {
+    if (run->options.format == output_format::unknown) {
+      std::string message = std::string("tarveld: unknown format '") + run->options.format_name +
+                            "' (text, csv or json)\n";
+      env.host->write_console(message.c_str());
+      return exit_usage;
+    }
+    if (run->options.format != output_format::text) {
+      // Standard output carries the data and nothing else, byte for byte.
+      run->console.console_only = true;
+      env.host->binary_output(env.out);
+    }
+  }
   clear_critical_record(&run->console.critical);
   if (!run->options.dump_names_only &&
       !load_cost_file(&run->console, &run->costs, run->options.cost_file_name)) {

@@ -11,11 +11,12 @@
 #include "driver/command_line.h"
 #include "failure/prompt.h"
 #include "platform/host.h"
+#include "report/bill.h"
 
 // What a run's exit status tells a script.
 enum exit_status {
   exit_completed = 0,         // the list (or the name dump) is complete
-  exit_usage = 1,             // no drawing was named: the usage screen
+  exit_usage = 1,             // no drawing was named (the usage screen), or an unknown format
   exit_cost_file = 2,         // the cost file could not be opened
   exit_drawing_given_up = 3,  // the drawing's open or header was given up: no list
   exit_reads_given_up = 4,    // the list was written, but a read within it was given up
@@ -51,6 +52,9 @@ struct bill_run {
 // reads its header, writes the "Drawing:" line, runs the walks, closes the
 // file and writes the report. Returns the exit status the scan earned.
 exit_status scan_drawing(bill_run* run, const char* name);
+
+// Writes the bill in the format the options chose.
+void write_bill(bill_run* run, const bill& b);
 
 // The whole run, as main has it, in run (freshly made): returns the exit
 // status, and leaves what was counted in run.
