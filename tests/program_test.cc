@@ -139,6 +139,20 @@ TEST(Program, DrawingThatIsADirectoryIsReportedByName) {
   EXPECT_EQ(r.status, 3);
 }
 
+// A plain file where a directory should be: the path is not found, for the
+// drawing and for the cost file alike.
+TEST(Program, PathThroughAPlainFileIsNotFound) {
+  temp_dir dir;
+  dir.write("tarveld.dat", "DESK\n1\n");
+  dir.write("PLAN.DWG", build_drawing({"PLAN", {{1}}, {{"DESK", 1, {}}}}));
+  program_result r = run_tarveld(dir.path(), {"PLAN.DWG/X"}, "N");
+  EXPECT_EQ(r.out, text_mode(question("PLAN.DWG/X: No such file or directory")));
+  EXPECT_EQ(r.status, 3);
+  r = run_tarveld(dir.path(), {"PLAN.DWG", "-Ctarveld.dat/X"}, "N");
+  EXPECT_EQ(r.out, text_mode(question("tarveld.dat/X: No such file or directory")));
+  EXPECT_EQ(r.status, 2);
+}
+
 TEST(Program, FirstArgumentIsTheDrawingEvenWhenAnOption) {
   temp_dir dir;
   dir.write("PLAN.DWG", build_drawing({"PLAN", {}, {{"DESK", 1, {}}}}));

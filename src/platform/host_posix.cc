@@ -219,11 +219,18 @@ struct reason_entry {
   const char* text;
 };
 
+// A path through a plain file (PLAN.DWG/X) is a path that is not found, as
+// DOS named it; the system's "Not a directory" is a text DOS users never saw.
 const reason_entry classic_reasons[] = {
-    {ENOENT, "No such file or directory"}, {EMFILE, "Too many open files"},
-    {ENFILE, "Too many open files"},       {EACCES, "Permission denied"},
-    {EPERM, "Permission denied"},          {EBADF, "Bad file number"},
-    {EXDEV, "Cross-device link"},          {ERANGE, "Result too large"},
+    {ENOENT, "No such file or directory"},
+    {ENOTDIR, "No such file or directory"},
+    {EMFILE, "Too many open files"},
+    {ENFILE, "Too many open files"},
+    {EACCES, "Permission denied"},
+    {EPERM, "Permission denied"},
+    {EBADF, "Bad file number"},
+    {EXDEV, "Cross-device link"},
+    {ERANGE, "Result too large"},
 };
 
 }  // namespace
