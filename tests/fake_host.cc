@@ -51,6 +51,7 @@ int fake_open(const char* name) {
 
 long fake_read(int handle, void* buffer, unsigned long count) {
   fake.read_sizes.push_back(count);
+  if (fake.max_transfer != 0 && count > fake.max_transfer) count = fake.max_transfer;
   if (handle < 0 || static_cast<size_t>(handle) >= handles.size() || !handles[handle].open) {
     record_io_error(host_error_code(failure_cause::bad_handle));
     return -1;

@@ -12,9 +12,11 @@ struct host_services {
   // -1 after recording the failure with record_io_error. A directory is
   // refused, so that it is never read as an empty file.
   int (*open_read)(const char* name);
-  // Reads up to count bytes. Returns the number transferred, which is below
-  // count only when the end of the file or a failure follows; 0 at the end of
-  // the file; -1 after recording the failure with record_io_error.
+  // Reads up to count bytes, waiting only until some have come. Returns the
+  // number transferred, which may be below count anywhere in the file (a
+  // pipe gives what its writer has sent so far); 0 only at the end of the
+  // file; -1 after recording the failure with record_io_error, with nothing
+  // transferred.
   long (*read)(int handle, void* buffer, unsigned long count);
   // Releases the handle; its result is of no use to anyone.
   void (*close)(int handle);

@@ -32,24 +32,18 @@ int posix_open_read(const char* name) {
   return fd;
 }
 
-// A pipe or a terminal may hand over fewer bytes than asked before the end;
-// callers count only the end of the file as a short read, so keep reading.
+// One read(2): a pipe hands over what has arrived, and waiting for more than
+// that could wait for a writer that has nothing more to send.
 long posix_read(int handle, void* buffer, unsigned long count) {
-  unsigned char* at = static_cast<unsigned char*>(buffer);
-  unsigned long done = 0;
-  while (done < count) {
-    ssize_t n = ::read(handle, at + done, count - done);
-    if (n > 0) {
-      done += static_cast<unsigned long>(n);
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      if (done > 0) break;  // the bytes that came stay delivered; the failure repeats next call
-      record_io_error(errno);
-      return -1;
-    }
+  ssize_t n;
+  do {
+    n = ::read(handle, buffer, count);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    record_io_error(errno);
+    return -1;
   }
-  return static_cast<long>(done);
+  return static_cast<long>(n);
 }
 
 void posix_close(int handle) {

@@ -80,30 +80,23 @@ int valid_handle(int handle) {
   return handle >= 0 && handle < max_open_files && open_files[handle].in_use;
 }
 
-// A pipe may hand over fewer bytes than asked before the end; callers count
-// only the end of the file as a short read, so keep reading.
+// One ReadFile: a pipe hands over what has arrived, and waiting for more than
+// that could wait for a writer that has nothing more to send.
 long win32_read(int handle, void* buffer, unsigned long count) {
   if (!valid_handle(handle)) {
     record_io_error(static_cast<int>(win32_invalid_handle));
     return -1;
   }
   const open_file& f = open_files[handle];
-  unsigned char* at = static_cast<unsigned char*>(buffer);
-  unsigned long done = 0;
-  while (done < count) {
-    DWORD got = 0;
-    if (!ReadFile(f.handle, at + done, static_cast<DWORD>(count - done), &got, nullptr)) {
-      DWORD code = GetLastError();
-      // The writer of a pipe went away: that is its end.
-      if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) break;
-      if (done > 0) break;  // the bytes that came stay delivered; the failure repeats next call
-      record_win32_failure(code, f.place, 0);
-      return -1;
-    }
-    if (got == 0) break;
-    done += got;
+  DWORD got = 0;
+  if (!ReadFile(f.handle, buffer, static_cast<DWORD>(count), &got, nullptr)) {
+    DWORD code = GetLastError();
+    // The writer of a pipe went away: that is its end.
+    if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;
+    record_win32_failure(code, f.place, 0);
+    return -1;
   }
-  return static_cast<long>(done);
+  return static_cast<long>(got);
 }
 
 void win32_close(int handle) {
