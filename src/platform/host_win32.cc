@@ -93,6 +93,9 @@ long win32_read(int handle, void* buffer, unsigned long count) {
     DWORD code = GetLastError();
     // The writer of a pipe went away: that is its end.
     if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;
+    // A message pipe's message longer than the buffer: the part that came
+    // is delivered, the rest comes with the next read.
+    if (code == ERROR_MORE_DATA) return static_cast<long>(got);
     record_win32_failure(code, f.place, 0);
     return -1;
   }
