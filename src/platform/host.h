@@ -69,10 +69,11 @@ enum class failure_cause {
 };
 int host_error_code(failure_cause cause);
 
-// Arranges for the terminal to be put back as it was if the program is
-// interrupted while a key is awaited, and keeps a closed standard input,
-// output or error from being taken by a file the program opens. Called once
-// at start-up.
+// Arranges for the terminal to be put back as it was if a signal ends the
+// program while a key is awaited (any signal whose default action ends it;
+// the program then still ends by that signal, and a signal that the caller
+// ignores stays ignored), and keeps a closed standard input, output or error
+// from being taken by a file the program opens. Called once at start-up.
 void prepare_host();
 
 #endif  // TARVELD_HOST_H

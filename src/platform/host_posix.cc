@@ -82,6 +82,29 @@ void on_fatal_signal(int sig) {
   ::raise(sig);
 }
 
+// Every signal whose default action ends the program: any of them may come
+// while the terminal is in key-by-key mode, which the shell must get back.
+// (The real-time signals, which end it too, are numbered at run time.)
+const int ending_signals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGABRT, SIGFPE,  SIGSEGV,   SIGBUS,  SIGPIPE, SIGALRM,
+    SIGTERM,   SIGUSR1, SIGUSR2, SIGPROF, SIGSYS,  SIGTRAP, SIGVTALRM, SIGXCPU, SIGXFSZ,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+
 // Ctrl-Z at the prompt: hand the shell its terminal back, and take the key
 // again without echo once the program is resumed.
 void on_stop_signal(int sig) {
@@ -288,9 +311,9 @@ void hold_standard_descriptors() {
 
 void prepare_host() {
   hold_standard_descriptors();
-  install_signal(SIGINT, on_fatal_signal);
-  install_signal(SIGQUIT, on_fatal_signal);
-  install_signal(SIGTERM, on_fatal_signal);
-  install_signal(SIGHUP, on_fatal_signal);
+  for (int sig : ending_signals) install_signal(sig, on_fatal_signal);
+#ifdef SIGRTMIN
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++) install_signal(sig, on_fatal_signal);
+#endif
   install_signal(SIGTSTP, on_stop_signal);
 }
