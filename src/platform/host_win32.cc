@@ -25,8 +25,9 @@ open_file open_files[max_open_files];
 constexpr int max_wide_name = 32768;
 wchar_t wide_name[max_wide_name];
 
-// Names are UTF-8; a name that is not (a command line in the ANSI code page)
-// is taken in the ANSI code page, as the system itself would take it.
+// Names are UTF-8, as the entry point makes the command line; bytes that are
+// not UTF-8 are taken in the ANSI code page, as the system's own narrow calls
+// would take them.
 int to_wide(const char* name) {
   if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide_name, max_wide_name) > 0) {
     return 1;
