@@ -163,6 +163,30 @@ void write_all(HANDLE h, const char* text) {
   }
 }
 
+// A console shows the bytes written to it in its own code page (437, 850,
+// ...), where a UTF-8 name is garbled: it is given the text in UTF-16.
+// Anything else (a pipe, a file) gets the bytes as they are, and so does a
+// text that is not UTF-8.
+void write_text(HANDLE h, const char* text) {
+  if (is_console(h)) {
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
+    if (n > 0) {
+      std::wstring wide(static_cast<size_t>(n), L'\0');
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, &wide[0], n);
+      const wchar_t* at = wide.c_str();
+      DWORD left = static_cast<DWORD>(n - 1);
+      while (left > 0) {
+        DWORD written = 0;
+        if (!WriteConsoleW(h, at, left, &written, nullptr) || written == 0) return;
+        at += written;
+        left -= written;
+      }
+      return;
+    }
+  }
+  write_all(h, text);
+}
+
 // Looked for once: the console of the program, or INVALID_HANDLE_VALUE
 // when it has none (the open fails with an invalid handle then).
 int console_looked_for = 0;
@@ -182,13 +206,13 @@ HANDLE console_output() {
 void win32_write_console(const char* text) {
   HANDLE h = console_output();
   if (h == INVALID_HANDLE_VALUE) h = GetStdHandle(STD_ERROR_HANDLE);
-  if (h != nullptr && h != INVALID_HANDLE_VALUE) write_all(h, text);
+  if (h != nullptr && h != INVALID_HANDLE_VALUE) write_text(h, text);
 }
 
 void win32_echo_prompt(const char* text) {
   if (is_console(GetStdHandle(STD_OUTPUT_HANDLE))) return;
   HANDLE h = console_output();
-  if (h != INVALID_HANDLE_VALUE) write_all(h, text);
+  if (h != INVALID_HANDLE_VALUE) write_text(h, text);
 }
 
 const host_services win32_services = {
@@ -197,8 +221,12 @@ const host_services win32_services = {
 };
 
 // The system's messages end in a period and a line break; the classic texts
-// have neither.
-char system_message[512];
+// have neither. A message is taken in UTF-16 and kept in UTF-8, like every
+// text inside the program: in the ANSI code page, a message in another
+// language could not be shown on the console beside a UTF-8 name.
+constexpr int max_system_message = 512;
+wchar_t wide_message[max_system_message];
+char system_message[3 * max_system_message + 1];
 
 }  // namespace
 
@@ -209,15 +237,17 @@ const host_services* real_host() {
 const char* error_reason(int code) {
   const char* classic = win32_classic_reason(static_cast<unsigned long>(code));
   if (classic != nullptr) return classic;
-  DWORD n =
-      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                     static_cast<DWORD>(code), 0, system_message, sizeof system_message, nullptr);
-  while (n > 0 && (system_message[n - 1] == '\r' || system_message[n - 1] == '\n' ||
-                   system_message[n - 1] == ' ' || system_message[n - 1] == '.')) {
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           static_cast<DWORD>(code), 0, wide_message, max_system_message, nullptr);
+  while (n > 0 && (wide_message[n - 1] == L'\r' || wide_message[n - 1] == L'\n' ||
+                   wide_message[n - 1] == L' ' || wide_message[n - 1] == L'.')) {
     n--;
   }
   if (n == 0) return general_failure_reason;
-  system_message[n] = '\0';
+  int length = WideCharToMultiByte(CP_UTF8, 0, wide_message, static_cast<int>(n), system_message,
+                                   sizeof system_message - 1, nullptr, nullptr);
+  if (length <= 0) return general_failure_reason;
+  system_message[length] = '\0';
   return system_message;
 }
 
