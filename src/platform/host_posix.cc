@@ -76,9 +76,21 @@ int enter_raw_mode() {
   return 1;
 }
 
+// The action each signal had before the program's own. A program starts with
+// every signal at its default (ignored ones are left alone), unless a
+// runtime loaded before main took some: a sanitizer's report of a fault must
+// still be made, once the terminal is back.
+struct sigaction previous_actions[NSIG];
+
+// The signal is blocked while its handler runs: raised again, it is taken by
+// the previous action as the handler returns.
 void on_fatal_signal(int sig) {
   restore_terminal();
-  ::signal(sig, SIG_DFL);
+  if (sig > 0 && sig < NSIG) {
+    ::sigaction(sig, &previous_actions[sig], nullptr);
+  } else {
+    ::signal(sig, SIG_DFL);
+  }
   ::raise(sig);
 }
 
@@ -131,7 +143,8 @@ void install_signal(int sig, void (*handler)(int)) {
   sa.sa_flags = SA_RESTART;
   struct sigaction old;
   // A signal that the caller ignores (nohup, a batch job) stays ignored.
-  if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+  if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  if (sig > 0 && sig < NSIG) previous_actions[sig] = old;
   ::sigaction(sig, &sa, nullptr);
 }
 
