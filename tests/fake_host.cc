@@ -47,6 +47,7 @@ int fake_open(const char* name, host_failure* failure) {
 
 long fake_read(int handle, void* buffer, unsigned long count, host_failure* failure) {
   fake.read_sizes.push_back(count);
+  if (fake.max_transfer != 0 && count > fake.max_transfer) count = fake.max_transfer;
   if (handle < 0 || static_cast<size_t>(handle) >= handles.size() || !handles[handle].open) {
     *failure = host_failure{host_error_code(failure_cause::bad_handle)};
     return -1;

@@ -52,6 +52,9 @@ struct fake_host_state {
   int fail_read_times = 1;
   int fail_read_code = 0;
   std::vector<failed_read> failed_reads;
+  // Like a pipe, every read hands over at most this many bytes (0: all that
+  // was asked for, up to the end of the file).
+  unsigned long max_transfer = 0;
   std::string keys;  // what the keyboard gives, one byte a key; then end of input
   size_t next_key = 0;
   // Once this many keys are taken (0: never), every fault heals: the

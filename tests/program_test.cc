@@ -139,6 +139,44 @@ TEST(Program, DrawingThatIsADirectoryIsReportedByName) {
   EXPECT_EQ(r.status, 3);
 }
 
+// A plain file where a directory should be: the path is not found, for the
+// drawing and for the cost file alike.
+TEST(Program, PathThroughAPlainFileIsNotFound) {
+  temp_dir dir;
+  dir.write("tarveld.dat", "DESK\n1\n");
+  dir.write("PLAN.DWG", build_drawing({"PLAN", {{1}}, {{"DESK", 1, {}}}}));
+  program_result r = run_tarveld(dir.path(), {"PLAN.DWG/X"}, "N");
+  EXPECT_EQ(r.out, text_mode(question("PLAN.DWG/X: No such file or directory")));
+  EXPECT_EQ(r.status, 3);
+  r = run_tarveld(dir.path(), {"PLAN.DWG", "-Ctarveld.dat/X"}, "N");
+  EXPECT_EQ(r.out, text_mode(question("tarveld.dat/X: No such file or directory")));
+  EXPECT_EQ(r.status, 2);
+}
+
+// Names reach the program whole, whatever their characters: one in the ANSI
+// code page of Western Windows (cafe with an acute e) and one outside it
+// (Japanese, "nihon") open as drawing and as cost file, and a missing one is
+// named in the question in UTF-8, as it was typed.
+TEST(Program, NamesOutsideAsciiOpenAndAreNamedAsTyped) {
+  const std::string cafe = "caf\xC3\xA9";
+  const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC";
+  const std::string desk_list =
+      "\n\nDrawing: PLAN" + heading + "\n    2      DESK      10.00       20.00" +
+      "\n--------------------------------------" + "\nGrand Total:                     20.00\n";
+  temp_dir dir;
+  dir.write(nihon + ".dat", "DESK\n10\n");
+  program_result r = run_tarveld(dir.path(), {nihon + ".dwg", "-C" + nihon + ".dat"}, "N");
+  EXPECT_EQ(r.out, text_mode(question(nihon + ".dwg: No such file or directory")));
+  EXPECT_EQ(r.status, 3);
+  for (const std::string& name : {cafe, nihon}) {
+    SCOPED_TRACE(name);
+    dir.write(name + ".dwg", build_drawing({"PLAN", {{1, 1}}, {{"DESK", 1, {}}}}));
+    r = run_tarveld(dir.path(), {name + ".dwg", "-C" + nihon + ".dat"});
+    EXPECT_EQ(r.out, text_mode(desk_list));
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
 TEST(Program, FirstArgumentIsTheDrawingEvenWhenAnOption) {
   temp_dir dir;
   dir.write("PLAN.DWG", build_drawing({"PLAN", {}, {{"DESK", 1, {}}}}));

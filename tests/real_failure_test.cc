@@ -1,15 +1,20 @@
-// Failures that the system itself gives the built binary, not the fake host:
-// too many open files, a file without read permission, and a standard input
-// at its end or closed. Every run must end by itself, within seconds.
+// What the system itself gives the built binary, not the fake host: too many
+// open files, a file without read permission, a standard input at its end or
+// closed, and files that are FIFOs whose writer stays open. Every run must
+// end by itself, within seconds.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "drawing_builder.h"
 #include "program.h"
@@ -116,6 +121,77 @@ TEST(RealFailure, InputAtItsEndOrClosedAnswersN) {
     r = run_tarveld(dir.path(), {"PLAN.DWG", "-Cnone.dat"}, input);
     EXPECT_EQ(r.out, question("none.dat: No such file or directory"));
     EXPECT_EQ(r.status, 2);
+  }
+}
+
+// The writing end of a FIFO, opened as soon as the program opens the FIFO
+// for reading (at most a few seconds), and held open until the test ends: a
+// program that waits for the writer to close is killed by finish() and fails.
+class fifo_writer {
+ public:
+  explicit fifo_writer(const std::string& path) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // Non-blocking, so that neither the open nor a write can hang the test:
+    // the open fails (ENXIO) until a reader is there.
+    while ((fd_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
+           std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~fifo_writer() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool is_open() const { return fd_ >= 0; }
+  // The bytes are far fewer than a pipe holds: they go in at once.
+  bool write(const std::string& bytes) {
+    return ::write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  }
+
+ private:
+  int fd_;
+};
+
+// The drawing comes in three writes that cut records in two, with a pause
+// after each; the list is complete once the last record is in, while the
+// writer still holds the FIFO open.
+TEST(Fifo, DrawingEndsWithItsLastRecordWhileTheWriterStaysOpen) {
+  temp_dir dir;
+  dir.write("tarveld.dat", "DESK\n10\n");
+  ASSERT_EQ(::mkfifo(dir.file("PLAN.DWG").c_str(), 0600), 0);
+  live_program p(dir.path(), {"PLAN.DWG"}, program_input::null_device);
+  fifo_writer writer(dir.file("PLAN.DWG"));
+  ASSERT_TRUE(writer.is_open()) << "the program never opened the drawing";
+  const std::string drawing = desk_drawing();
+  ASSERT_GT(drawing.size(), 200u);
+  for (size_t from : {0, 100, 200}) {
+    ASSERT_TRUE(writer.write(drawing.substr(from, from == 200 ? std::string::npos : 100)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  program_result r = p.finish(5);
+  EXPECT_EQ(r.out, desk_list);
+  EXPECT_EQ(r.status, 0);
+}
+
+// The cost file is read up to its 400th entry and no further: the run goes
+// on with the drawing whether or not more entries are on their way. The
+// 400th entry is the one that prices the desk.
+TEST(Fifo, CostFileEndsWithItsLastEntryWhileTheWriterStaysOpen) {
+  for (int entries : {400, 450}) {
+    SCOPED_TRACE(std::to_string(entries) + " entries written");
+    temp_dir dir;
+    dir.write("PLAN.DWG", desk_drawing());
+    ASSERT_EQ(::mkfifo(dir.file("tarveld.dat").c_str(), 0600), 0);
+    live_program p(dir.path(), {"PLAN.DWG"}, program_input::null_device);
+    fifo_writer writer(dir.file("tarveld.dat"));
+    ASSERT_TRUE(writer.is_open()) << "the program never opened the cost file";
+    std::string costs;
+    for (int i = 1; i < 400; i++) costs += "N" + std::to_string(i) + "\n1\n";
+    costs += "DESK\n10\n";
+    for (int i = 401; i <= entries; i++) costs += "DESK\n99\n";
+    ASSERT_TRUE(writer.write(costs));
+    program_result r = p.finish(5);
+    EXPECT_EQ(r.out, desk_list);
+    EXPECT_EQ(r.status, 0);
   }
 }
 

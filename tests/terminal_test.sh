@@ -7,7 +7,8 @@
 # Checks that a key is taken without Enter and without echo, that a cursor
 # key answers nothing (two keys, each asking again), that y answers yes,
 # that Ctrl-C at the prompt ends the program with the terminal's settings as
-# they were, that with standard output redirected the question still shows
+# they were and so does any other signal that ends a program (TERM, USR1,
+# ALRM), the shell seeing the program ended by that signal, that with standard output redirected the question still shows
 # on the terminal, and that with standard input not the terminal (ended or
 # closed) every question is answered N by itself. Exits 77 (skipped) when
 # tmux is missing. Every tmux server has its own -L socket and is killed at
@@ -189,6 +190,20 @@ ctrl_c_restores_the_terminal() {
   cmp -s "$dir/stty.before" "$dir/stty.after" || fail "terminal settings changed: $(cat "$dir/stty.before") -> $(cat "$dir/stty.after")"
 }
 
+# Any signal whose default action ends the program, sent at the prompt: the
+# terminal is put back, and the program still ends by that signal.
+signal_restores_the_terminal() {
+  local sig=$1 shell_pid program_pid
+  start "signal_$sig" "MISSING.DWG -O"
+  wait_for "$question" && wait_raw || return
+  shell_pid=$(tmux -L "$socket" display-message -p -t t '#{pane_pid}')
+  program_pid=$(pgrep -P "$shell_pid") || { fail "no program under the pane's shell"; return; }
+  kill -s "$sig" "$program_pid"
+  expect_status $((128 + $(kill -l "$sig")))
+  [ -s "$dir/stty.after" ] || fail "no settings after the run"
+  cmp -s "$dir/stty.before" "$dir/stty.after" || fail "terminal settings changed: $(cat "$dir/stty.before") -> $(cat "$dir/stty.after")"
+}
+
 # The comparison above can see a terminal left in key-by-key mode: a program
 # killed outright at the prompt cannot put it back.
 killed_program_leaves_the_terminal_raw() {
@@ -230,6 +245,7 @@ input_not_the_terminal() {
 run_case key_without_enter
 run_case arrow_then_yes
 run_case ctrl_c_restores_the_terminal
+for sig in TERM USR1 ALRM; do run_case signal_restores_the_terminal "$sig"; done
 run_case killed_program_leaves_the_terminal_raw
 run_case redirected_output
 run_case input_not_the_terminal

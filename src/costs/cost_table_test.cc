@@ -88,6 +88,23 @@ TEST_F(CostFile, LineEndsBlankLinesAndCtrlZReadAlike) {
   }
 }
 
+// A pipe hands over a few bytes at a time, cutting lines, CR LF pairs and
+// numbers anywhere: only the end of the data ends the table.
+TEST_F(CostFile, ReadsThatComeShortAreNotTheEnd) {
+  std::string long_name(85, 'N');
+  const std::string text = "PUMP\r\n125.00\r\n\n  valve\n12.5e1\n" + long_name +
+                           "7\nB\n2\n\x1a"
+                           "C\n3\n";
+  load(text);
+  const std::string whole = table();
+  ASSERT_EQ(whole, "PUMP=125;valve=125;NNNNNNNN=7;B=2;");
+  for (unsigned long transfer : {1ul, 2ul, 3ul, 7ul, 86ul}) {
+    fake.max_transfer = transfer;
+    load(text);
+    EXPECT_EQ(table(), whole) << transfer << " bytes a read";
+  }
+}
+
 TEST_F(CostFile, EmptyFileGivesNoEntries) {
   for (const std::string& text : {std::string(""), std::string("\n \n\t\r\n"),
                                   std::string("\x1a"

@@ -68,6 +68,13 @@ TEST_F(NamedCosts, MarkSplitAcrossReadsIsStillTheMark) {
   EXPECT_EQ(cost_of("\xEF\xBB"), 0);
   load("\xEF\xBB\xBF");
   EXPECT_EQ(costs.size(), 0u);
+  // A pipe that hands the mark over a byte or two at a time.
+  for (unsigned long transfer : {1ul, 2ul}) {
+    fake.max_transfer = transfer;
+    load("\xEF\xBB\xBF  DESK \n1\n");
+    EXPECT_EQ(costs.size(), 1u) << transfer;
+    EXPECT_EQ(cost_of("DESK"), 1) << transfer;
+  }
 }
 
 TEST_F(NamedCosts, CannotBeOpened) {

@@ -31,9 +31,10 @@ struct host_services {
   // -1 with *failure filled. A directory is refused, so that it is never read
   // as an empty file.
   int (*open_read)(const char* name, host_failure* failure);
-  // Reads up to count bytes. Returns the number transferred, which is below
-  // count only when the end of the file or a failure follows; 0 at the end of
-  // the file; -1 with *failure filled.
+  // Reads up to count bytes, waiting only until some have come. Returns the
+  // number transferred, which may be below count anywhere in the file (a
+  // pipe gives what its writer has sent so far); 0 only at the end of the
+  // file; -1 with *failure filled, with nothing transferred.
   long (*read)(int handle, void* buffer, unsigned long count, host_failure* failure);
   // Releases the handle; its result is of no use to anyone.
   void (*close)(int handle);
@@ -63,10 +64,12 @@ const char* error_reason(int code);
 // The text used when a failure left neither an error code nor a device failure.
 extern const char general_failure_reason[];
 
-// Arranges for the terminal to be put back as it was if the program is
-// interrupted while a key is awaited, and keeps a closed standard input,
-// output or error from being taken by a file the program opens. Called once
-// at start-up, before anything else.
+// Arranges for the terminal to be put back as it was if a signal ends the
+// program while a key is awaited (any signal whose default action ends it;
+// the program then still ends by that signal, and a signal that the caller
+// ignores stays ignored), and keeps a closed standard input, output or error
+// from being taken by a file the program opens. Called once at start-up,
+// before anything else.
 void prepare_host();
 
 #endif  // TARVELD_HOST_H

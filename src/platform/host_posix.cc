@@ -33,24 +33,18 @@ int posix_open_read(const char* name, host_failure* failure) {
   return fd;
 }
 
-// A pipe or a terminal may hand over fewer bytes than asked before the end;
-// callers count only the end of the file as a short read, so keep reading.
+// One read(2): a pipe hands over what has arrived, and waiting for more than
+// that could wait for a writer that has nothing more to send.
 long posix_read(int handle, void* buffer, unsigned long count, host_failure* failure) {
-  unsigned char* at = static_cast<unsigned char*>(buffer);
-  unsigned long done = 0;
-  while (done < count) {
-    ssize_t n = ::read(handle, at + done, count - done);
-    if (n > 0) {
-      done += static_cast<unsigned long>(n);
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      if (done > 0) break;  // the bytes that came stay delivered; the failure repeats next call
-      *failure = host_failure{errno};
-      return -1;
-    }
+  ssize_t n;
+  do {
+    n = ::read(handle, buffer, count);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    *failure = host_failure{errno};
+    return -1;
   }
-  return static_cast<long>(done);
+  return static_cast<long>(n);
 }
 
 void posix_close(int handle) {
@@ -83,11 +77,46 @@ int enter_raw_mode() {
   return 1;
 }
 
+// The action each signal had before the program's own. A program starts with
+// every signal at its default (ignored ones are left alone), unless a
+// runtime loaded before main took some: a sanitizer's report of a fault must
+// still be made, once the terminal is back.
+struct sigaction previous_actions[NSIG];
+
+// The signal is blocked while its handler runs: raised again, it is taken by
+// the previous action as the handler returns.
 void on_fatal_signal(int sig) {
   restore_terminal();
-  ::signal(sig, SIG_DFL);
+  if (sig > 0 && sig < NSIG) {
+    ::sigaction(sig, &previous_actions[sig], nullptr);
+  } else {
+    ::signal(sig, SIG_DFL);
+  }
   ::raise(sig);
 }
+
+// Every signal whose default action ends the program: any of them may come
+// while the terminal is in key-by-key mode, which the shell must get back.
+// (The real-time signals, which end it too, are numbered at run time.)
+const int ending_signals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGABRT, SIGFPE,  SIGSEGV,   SIGBUS,  SIGPIPE, SIGALRM,
+    SIGTERM,   SIGUSR1, SIGUSR2, SIGPROF, SIGSYS,  SIGTRAP, SIGVTALRM, SIGXCPU, SIGXFSZ,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
 
 // Ctrl-Z at the prompt: hand the shell its terminal back, and take the key
 // again without echo once the program is resumed.
@@ -115,7 +144,8 @@ void install_signal(int sig, void (*handler)(int)) {
   sa.sa_flags = SA_RESTART;
   struct sigaction old;
   // A signal that the caller ignores (nohup, a batch job) stays ignored.
-  if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+  if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  if (sig > 0 && sig < NSIG) previous_actions[sig] = old;
   ::sigaction(sig, &sa, nullptr);
 }
 
@@ -213,11 +243,18 @@ struct reason_entry {
   char text[28];
 };
 
+// A path through a plain file (PLAN.DWG/X) is a path that is not found, as
+// DOS named it; the system's "Not a directory" is a text DOS users never saw.
 const reason_entry classic_reasons[] = {
-    {ENOENT, "No such file or directory"}, {EMFILE, "Too many open files"},
-    {ENFILE, "Too many open files"},       {EACCES, "Permission denied"},
-    {EPERM, "Permission denied"},          {EBADF, "Bad file number"},
-    {EXDEV, "Cross-device link"},          {ERANGE, "Result too large"},
+    {ENOENT, "No such file or directory"},
+    {ENOTDIR, "No such file or directory"},
+    {EMFILE, "Too many open files"},
+    {ENFILE, "Too many open files"},
+    {EACCES, "Permission denied"},
+    {EPERM, "Permission denied"},
+    {EBADF, "Bad file number"},
+    {EXDEV, "Cross-device link"},
+    {ERANGE, "Result too large"},
 };
 
 }  // namespace
@@ -257,9 +294,9 @@ void hold_standard_descriptors() {
 
 void prepare_host() {
   hold_standard_descriptors();
-  install_signal(SIGINT, on_fatal_signal);
-  install_signal(SIGQUIT, on_fatal_signal);
-  install_signal(SIGTERM, on_fatal_signal);
-  install_signal(SIGHUP, on_fatal_signal);
+  for (int sig : ending_signals) install_signal(sig, on_fatal_signal);
+#ifdef SIGRTMIN
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++) install_signal(sig, on_fatal_signal);
+#endif
   install_signal(SIGTSTP, on_stop_signal);
 }

@@ -27,8 +27,9 @@ open_file open_files[max_open_files];
 constexpr int max_wide_name = 32768;
 wchar_t wide_name[max_wide_name];
 
-// Names are UTF-8; a name that is not (a command line in the ANSI code page)
-// is taken in the ANSI code page, as the system itself would take it.
+// Names are UTF-8, as the entry point makes the command line; bytes that are
+// not UTF-8 are taken in the ANSI code page, as the system's own narrow calls
+// would take them.
 int to_wide(const char* name) {
   if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide_name, max_wide_name) > 0) {
     return 1;
@@ -82,30 +83,26 @@ int valid_handle(int handle) {
   return handle >= 0 && handle < max_open_files && open_files[handle].in_use;
 }
 
-// A pipe may hand over fewer bytes than asked before the end; callers count
-// only the end of the file as a short read, so keep reading.
+// One ReadFile: a pipe hands over what has arrived, and waiting for more than
+// that could wait for a writer that has nothing more to send.
 long win32_read(int handle, void* buffer, unsigned long count, host_failure* failure) {
   if (!valid_handle(handle)) {
     *failure = host_failure{static_cast<int>(win32_invalid_handle)};
     return -1;
   }
   const open_file& f = open_files[handle];
-  unsigned char* at = static_cast<unsigned char*>(buffer);
-  unsigned long done = 0;
-  while (done < count) {
-    DWORD got = 0;
-    if (!ReadFile(f.handle, at + done, static_cast<DWORD>(count - done), &got, nullptr)) {
-      DWORD code = GetLastError();
-      // The writer of a pipe went away: that is its end.
-      if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) break;
-      if (done > 0) break;  // the bytes that came stay delivered; the failure repeats next call
-      *failure = win32_failure(code, f.place, 0);
-      return -1;
-    }
-    if (got == 0) break;
-    done += got;
+  DWORD got = 0;
+  if (!ReadFile(f.handle, buffer, static_cast<DWORD>(count), &got, nullptr)) {
+    DWORD code = GetLastError();
+    // The writer of a pipe went away: that is its end.
+    if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;
+    // A message pipe's message longer than the buffer: the part that came
+    // is delivered, the rest comes with the next read.
+    if (code == ERROR_MORE_DATA) return static_cast<long>(got);
+    *failure = win32_failure(code, f.place, 0);
+    return -1;
   }
-  return static_cast<long>(done);
+  return static_cast<long>(got);
 }
 
 void win32_close(int handle) {
@@ -158,6 +155,30 @@ void write_all(HANDLE h, const char* text) {
   }
 }
 
+// A console shows the bytes written to it in its own code page (437, 850,
+// ...), where a UTF-8 name is garbled: it is given the text in UTF-16.
+// Anything else (a pipe, a file) gets the bytes as they are, and so does a
+// text that is not UTF-8.
+void write_text(HANDLE h, const char* text) {
+  if (is_console(h)) {
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
+    if (n > 0) {
+      std::wstring wide(static_cast<size_t>(n), L'\0');
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, &wide[0], n);
+      const wchar_t* at = wide.c_str();
+      DWORD left = static_cast<DWORD>(n - 1);
+      while (left > 0) {
+        DWORD written = 0;
+        if (!WriteConsoleW(h, at, left, &written, nullptr) || written == 0) return;
+        at += written;
+        left -= written;
+      }
+      return;
+    }
+  }
+  write_all(h, text);
+}
+
 // Looked for once: the console of the program, or INVALID_HANDLE_VALUE
 // when it has none (the open fails with an invalid handle then).
 int console_looked_for = 0;
@@ -177,13 +198,13 @@ HANDLE console_output() {
 void win32_write_console(const char* text) {
   HANDLE h = console_output();
   if (h == INVALID_HANDLE_VALUE) h = GetStdHandle(STD_ERROR_HANDLE);
-  if (h != nullptr && h != INVALID_HANDLE_VALUE) write_all(h, text);
+  if (h != nullptr && h != INVALID_HANDLE_VALUE) write_text(h, text);
 }
 
 void win32_echo_prompt(const char* text) {
   if (is_console(GetStdHandle(STD_OUTPUT_HANDLE))) return;
   HANDLE h = console_output();
-  if (h != INVALID_HANDLE_VALUE) write_all(h, text);
+  if (h != INVALID_HANDLE_VALUE) write_text(h, text);
 }
 
 void win32_binary_output(std::FILE* stream) {
@@ -197,8 +218,12 @@ const host_services win32_services = {
 };
 
 // The system's messages end in a period and a line break; the classic texts
-// have neither.
-char system_message[512];
+// have neither. A message is taken in UTF-16 and kept in UTF-8, like every
+// text inside the program: in the ANSI code page, a message in another
+// language could not be shown on the console beside a UTF-8 name.
+constexpr int max_system_message = 512;
+wchar_t wide_message[max_system_message];
+char system_message[3 * max_system_message + 1];
 
 }  // namespace
 
@@ -209,15 +234,17 @@ const host_services* real_host() {
 const char* error_reason(int code) {
   const char* classic = win32_classic_reason(static_cast<unsigned long>(code));
   if (classic != nullptr) return classic;
-  DWORD n =
-      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                     static_cast<DWORD>(code), 0, system_message, sizeof system_message, nullptr);
-  while (n > 0 && (system_message[n - 1] == '\r' || system_message[n - 1] == '\n' ||
-                   system_message[n - 1] == ' ' || system_message[n - 1] == '.')) {
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           static_cast<DWORD>(code), 0, wide_message, max_system_message, nullptr);
+  while (n > 0 && (wide_message[n - 1] == L'\r' || wide_message[n - 1] == L'\n' ||
+                   wide_message[n - 1] == L' ' || wide_message[n - 1] == L'.')) {
     n--;
   }
   if (n == 0) return general_failure_reason;
-  system_message[n] = '\0';
+  int length = WideCharToMultiByte(CP_UTF8, 0, wide_message, static_cast<int>(n), system_message,
+                                   sizeof system_message - 1, nullptr, nullptr);
+  if (length <= 0) return general_failure_reason;
+  system_message[length] = '\0';
   return system_message;
 }
 

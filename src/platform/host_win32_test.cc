@@ -59,8 +59,8 @@ TEST_F(Win32Host, ReadGivesTheBytesAsStored) {
   EXPECT_STREQ(error_reason(failure.code), "Bad file number");
 }
 
-// A command line comes in the ANSI code page, a name written in the program
-// in UTF-8: both open the file.
+// A name in UTF-8, as the entry point passes it on, opens the file; so does
+// one in the ANSI code page, as the system's narrow calls would take it.
 TEST_F(Win32Host, NamesInUtf8AndInTheAnsiCodePage) {
   std::wstring wide_name = std::filesystem::path(dir_.path()).wstring() + L"\\PL\u00C4N.DWG";
   HANDLE made = CreateFileW(wide_name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
