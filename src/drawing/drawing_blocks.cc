@@ -18,8 +18,9 @@ block_status drawing_blocks::next(const unsigned char** data, std::size_t* size)
       break;
   }
   // The whole buffer goes at once: the caller is done with it by its next call.
+  unsigned long available = drawing_available(f_);
   *data = drawing_buffered(f_);
-  *size = drawing_available(f_);
-  drawing_consume(f_, *size);
+  *size = available;
+  drawing_consume(f_, available);
   return block_status::bytes;
 }
