@@ -9,7 +9,7 @@
 # that Ctrl-C at the prompt ends the program with the terminal's settings as
 # they were and so does any other signal that ends a program (TERM, USR1,
 # ALRM), the shell seeing the program ended by that signal, that with standard output redirected the question still shows
-# on the terminal, and that with standard input not the terminal (ended or
+# on the terminal, and with a data format on the terminal alone, and that with standard input not the terminal (ended or
 # closed) every question is answered N by itself. Exits 77 (skipped) when
 # tmux is missing. Every tmux server has its own -L socket and is killed at
 # the end of its case; every wait is a bounded poll.
@@ -230,6 +230,25 @@ redirected_output() {
   [ "$(od -c <"$dir/out.txt")" = "$want" ] || fail "out.txt holds $(od -c <"$dir/out.txt")"
 }
 
+# With a data format, the question is on the terminal and nowhere in the
+# data; a Y after the drawing is put in place gives data and nothing else.
+data_formats_keep_the_question_out() {
+  local format
+  for format in csv json; do
+    start "data_$format" "PLAN.DWG -F$format >out.$format"
+    printf 'DESK\n10\n' >"$dir/tarveld.dat"
+    wait_for "$question" && wait_raw || return
+    wait_for "PLAN.DWG: No such file or directory" || return
+    printf 'title PLAN\ngroup\nplace 1 x2\ndefine DESK 1\n' >"$dir/placed.txt"
+    "$mkdwg" "$dir/placed.txt" "$dir/PLAN.DWG" >/dev/null
+    keys -l y
+    expect_status 0
+    grep -q -F "try again" "$dir/out.$format" && fail "the question is in the $format data"
+    grep -q -F "DESK" "$dir/out.$format" || fail "no DESK in the $format data"
+    finish_case
+  done
+}
+
 # Standard input that is not the terminal: at its end, or closed. No key
 # can come, so the question is answered N at once and the run ends alone.
 input_not_the_terminal() {
@@ -248,6 +267,7 @@ run_case ctrl_c_restores_the_terminal
 for sig in TERM USR1 ALRM; do run_case signal_restores_the_terminal "$sig"; done
 run_case killed_program_leaves_the_terminal_raw
 run_case redirected_output
+run_case data_formats_keep_the_question_out
 run_case input_not_the_terminal
 
 if [ "$failures" -ne 0 ]; then
