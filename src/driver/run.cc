@@ -116,8 +116,9 @@ int tarveld_run(bill_run* run, int argc, char** argv) {
   clear_critical_record(&run->console.critical);
   if (!run->options.dump_names_only &&
       !load_cost_file(&run->console, &run->costs, run->options.cost_file_name)) {
-    output_failed(env.out);
-    return exit_cost_file;
+    // The question went to standard output: a list file that cannot hold it
+    // says more than the cost file does.
+    return output_failed(env.out) ? exit_output_failed : exit_cost_file;
   }
   exit_status status = scan_drawing(run, argv[1]);
   return output_failed(env.out) ? exit_output_failed : status;
