@@ -1,30 +1,62 @@
 #include "report/report.h"
 
 #include <cinttypes>
+#include <string>
+
+#include "report/text_encoding.h"
 
 namespace {
 
-// The item column of the legacy list: names of at most 8 characters,
-// right-aligned.
-constexpr int item_width = 8;
+// The item column of the legacy list; a wider name widens it.
+constexpr std::size_t legacy_item_width = 8;
+
+// How many columns a name takes on the page: a byte a character in the DOS
+// code page, the characters' own widths in UTF-8.
+std::size_t columns_of(std::string_view name, name_encoding encoding) {
+  return encoding == name_encoding::utf8 ? display_columns(name) : name.size();
+}
+
+void put_blanks(std::FILE* out, std::size_t n) {
+  for (; n > 0; n--) std::fputc(' ', out);
+}
+
+void put_dashes(std::FILE* out, std::size_t n) {
+  for (; n > 0; n--) std::fputc('-', out);
+}
+
+// The name right-aligned in the item column.
+void put_item(std::FILE* out, const bill_line& line, std::size_t width, name_encoding encoding) {
+  std::size_t columns = columns_of(line.name, encoding);
+  put_blanks(out, columns < width ? width - columns : 0);
+  std::fwrite(line.name.data(), 1, line.name.size(), out);
+}
 
 }  // namespace
 
 void print_cost_report(std::FILE* out, const bill& b) {
-  std::fputs("\n\nQuan.  Item      Unit Cost   Total", out);
-  std::fputs("\n-----  --------  ---------   ---------", out);
+  std::size_t width = legacy_item_width;
+  for (const bill_line& line : b.lines) {
+    std::size_t columns = columns_of(line.name, b.encoding);
+    if (line.priced && columns > width) width = columns;
+  }
+  std::size_t wider = width - legacy_item_width;
+  std::fputs("\n\nQuan.  Item      ", out);
+  put_blanks(out, wider);
+  std::fputs("Unit Cost   Total", out);
+  std::fputs("\n-----  --------", out);
+  put_dashes(out, wider);
+  std::fputs("  ---------   ---------", out);
   for (const bill_line& line : b.lines) {
     if (!line.priced) continue;
-    int length = static_cast<int>(line.name.size());
-    if (line.line_total == 0.0) {
-      std::fprintf(out, "\n%5" PRIu64 "  %*.*s", line.quantity, item_width, length,
-                   line.name.data());
-      continue;
-    }
-    std::fprintf(out, "\n%5" PRIu64 "  %*.*s  %9.2f   %9.2f", line.quantity, item_width, length,
-                 line.name.data(), line.unit_cost, line.line_total);
+    std::fprintf(out, "\n%5" PRIu64 "  ", line.quantity);
+    put_item(out, line, width, b.encoding);
+    if (line.line_total == 0.0) continue;
+    std::fprintf(out, "  %9.2f   %9.2f", line.unit_cost, line.line_total);
   }
   if (b.grand_total == 0.0) return;
   std::fputs("\n--------------------------------------", out);
-  std::fprintf(out, "\nGrand Total:                 %9.2f\n", b.grand_total);
+  put_dashes(out, wider);
+  std::fputs("\nGrand Total:                 ", out);
+  put_blanks(out, wider);
+  std::fprintf(out, "%9.2f\n", b.grand_total);
 }

@@ -130,3 +130,48 @@ TEST_F(Report, TotalsBeyondADoubleAreHeldAtTheLargest) {
 }
 
 }  // namespace
+
+namespace {
+
+bill_line priced(std::string_view name, std::uint64_t quantity, double unit) {
+  return {name, quantity, true, unit, static_cast<double>(quantity) * unit};
+}
+
+// A name wider than 8 columns widens the item column, its headings and the
+// rules, counting display columns (a CJK character takes two); an unpriced
+// name is not listed and widens nothing.
+TEST(WideReport, ItemColumnIsAsWideAsTheWidestListedName) {
+  bill b;
+  b.encoding = name_encoding::utf8;
+  b.lines = {priced("B\xC3\xBCro-Tisch", 2, 10),
+             priced("\xE6\xA4\x85\xE5\xAD\x90", 3, 0),
+             {"A name far too long to be listed", 9, false, 0, 0}};
+  b.grand_total = 20;
+  output_capture out;
+  print_cost_report(out.file(), b);
+  EXPECT_EQ(out.take(),
+            "\n\nQuan.  Item        Unit Cost   Total"
+            "\n-----  ----------  ---------   ---------"
+            "\n    2  B\xC3\xBCro-Tisch      10.00       20.00"
+            "\n    3        \xE6\xA4\x85\xE5\xAD\x90"
+            "\n----------------------------------------"
+            "\nGrand Total:                       20.00\n");
+}
+
+// Names that fit 8 columns keep the legacy layout byte for byte.
+TEST(WideReport, NarrowNamesKeepTheLegacyLayout) {
+  bill b;
+  b.encoding = name_encoding::utf8;
+  b.lines = {priced("DESK", 3, 249.5), priced("\xC3\x84pfel", 1, 1)};
+  b.grand_total = 749.5;
+  output_capture out;
+  print_cost_report(out.file(), b);
+  EXPECT_EQ(out.take(),
+            "\n\nQuan.  Item      Unit Cost   Total\n-----  --------  ---------   ---------"
+            "\n    3      DESK     249.50      748.50"
+            "\n    1     \xC3\x84pfel       1.00        1.00"
+            "\n--------------------------------------"
+            "\nGrand Total:                    749.50\n");
+}
+
+}  // namespace
