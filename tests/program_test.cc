@@ -186,7 +186,7 @@ TEST(Program, FirstArgumentIsTheDrawingEvenWhenAnOption) {
 }
 
 // The example ships its drawing, the description it is made from, its cost
-// file and the list it gives: all four must agree.
+// file and the list and data it gives: all of them must agree.
 TEST(Program, ExampleGivesItsList) {
   temp_dir dir;
   std::string examples = std::string(TARVELD_SOURCE_DIR) + "/examples/";
@@ -198,6 +198,11 @@ TEST(Program, ExampleGivesItsList) {
   program_result r = run_tarveld(dir.path(), {"OFFICE.DWG"});
   EXPECT_EQ(r.out, text_mode(file_bytes(examples + "OFFICE.LST")));
   EXPECT_EQ(r.status, 0);
+  // The data formats are bytes as they are, on every platform.
+  r = run_tarveld(dir.path(), {"OFFICE.DWG", "-Fcsv"});
+  EXPECT_EQ(r.out, file_bytes(examples + "OFFICE.CSV"));
+  r = run_tarveld(dir.path(), {"OFFICE.DWG", "-Fjson"});
+  EXPECT_EQ(r.out, file_bytes(examples + "OFFICE.JSON"));
 }
 
 // A list that never reached its file must not pass for a finished one.
