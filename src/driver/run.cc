@@ -62,6 +62,31 @@ bill_run::bill_run(const run_environment& environment) : env(environment) {
   scan.console = &console;
 }
 
+namespace {
+
+// The legacy drawing whose header is read: the "Drawing:" line, the walks,
+// the list.
+exit_status walk_legacy_drawing(bill_run* run) {
+  std::string_view title = header_title(run->drawing_header);
+  bool dump = run->options.dump_names_only;
+  if (!dump && run->options.format == output_format::text) print_title(run->env.out, title);
+  run->scan.dump_names_only = dump;
+  start_scan(&run->scan);
+  walk_result placements =
+      walk_placements(&run->scan, &run->drawing, header_group_count(run->drawing_header));
+  walk_result definitions =
+      walk_definitions(&run->scan, &run->drawing, header_definition_count(run->drawing_header));
+  drawing_close(&run->drawing);
+  bool complete = placements == walk_result::completed && definitions == walk_result::completed;
+  if (!dump) {
+    write_bill(run, price_objects(counted_slots(run->scan.slots), legacy_costs(run->costs), title,
+                                  name_encoding::dos_code_page, complete));
+  }
+  return complete ? exit_completed : exit_reads_given_up;
+}
+
+}  // namespace
+
 exit_status scan_drawing(bill_run* run, const char* name) {
   for (;;) {
     if (!drawing_open(&run->drawing, run->env.host, name, run->env.read_ahead)) {
@@ -74,22 +99,7 @@ exit_status scan_drawing(bill_run* run, const char* name) {
       drawing_close(&run->drawing);
       return exit_drawing_given_up;
     }
-    std::string_view title = header_title(run->drawing_header);
-    bool dump = run->options.dump_names_only;
-    if (!dump && run->options.format == output_format::text) print_title(run->env.out, title);
-    run->scan.dump_names_only = dump;
-    start_scan(&run->scan);
-    walk_result placements =
-        walk_placements(&run->scan, &run->drawing, header_group_count(run->drawing_header));
-    walk_result definitions =
-        walk_definitions(&run->scan, &run->drawing, header_definition_count(run->drawing_header));
-    drawing_close(&run->drawing);
-    bool complete = placements == walk_result::completed && definitions == walk_result::completed;
-    if (!dump) {
-      write_bill(run, price_objects(counted_slots(run->scan.slots), legacy_costs(run->costs), title,
-                                    name_encoding::dos_code_page, complete));
-    }
-    return complete ? exit_completed : exit_reads_given_up;
+    return walk_legacy_drawing(run);
   }
 }
 
