@@ -62,8 +62,10 @@ stty -g >stty.before
 # A trap, not an ignored signal: the program must get Ctrl-C as it is.
 trap ':' INT
 '$tarveld' $2
-echo \$? >status
+code=\$?
+# The settings are saved before the status, which the cases wait for.
 stty -g >stty.after
+echo \$code >status
 EOF
   socket="tarveld-$$-$case_name"
   tmux -L "$socket" -f "$work/tmux.conf" new-session -d -s t -x 100 -y 40 "exec bash '$dir/run.sh'"
