@@ -58,7 +58,7 @@ dxf_groups r12(const dxf_groups& blocks, const dxf_groups& entities) {
   return dxf_drawing("AC1009", "ANSI_1252", blocks, entities);
 }
 
-TEST(DxfCount, MultipliesNestedPlacementsThroughEveryDepth) {
+TEST(dxf_count, MultipliesNestedPlacementsThroughEveryDepth) {
   dxf_groups blocks = dxf_block("ROOM", 0, dxf_insert("TABLE", 2, 1) + dxf_insert("LAMP")) +
                       dxf_block("TABLE", 0, dxf_insert("CHAIR", 1, 3) + dxf_insert("CUP")) +
                       dxf_block("CHAIR", 0, {}) + dxf_block("LAMP", 0, {}) +
@@ -69,14 +69,14 @@ TEST(DxfCount, MultipliesNestedPlacementsThroughEveryDepth) {
             (lines{"ROOM 2", "TABLE 5", "CHAIR 16", "LAMP 2", "SPARE 0", "CUP 5 (undefined)"}));
 }
 
-TEST(DxfCount, CountsGridsOfAtLeastOneByOne) {
+TEST(dxf_count, CountsGridsOfAtLeastOneByOne) {
   dxf_groups entities = dxf_insert("A", 3, 4) + dxf_insert("A", 0, 5) + dxf_insert("A", -2, -7) +
                         dxf_insert("A", 32767, 32767);
   EXPECT_EQ(count(r12(dxf_block("A", 0, {}), entities)),
             (lines{"A " + std::to_string(12 + 5 + 1 + 32767ull * 32767)}));
 }
 
-TEST(DxfCount, LeavesPaperSpaceOut) {
+TEST(dxf_count, LeavesPaperSpaceOut) {
   dxf_groups entities = dxf_insert("DESK", 1, 1, true) + dxf_insert("DESK") +
                         dxf_groups{{0, "INSERT"}, {67, "0"}, {2, "DESK"}} +
                         dxf_insert("TITLE", 1, 1, true);
@@ -86,7 +86,7 @@ TEST(DxfCount, LeavesPaperSpaceOut) {
   EXPECT_EQ(count(r12(blocks, entities + dxf_insert("SET"))), (lines{"DESK 3", "SET 1"}));
 }
 
-TEST(DxfCount, TakesAttributesAsPartOfTheirInsert) {
+TEST(dxf_count, TakesAttributesAsPartOfTheirInsert) {
   dxf_groups entities = dxf_insert("TAG") + dxf_groups{{66, "1"}, {0, "ATTRIB"}, {2, "NUMBER"},
                                                        {1, "17"}, {70, "0"}, {0, "ATTRIB"},
                                                        {2, "ROOM"}, {1, "B"}, {0, "SEQEND"}} +
@@ -94,14 +94,17 @@ TEST(DxfCount, TakesAttributesAsPartOfTheirInsert) {
   EXPECT_EQ(count(r12(dxf_block("TAG", 2, {}), entities)), (lines{"TAG 2"}));
 }
 
-TEST(DxfCount, NeitherCountsNorDescendsIntoStarBlocks) {
+TEST(dxf_count, NeitherCountsNorDescendsIntoStarBlocks) {
   dxf_groups blocks = dxf_block("*Model_Space", 0, {}) +
                       dxf_block("*Paper_Space", 0, dxf_insert("FRAME")) +
+                      dxf_block("$Model_Space", 0, {}) +
+                      dxf_block("$PAPER_SPACE", 0, dxf_insert("FRAME")) +
+                      dxf_block("$SPACER", 0, {}) +
                       dxf_block("*U4", 1, dxf_insert("BOLT")) + dxf_block("*D2", 1, {}) +
                       dxf_block("FRAME", 0, {}) + dxf_block("BOLT", 0, {});
   dxf_groups entities = dxf_insert("*U4") + dxf_insert("*U4") + dxf_insert("BOLT") +
                         dxf_insert("*X9");
-  EXPECT_EQ(count(r12(blocks, entities)), (lines{"FRAME 0", "BOLT 1"}));
+  EXPECT_EQ(count(r12(blocks, entities)), (lines{"$SPACER 0", "FRAME 0", "BOLT 1"}));
 }
 
 // The table entries of a drawing whose anonymous block *U7 is a copy of the
@@ -117,7 +120,7 @@ dxf_groups dynamic_tables(const std::string& copy_tag) {
           {2, "*U8"},          {0, "ENDTAB"},        {0, "ENDSEC"}};
 }
 
-TEST(DxfCount, CountsAnonymousCopiesOfDynamicBlocksAsTheirBlock) {
+TEST(dxf_count, CountsAnonymousCopiesOfDynamicBlocksAsTheirBlock) {
   dxf_groups blocks = dxf_block("DOOR", 0, dxf_insert("HANDLE", 2, 1)) + dxf_block("HANDLE", 0, {}) +
                       dxf_block("*U7", 1, dxf_insert("HANDLE")) + dxf_block("*U8", 1, {});
   dxf_groups entities = dxf_insert("*U7") + dxf_insert("*U7") + dxf_insert("DOOR") +
@@ -133,7 +136,7 @@ TEST(DxfCount, CountsAnonymousCopiesOfDynamicBlocksAsTheirBlock) {
   EXPECT_EQ(count(with_tables + dynamic_tables("OtherApp") + rest), (lines{"DOOR 1", "HANDLE 2"}));
 }
 
-TEST(DxfCount, CountsExternalReferencesByNameWithoutDescending) {
+TEST(dxf_count, CountsExternalReferencesByNameWithoutDescending) {
   dxf_groups blocks = dxf_block("SITE", 4, dxf_insert("TREE")) + dxf_block("PART", 8, {}) +
                       dxf_block("XREF|PUMP", 16, dxf_insert("VALVE")) + dxf_block("TREE", 0, {});
   dxf_groups entities = dxf_insert("SITE") + dxf_insert("PART", 2, 1) + dxf_insert("XREF|PUMP");
@@ -141,7 +144,7 @@ TEST(DxfCount, CountsExternalReferencesByNameWithoutDescending) {
             (lines{"SITE 1", "PART 2", "XREF|PUMP 1", "TREE 0", "VALVE 1 (undefined)"}));
 }
 
-TEST(DxfCount, RefusesABlockThatContainsItself) {
+TEST(dxf_count, RefusesABlockThatContainsItself) {
   EXPECT_EQ(count(r12(dxf_block("A", 0, dxf_insert("a")), dxf_insert("A"))),
             (lines{"unreadable: block 'A' contains itself"}));
   dxf_groups through_others = dxf_block("TOP", 0, dxf_insert("B")) +
@@ -151,7 +154,7 @@ TEST(DxfCount, RefusesABlockThatContainsItself) {
   EXPECT_EQ(count(r12(through_others, {})), (lines{"unreadable: block 'B' contains itself"}));
 }
 
-TEST(DxfCount, ListsUndefinedNamesInTheOrderFirstPlaced) {
+TEST(dxf_count, ListsUndefinedNamesInTheOrderFirstPlaced) {
   dxf_groups blocks = dxf_block("Desk", 0, dxf_insert("pen")) + dxf_block("LAMP", 0, {});
   dxf_groups entities = dxf_insert("Plant") + dxf_insert("DESK") + dxf_insert("desk") +
                         dxf_insert("PLANT") + dxf_insert("Pen") + dxf_insert("Bin", 1, 1, true);
@@ -160,14 +163,14 @@ TEST(DxfCount, ListsUndefinedNamesInTheOrderFirstPlaced) {
             (lines{"Desk 2", "LAMP 0", "pen 3 (undefined)", "Plant 2 (undefined)"}));
 }
 
-TEST(DxfCount, CountsTheFirstOfTwoDefinitionsOfAName) {
+TEST(dxf_count, CountsTheFirstOfTwoDefinitionsOfAName) {
   dxf_groups blocks = dxf_block("DESK", 0, dxf_insert("LEG", 4, 1)) +
                       dxf_block("desk", 0, dxf_insert("LEG", 3, 1)) +
                       dxf_block("DESK", 0, dxf_insert("FOOT"));
   EXPECT_EQ(count(r12(blocks, dxf_insert("Desk"))), (lines{"DESK 1", "LEG 4 (undefined)"}));
 }
 
-TEST(DxfCount, DecodesNamesAndComparesThemDecoded) {
+TEST(dxf_count, DecodesNamesAndComparesThemDecoded) {
   // R12 in the Western code page: a byte and an escape of the same letter
   // are one name, spelled as first defined.
   dxf_groups blocks = dxf_block("Caf\xE9", 0, {}) + dxf_block("\\U+4E2D", 0, {});
@@ -183,7 +186,7 @@ TEST(DxfCount, DecodesNamesAndComparesThemDecoded) {
             (lines{"\xE3\x81\x82 1"}));
 }
 
-TEST(DxfCount, CountsPastAMissingEofAndWithoutSections) {
+TEST(dxf_count, CountsPastAMissingEofAndWithoutSections) {
   dxf_groups drawing = r12(dxf_block("A", 0, {}), dxf_insert("A"));
   drawing.pop_back();
   EXPECT_EQ(count(drawing), (lines{"A 1", "(no EOF)"}));
@@ -200,13 +203,13 @@ TEST(DxfCount, CountsPastAMissingEofAndWithoutSections) {
   EXPECT_EQ(count({{0, "EOF"}}), (lines{}));
 }
 
-TEST(DxfCount, ReadsNothingAfterEof) {
+TEST(dxf_count, ReadsNothingAfterEof) {
   std::string file = dxf_file(r12(dxf_block("A", 0, {}), dxf_insert("A")), dxf_test_form::ascii);
   dxf_memory_source source(file + "garbage\n\x01\x02", {});
   EXPECT_EQ(listed(count_dxf(&source)), (lines{"A 1"}));
 }
 
-TEST(DxfCount, RefusesSectionsThatDoNotNest) {
+TEST(dxf_count, RefusesSectionsThatDoNotNest) {
   struct damaged_case {
     const char* what;
     dxf_groups groups;
@@ -273,7 +276,7 @@ TEST(DxfCount, RefusesSectionsThatDoNotNest) {
   EXPECT_EQ(listed(count_dxf(&binary)), (lines{"unreadable: EOF inside a section at byte 43"}));
 }
 
-TEST(DxfCount, SaturatesCountsTooLargeForSixtyFourBits) {
+TEST(dxf_count, SaturatesCountsTooLargeForSixtyFourBits) {
   dxf_groups blocks;
   for (int level = 0; level < 4; level++) {
     blocks = blocks + dxf_block("L" + std::to_string(level), 0,
@@ -288,7 +291,7 @@ TEST(DxfCount, SaturatesCountsTooLargeForSixtyFourBits) {
   EXPECT_EQ(counted[4], "L4 " + std::to_string(UINT64_MAX) + " (undefined)");
 }
 
-TEST(DxfCount, FollowsLongChainsOfBlocks) {
+TEST(dxf_count, FollowsLongChainsOfBlocks) {
   dxf_groups blocks;
   const int depth = 20000;
   for (int level = 0; level < depth; level++) {
@@ -313,7 +316,7 @@ TEST(DxfCount, FollowsLongChainsOfBlocks) {
   EXPECT_EQ(listed(count_dxf(&loop)), (lines{"unreadable: block 'B1' contains itself"}));
 }
 
-TEST(DxfCount, AGivenUpReadCountsNothing) {
+TEST(dxf_count, AGivenUpReadCountsNothing) {
   std::string file = dxf_file(r12(dxf_block("A", 0, {}), dxf_insert("A")), dxf_test_form::ascii);
   for (long at = 0; at < 5; at++) {
     dxf_memory_source source(file, {40}, at);

@@ -18,7 +18,7 @@ struct form_case {
   dxf_form form;
 };
 
-TEST(DxfForm, TellsDrawingsByTheirFirstBytes) {
+TEST(dxf_form, TellsDrawingsByTheirFirstBytes) {
   const std::string sentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
   const form_case cases[] = {
       {"R12 as written", "  0\nSECTION\n  2\nHEADER\n", dxf_form::ascii},
@@ -45,7 +45,7 @@ TEST(DxfForm, TellsDrawingsByTheirFirstBytes) {
   for (const form_case& c : cases) EXPECT_EQ(form_of(c.head), c.form) << c.what;
 }
 
-TEST(DxfForm, LooksAtNoMoreThanTheHead) {
+TEST(dxf_form, LooksAtNoMoreThanTheHead) {
   std::string head = std::string(dxf_head_size - 10, '\n') + "0\nSECTION\n";
   ASSERT_EQ(head.size(), dxf_head_size);
   EXPECT_EQ(form_of(head), dxf_form::ascii);
@@ -53,14 +53,14 @@ TEST(DxfForm, LooksAtNoMoreThanTheHead) {
   EXPECT_EQ(form_of("\n" + head), dxf_form::none);
 }
 
-TEST(DxfForm, LegacyDrawingsWhoseTitlesLookLikeAGroupStayLegacy) {
+TEST(dxf_form, LegacyDrawingsWhoseTitlesLookLikeAGroupStayLegacy) {
   for (const char* title : {"  0", "0", "  0\n", "0\nSECTIO", "\n0\nSECTI"}) {
     std::string drawing = build_drawing({title, {{1, 2}}, {{"DESK", 1, {}}, {"LAMP", 2, {}}}});
     EXPECT_EQ(form_of(drawing), dxf_form::none) << title;
   }
 }
 
-TEST(DxfForm, TellsTheExtensionInAnyCase) {
+TEST(dxf_form, TellsTheExtensionInAnyCase) {
   EXPECT_TRUE(has_dxf_extension("PLAN.DXF"));
   EXPECT_TRUE(has_dxf_extension("plan.dxf"));
   EXPECT_TRUE(has_dxf_extension("dir/Plan.DxF"));

@@ -24,7 +24,7 @@ struct name_case {
   std::string text;
 };
 
-TEST(DxfNames, DecodesCodePagesAndEscapes) {
+TEST(dxf_names, DecodesCodePagesAndEscapes) {
   const name_case cases[] = {
       {"ASCII", "Desk 2", page(1252), "Desk 2"},
       {"Western", "Caf\xE9", page(1252), "Caf\xC3\xA9"},
@@ -68,7 +68,7 @@ TEST(DxfNames, DecodesCodePagesAndEscapes) {
   for (const name_case& c : cases) EXPECT_EQ(text_of(c.raw, c.encoding), c.text) << c.what;
 }
 
-TEST(DxfNames, TakesTheEncodingFromTheHeader) {
+TEST(dxf_names, TakesTheEncodingFromTheHeader) {
   struct encoding_case {
     const char* acadver;
     const char* codepage;
@@ -90,7 +90,7 @@ TEST(DxfNames, TakesTheEncodingFromTheHeader) {
   }
 }
 
-TEST(DxfNames, NamesTheCodePagesOfDrawings) {
+TEST(dxf_names, NamesTheCodePagesOfDrawings) {
   struct named_case {
     const char* name;
     unsigned code_page;
@@ -110,7 +110,7 @@ TEST(DxfNames, NamesTheCodePagesOfDrawings) {
   }
 }
 
-TEST(DxfNames, FoldsOnlyAToZ) {
+TEST(dxf_names, FoldsOnlyAToZ) {
   EXPECT_EQ(dxf_name_key("Desk-2 b"), "DESK-2 B");
   EXPECT_EQ(dxf_name_key("caf\xC3\xA9"), "CAF\xC3\xA9");
   EXPECT_EQ(dxf_name_key("stra\xC3\x9F" "e"), "STRA\xC3\x9F" "E");

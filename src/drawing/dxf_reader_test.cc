@@ -75,7 +75,7 @@ dxf_groups sample_groups(bool long_values = true) {
   return g + dxf_groups{{300, std::string(600, 'y')}, {0, "ENDSEC"}, {0, "EOF"}};
 }
 
-TEST(DxfReader, ReadsAlikeWhereverTheBlocksEnd) {
+TEST(dxf_reader, ReadsAlikeWhereverTheBlocksEnd) {
   dxf_wanted_codes all = every_code();
   dxf_wanted_codes some = every_code();
   for (unsigned code : {8u, 10u, 20u, 30u, 290u, 90u, 1000u}) some.wanted[code] = 0;
@@ -90,7 +90,7 @@ TEST(DxfReader, ReadsAlikeWhereverTheBlocksEnd) {
   }
 }
 
-TEST(DxfReader, HandsOverCodesPositionsAndValues) {
+TEST(dxf_reader, HandsOverCodesPositionsAndValues) {
   std::string ascii = dxf_file(sample_groups(), dxf_test_form::ascii);
   std::vector<std::string> seen = read_all(ascii, {});
   EXPECT_EQ(seen[0], "0@1 'SECTION'");
@@ -121,7 +121,7 @@ TEST(DxfReader, HandsOverCodesPositionsAndValues) {
   EXPECT_EQ(seen[15].substr(seen[15].find(' ')), " = 123456");  // 1071 after the 255 escape
 }
 
-TEST(DxfReader, StepsOverTheGroupsNotWanted) {
+TEST(dxf_reader, StepsOverTheGroupsNotWanted) {
   dxf_wanted_codes zero = every_code();
   std::memset(zero.wanted, 0, sizeof zero.wanted);
   zero.others = 0;
@@ -133,7 +133,7 @@ TEST(DxfReader, StepsOverTheGroupsNotWanted) {
   }
 }
 
-TEST(DxfReader, TakesTheFormsOfAsciiFiles) {
+TEST(dxf_reader, TakesTheFormsOfAsciiFiles) {
   struct ascii_case {
     const char* what;
     std::string file;
@@ -165,7 +165,7 @@ struct damaged_case {
   const char* failure;
 };
 
-TEST(DxfReader, RefusesDamagedFilesSayingWhatAndWhere) {
+TEST(dxf_reader, RefusesDamagedFilesSayingWhatAndWhere) {
   const std::string sentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
   const std::string later = sentinel + std::string("\0\0SECTION\0", 10);
   const std::string r12 = sentinel + std::string("\0SECTION\0", 9);
@@ -202,7 +202,7 @@ TEST(DxfReader, RefusesDamagedFilesSayingWhatAndWhere) {
   }
 }
 
-TEST(DxfReader, AGivenUpReadEndsTheRead) {
+TEST(dxf_reader, AGivenUpReadEndsTheRead) {
   std::string file = dxf_file(sample_groups(), dxf_test_form::ascii);
   // At the head, within the first groups, and within the long value.
   for (long at : {0L, 1L, 5L, 300L, 2000L}) {
@@ -219,7 +219,7 @@ TEST(DxfReader, AGivenUpReadEndsTheRead) {
   }
 }
 
-TEST(DxfReader, ReadsIntegersOfAsciiValues) {
+TEST(dxf_reader, ReadsIntegersOfAsciiValues) {
   struct integer_case {
     const char* text;
     bool ok;

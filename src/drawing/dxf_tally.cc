@@ -35,6 +35,12 @@ std::uint64_t hash_of(const unsigned char* p, std::size_t n) {
   return h ^ (h >> 31);
 }
 
+// Names of blocks that are not objects: '*' names (model and paper space,
+// dimensions, hatches, anonymous groups) and R12's two layout blocks.
+bool is_layout_or_anonymous(const std::string& key) {
+  return (!key.empty() && key[0] == '*') || key == "$MODEL_SPACE" || key == "$PAPER_SPACE";
+}
+
 }  // namespace
 
 std::uint64_t dxf_add_count(std::uint64_t a, std::uint64_t b) {
@@ -136,10 +142,11 @@ bool dxf_tally::objects(const dxf_text_encoding& encoding, std::vector<dxf_objec
     const spelling& s = spellings_[i];
     texts[i] = dxf_name_text(reinterpret_cast<const unsigned char*>(s.raw.data()), s.raw.size(),
                              encoding);
-    auto inserted = by_key.emplace(dxf_name_key(texts[i]), static_cast<std::uint32_t>(objects.size()));
+    std::string key = dxf_name_key(texts[i]);
+    auto inserted = by_key.emplace(key, static_cast<std::uint32_t>(objects.size()));
     if (inserted.second) {
       objects.emplace_back();
-      objects.back().star = !texts[i].empty() && texts[i][0] == '*';
+      objects.back().star = is_layout_or_anonymous(key);
       objects.back().any_spelling = i;
     }
     std::uint32_t o = inserted.first->second;

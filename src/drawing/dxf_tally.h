@@ -8,7 +8,8 @@
 // same name (a to z folded) become one object, and the quantity of each
 // object is its model-space placements plus, for every block that places
 // it, that block's quantity times the placements within it. A block whose
-// name starts with '*' is not an object and is not descended into, unless
+// name starts with '*', or R12's $MODEL_SPACE and $PAPER_SPACE (any case), is
+// not an object and is not descended into, unless
 // the drawing records the named block it stands for (the anonymous copies
 // of dynamic blocks); an external reference counts by its name and is not
 // descended into. Memory grows with the distinct names and the distinct
