@@ -20,8 +20,21 @@
 namespace {
 
 // An ASCII placement takes about this many bytes.
-constexpr unsigned long long ascii_insert_size = 73;
+constexpr unsigned long long ascii_insert_size = 71;
 constexpr unsigned long long grid_every = 1000;
+
+// "%3u\n" of the code, made once per code: the placements repeat a few.
+const std::string& code_line(unsigned c) {
+  static std::vector<std::string> lines;
+  if (lines.empty()) {
+    for (unsigned i = 0; i < 1100; i++) {
+      char line[16];
+      std::snprintf(line, sizeof line, "%3u\n", i);
+      lines.push_back(line);
+    }
+  }
+  return lines[c];
+}
 
 struct writer {
   std::FILE* f;
@@ -30,9 +43,7 @@ struct writer {
 
   void code(unsigned c) {
     if (!binary) {
-      char line[16];
-      std::snprintf(line, sizeof line, "%3u\n", c);
-      buffer += line;
+      buffer += code_line(c);
     } else if (c < 255) {
       buffer.push_back(static_cast<char>(c));
     } else {
@@ -54,7 +65,7 @@ struct writer {
       for (int i = 0; i < 8; i++) buffer.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
     } else {
       char line[32];
-      std::snprintf(line, sizeof line, "%.4f\n", value);
+      std::snprintf(line, sizeof line, "%.3f\n", value);
       buffer += line;
     }
   }
@@ -81,7 +92,7 @@ struct writer {
 
 void insert(writer& w, const char* name, double x, double y, int columns, int rows) {
   w.text(0, "INSERT");
-  w.text(8, "FURNITURE");
+  w.text(8, "A-FURN-1");
   w.text(2, name);
   w.real(10, x);
   w.real(20, y);
