@@ -299,22 +299,23 @@ const unsigned char* dxf_reader::find_byte(const unsigned char* p, const unsigne
 
 // The code of the line from at to its end at lf, and whether it is wanted.
 // Most code lines are one of a few short texts ("  0", " 10", "330"): each is
-// parsed once and then found by its bytes, read as one word.
+// parsed once and then found by its bytes, line end included, read as one
+// word. Every caller has 8 bytes to read at at.
 inline bool dxf_reader::code_of(const unsigned char* at, const unsigned char* lf, unsigned* code,
                                 int* want) {
   std::size_t n = static_cast<std::size_t>(lf - at);
-  if (n > 0 && lf[-1] == '\r') n--;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  if (n >= 1 && n <= 7 && at + n - block_begin_ >= 8) {
+  if (n < 8) {
     std::uint64_t w;
-    std::memcpy(&w, at + n - 8, 8);  // the line's bytes are the top n
-    w = (w >> (64 - 8 * n)) | (static_cast<std::uint64_t>(n) << 56);
+    std::memcpy(&w, at, 8);
+    w &= ~0ull >> (56 - 8 * n);  // the line and its LF
     code_line& entry = code_lines_[(w * 0x9E3779B97F4A7C15ull) >> 58];
     if (entry.text == w) {
       *code = entry.code;
       *want = entry.want;
       return true;
     }
+    if (n > 0 && lf[-1] == '\r') n--;
     if (!parse_code(at, n, code)) return false;
     entry.text = w;
     entry.code = *code;
@@ -323,6 +324,7 @@ inline bool dxf_reader::code_of(const unsigned char* at, const unsigned char* lf
     return true;
   }
 #endif
+  if (n > 0 && lf[-1] == '\r') n--;
   if (!parse_code(at, n, code)) return false;
   *want = wants(*code);
   return true;

@@ -151,8 +151,8 @@ class dxf_reader {
   // when the slow path has moved at_ since.
   const unsigned char* window_ = nullptr;
   std::uint64_t mask_ = 0;
-  // Code lines parsed before: the text, first byte lowest, with its length in
-  // the top byte (0 marks a free entry), its code and whether it is wanted.
+  // Code lines parsed before: the text and its LF, first byte lowest, in a
+  // word (0 marks a free entry), its code and whether it is wanted.
   struct code_line {
     std::uint64_t text;
     unsigned code;

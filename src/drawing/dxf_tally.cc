@@ -13,24 +13,27 @@ std::uint64_t word_at(const unsigned char* p, std::size_t n) {
   return w;
 }
 
-// A hash of a name from a few words of it: names are short, and their
-// lengths vary from one to the next, which loops over bytes mispredict.
-std::uint64_t hash_of(const unsigned char* p, std::size_t n) {
-  std::uint64_t a, b;
-  if (n >= 8) {
-    a = word_at(p, 8);
-    b = word_at(p + n - 8, 8);
-    for (std::size_t i = 8; i + 8 < n; i += 8) a = (a ^ word_at(p + i, 8)) * 0xFF51AFD7ED558CCDull;
-  } else if (n >= 4) {
-    a = word_at(p, 4);
-    b = word_at(p + n - 4, 4);
-  } else if (n > 0) {
-    a = p[0] | (static_cast<std::uint64_t>(p[n / 2]) << 8) | (static_cast<std::uint64_t>(p[n - 1]) << 16);
-    b = 0;
-  } else {
-    a = b = 0;
+// A name's first and last few bytes, which hold all of it up to 16 bytes:
+// most names are found by these words alone, without a loop over bytes that
+// mispredicts as the lengths vary from one name to the next.
+struct name_words {
+  std::uint64_t first, last;
+};
+name_words words_of(const unsigned char* p, std::size_t n) {
+  if (n >= 8) return {word_at(p, 8), word_at(p + n - 8, 8)};
+  if (n >= 4) return {word_at(p, 4), word_at(p + n - 4, 4)};
+  if (n > 0) {
+    return {p[0] | (static_cast<std::uint64_t>(p[n / 2]) << 8) |
+                (static_cast<std::uint64_t>(p[n - 1]) << 16),
+            0};
   }
-  std::uint64_t h = (a ^ 0x9E3779B97F4A7C15ull) * 0xC4CEB9FE1A85EC53ull ^ (b + n);
+  return {0, 0};
+}
+
+std::uint64_t hash_of(const unsigned char* p, std::size_t n, const name_words& w) {
+  std::uint64_t a = w.first;
+  for (std::size_t i = 8; i + 8 < n; i += 8) a = (a ^ word_at(p + i, 8)) * 0xFF51AFD7ED558CCDull;
+  std::uint64_t h = ((a ^ 0x9E3779B97F4A7C15ull) * 0xC4CEB9FE1A85EC53ull) ^ (w.last + n);
   h *= 0x9E3779B97F4A7C15ull;
   return h ^ (h >> 31);
 }
@@ -65,20 +68,24 @@ void dxf_tally::grow_table() {
 
 std::uint32_t dxf_tally::name_id(const unsigned char* raw, std::size_t n) {
   if ((spellings_.size() + 1) * 2 > table_.size()) grow_table();
-  std::uint64_t h = hash_of(raw, n);
+  name_words words = words_of(raw, n);
+  std::uint64_t h = hash_of(raw, n, words);
   std::size_t mask = table_.size() - 1;
   std::size_t slot = h & mask;
   for (;; slot = (slot + 1) & mask) {
     std::uint32_t entry = table_[slot];
     if (entry == 0) break;
     const spelling& s = spellings_[entry - 1];
-    if (s.hash == h && s.raw.size() == n && std::memcmp(s.raw.data(), raw, n) == 0) {
+    if (s.hash == h && s.raw.size() == n && s.first == words.first && s.last == words.last &&
+        (n <= 16 || std::memcmp(s.raw.data(), raw, n) == 0)) {
       return entry - 1;
     }
   }
   spelling s;
   s.raw.assign(reinterpret_cast<const char*>(raw), n);
   s.hash = h;
+  s.first = words.first;
+  s.last = words.last;
   spellings_.push_back(std::move(s));
   std::uint32_t id = static_cast<std::uint32_t>(spellings_.size() - 1);
   table_[slot] = id + 1;

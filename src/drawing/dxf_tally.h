@@ -70,6 +70,7 @@ class dxf_tally {
   struct spelling {
     std::string raw;
     std::uint64_t hash;
+    std::uint64_t first, last;  // words of the raw bytes that find it quickly
     std::uint64_t model_quantity = 0;
     std::uint64_t first_model_placement = UINT64_MAX;  // the event number
     std::uint32_t definition = dxf_no_definition;
