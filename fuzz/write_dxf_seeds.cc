@@ -25,24 +25,33 @@ std::vector<dxf_groups> drawings() {
                       dxf_block("$MODEL_SPACE", 0, {});
   dxf_groups placed = dxf_insert("ROOM", 1, 2) + dxf_insert("chair") + dxf_insert("*U3") +
                       dxf_insert("SITE") + dxf_insert("TITLE", 1, 1, true) +
-                      dxf_groups{{0, "INSERT"}, {2, "TAG"}, {66, "1"}, {0, "ATTRIB"}, {2, "N"},
-                                 {1, "7"}, {0, "SEQEND"}};
+                      dxf_groups{{0, "INSERT"}, {2, "TAG"}, {66, "1"},    {0, "ATTRIB"},
+                                 {2, "N"},      {1, "7"},   {0, "SEQEND"}};
   all.push_back(dxf_drawing("AC1009", "ANSI_1252", nested, placed));
   all.push_back(dxf_drawing("AC1015", "ANSI_932", dxf_block("\x82\xA0", 0, {}),
                             dxf_insert("\\M+182A0") + dxf_insert("Caf\\U+00e9")));
-  all.push_back(dxf_drawing("AC1032", "", dxf_block("Caf\xC3\xA9", 0, {}),
-                            dxf_insert("CAF\xC3\xA9", 3, 3)));
-  all.push_back(dxf_drawing("AC1009", "", dxf_block("A", 0, dxf_insert("B")) +
-                                              dxf_block("B", 0, dxf_insert("A")),
+  all.push_back(
+      dxf_drawing("AC1032", "", dxf_block("Caf\xC3\xA9", 0, {}), dxf_insert("CAF\xC3\xA9", 3, 3)));
+  all.push_back(dxf_drawing("AC1009", "",
+                            dxf_block("A", 0, dxf_insert("B")) + dxf_block("B", 0, dxf_insert("A")),
                             dxf_insert("A")));
-  dxf_groups dynamic = {{0, "SECTION"},      {2, "TABLES"},       {0, "TABLE"},
-                        {2, "BLOCK_RECORD"}, {0, "BLOCK_RECORD"}, {5, "1F"},
-                        {2, "DOOR"},         {0, "BLOCK_RECORD"}, {5, "2A"},
-                        {2, "*U7"},          {1001, "AcDbBlockRepBTag"},
-                        {1070, "1"},         {1005, "1F"},        {0, "ENDTAB"},
+  dxf_groups dynamic = {{0, "SECTION"},
+                        {2, "TABLES"},
+                        {0, "TABLE"},
+                        {2, "BLOCK_RECORD"},
+                        {0, "BLOCK_RECORD"},
+                        {5, "1F"},
+                        {2, "DOOR"},
+                        {0, "BLOCK_RECORD"},
+                        {5, "2A"},
+                        {2, "*U7"},
+                        {1001, "AcDbBlockRepBTag"},
+                        {1070, "1"},
+                        {1005, "1F"},
+                        {0, "ENDTAB"},
                         {0, "ENDSEC"}};
-  all.push_back(dynamic + dxf_drawing("AC1018", "", dxf_block("DOOR", 0, {}) +
-                                                        dxf_block("*U7", 1, {}),
+  all.push_back(dynamic + dxf_drawing("AC1018", "",
+                                      dxf_block("DOOR", 0, {}) + dxf_block("*U7", 1, {}),
                                       dxf_insert("*U7") + dxf_insert("DOOR")));
   dxf_groups no_eof = dxf_drawing("AC1009", "", {}, dxf_insert("X"));
   no_eof.pop_back();

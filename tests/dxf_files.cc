@@ -33,13 +33,16 @@ void put_binary_value(std::string& out, const dxf_test_group& g) {
       break;
     }
     case dxf_value_type::int16:
-      put_little(out, static_cast<unsigned long long>(std::strtoll(g.value.c_str(), nullptr, 10)), 2);
+      put_little(out, static_cast<unsigned long long>(std::strtoll(g.value.c_str(), nullptr, 10)),
+                 2);
       break;
     case dxf_value_type::int32:
-      put_little(out, static_cast<unsigned long long>(std::strtoll(g.value.c_str(), nullptr, 10)), 4);
+      put_little(out, static_cast<unsigned long long>(std::strtoll(g.value.c_str(), nullptr, 10)),
+                 4);
       break;
     case dxf_value_type::int64:
-      put_little(out, static_cast<unsigned long long>(std::strtoll(g.value.c_str(), nullptr, 10)), 8);
+      put_little(out, static_cast<unsigned long long>(std::strtoll(g.value.c_str(), nullptr, 10)),
+                 8);
       break;
     case dxf_value_type::boolean:
       out.push_back(static_cast<char>(std::strtol(g.value.c_str(), nullptr, 10)));
@@ -98,7 +101,7 @@ dxf_groups dxf_drawing(const std::string& acadver, const std::string& codepage,
 }
 
 dxf_groups dxf_block(const std::string& name, int flags, const dxf_groups& inside) {
-  dxf_groups b = {{0, "BLOCK"}, {8, "0"}, {2, name}, {70, std::to_string(flags)},
+  dxf_groups b = {{0, "BLOCK"}, {8, "0"},    {2, name},   {70, std::to_string(flags)},
                   {10, "0.0"},  {20, "0.0"}, {30, "0.0"}, {3, name}};
   b = b + dxf_groups{{0, "LINE"}, {8, "0"}, {10, "0.0"}, {20, "0.0"}, {11, "1.0"}, {21, "1.0"}};
   return b + inside + dxf_groups{{0, "ENDBLK"}, {8, "0"}};
@@ -109,8 +112,9 @@ dxf_groups dxf_insert(const std::string& name, int columns, int rows, bool paper
   if (paper) i.push_back({67, "1"});
   i = i + dxf_groups{{8, "0"}, {2, name}, {10, "1.5"}, {20, "2.5"}, {30, "0.0"}};
   if (columns != 1 || rows != 1) {
-    i = i + dxf_groups{{70, std::to_string(columns)}, {71, std::to_string(rows)}, {44, "1.0"},
-                       {45, "1.0"}};
+    i = i +
+        dxf_groups{
+            {70, std::to_string(columns)}, {71, std::to_string(rows)}, {44, "1.0"}, {45, "1.0"}};
   }
   return i;
 }

@@ -47,7 +47,9 @@ class json_parser {
 
  private:
   void blanks() {
-    while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\n' || s_[at_] == '\r' || s_[at_] == '\t')) at_++;
+    while (at_ < s_.size() &&
+           (s_[at_] == ' ' || s_[at_] == '\n' || s_[at_] == '\r' || s_[at_] == '\t'))
+      at_++;
   }
   bool literal(const char* word) {
     std::string w = word;
@@ -89,11 +91,21 @@ class json_parser {
       char e = s_[at_++];
       unsigned cp = 0;
       switch (e) {
-        case 'n': out->push_back('\n'); break;
-        case 't': out->push_back('\t'); break;
-        case 'r': out->push_back('\r'); break;
-        case 'b': out->push_back('\b'); break;
-        case 'f': out->push_back('\f'); break;
+        case 'n':
+          out->push_back('\n');
+          break;
+        case 't':
+          out->push_back('\t');
+          break;
+        case 'r':
+          out->push_back('\r');
+          break;
+        case 'b':
+          out->push_back('\b');
+          break;
+        case 'f':
+          out->push_back('\f');
+          break;
         case 'u':
           if (!hex4(&cp)) return false;
           if (cp >= 0xD800 && cp <= 0xDBFF && s_.compare(at_, 2, "\\u") == 0) {
@@ -104,7 +116,8 @@ class json_parser {
           }
           append_utf8(cp, out);
           break;
-        default: out->push_back(e);
+        default:
+          out->push_back(e);
       }
     }
     return at_++ < s_.size();
@@ -170,7 +183,8 @@ std::string read_file(const std::string& path) {
   return all.str();
 }
 
-std::vector<std::string> program_counts(const std::string& drawing, std::vector<std::size_t> sizes) {
+std::vector<std::string> program_counts(const std::string& drawing,
+                                        std::vector<std::size_t> sizes) {
   dxf_memory_source source(drawing, std::move(sizes));
   dxf_count_result r = count_dxf(&source);
   if (r.outcome != dxf_outcome::counted) return {"not counted: " + r.failure};

@@ -87,44 +87,59 @@ TEST(dxf_count, LeavesPaperSpaceOut) {
 }
 
 TEST(dxf_count, TakesAttributesAsPartOfTheirInsert) {
-  dxf_groups entities = dxf_insert("TAG") + dxf_groups{{66, "1"}, {0, "ATTRIB"}, {2, "NUMBER"},
-                                                       {1, "17"}, {70, "0"}, {0, "ATTRIB"},
-                                                       {2, "ROOM"}, {1, "B"}, {0, "SEQEND"}} +
+  dxf_groups entities = dxf_insert("TAG") + dxf_groups{{66, "1"},   {0, "ATTRIB"}, {2, "NUMBER"},
+                                                       {1, "17"},   {70, "0"},     {0, "ATTRIB"},
+                                                       {2, "ROOM"}, {1, "B"},      {0, "SEQEND"}} +
                         dxf_insert("TAG");
   EXPECT_EQ(count(r12(dxf_block("TAG", 2, {}), entities)), (lines{"TAG 2"}));
 }
 
 TEST(dxf_count, NeitherCountsNorDescendsIntoStarBlocks) {
-  dxf_groups blocks = dxf_block("*Model_Space", 0, {}) +
-                      dxf_block("*Paper_Space", 0, dxf_insert("FRAME")) +
-                      dxf_block("$Model_Space", 0, {}) +
-                      dxf_block("$PAPER_SPACE", 0, dxf_insert("FRAME")) +
-                      dxf_block("$SPACER", 0, {}) +
-                      dxf_block("*U4", 1, dxf_insert("BOLT")) + dxf_block("*D2", 1, {}) +
-                      dxf_block("FRAME", 0, {}) + dxf_block("BOLT", 0, {});
-  dxf_groups entities = dxf_insert("*U4") + dxf_insert("*U4") + dxf_insert("BOLT") +
-                        dxf_insert("*X9");
+  dxf_groups blocks =
+      dxf_block("*Model_Space", 0, {}) + dxf_block("*Paper_Space", 0, dxf_insert("FRAME")) +
+      dxf_block("$Model_Space", 0, {}) + dxf_block("$PAPER_SPACE", 0, dxf_insert("FRAME")) +
+      dxf_block("$SPACER", 0, {}) + dxf_block("*U4", 1, dxf_insert("BOLT")) +
+      dxf_block("*D2", 1, {}) + dxf_block("FRAME", 0, {}) + dxf_block("BOLT", 0, {});
+  dxf_groups entities =
+      dxf_insert("*U4") + dxf_insert("*U4") + dxf_insert("BOLT") + dxf_insert("*X9");
   EXPECT_EQ(count(r12(blocks, entities)), (lines{"$SPACER 0", "FRAME 0", "BOLT 1"}));
 }
 
 // The table entries of a drawing whose anonymous block *U7 is a copy of the
 // dynamic block DOOR: its record carries the handle of DOOR's record.
 dxf_groups dynamic_tables(const std::string& copy_tag) {
-  return {{0, "SECTION"},      {2, "TABLES"},        {0, "TABLE"},
-          {2, "BLOCK_RECORD"}, {5, "1"},             {70, "3"},
-          {0, "BLOCK_RECORD"}, {5, "1F"},            {100, "AcDbSymbolTableRecord"},
-          {2, "DOOR"},         {0, "BLOCK_RECORD"},  {5, "2A"},
-          {2, "*U7"},          {1001, "ACAD"},       {1000, "x"},
-          {1005, "1F"},        {1001, copy_tag},     {1070, "1"},
-          {1005, "1f"},        {0, "BLOCK_RECORD"},  {5, "2B"},
-          {2, "*U8"},          {0, "ENDTAB"},        {0, "ENDSEC"}};
+  return {{0, "SECTION"},
+          {2, "TABLES"},
+          {0, "TABLE"},
+          {2, "BLOCK_RECORD"},
+          {5, "1"},
+          {70, "3"},
+          {0, "BLOCK_RECORD"},
+          {5, "1F"},
+          {100, "AcDbSymbolTableRecord"},
+          {2, "DOOR"},
+          {0, "BLOCK_RECORD"},
+          {5, "2A"},
+          {2, "*U7"},
+          {1001, "ACAD"},
+          {1000, "x"},
+          {1005, "1F"},
+          {1001, copy_tag},
+          {1070, "1"},
+          {1005, "1f"},
+          {0, "BLOCK_RECORD"},
+          {5, "2B"},
+          {2, "*U8"},
+          {0, "ENDTAB"},
+          {0, "ENDSEC"}};
 }
 
 TEST(dxf_count, CountsAnonymousCopiesOfDynamicBlocksAsTheirBlock) {
-  dxf_groups blocks = dxf_block("DOOR", 0, dxf_insert("HANDLE", 2, 1)) + dxf_block("HANDLE", 0, {}) +
-                      dxf_block("*U7", 1, dxf_insert("HANDLE")) + dxf_block("*U8", 1, {});
-  dxf_groups entities = dxf_insert("*U7") + dxf_insert("*U7") + dxf_insert("DOOR") +
-                        dxf_insert("*U8");
+  dxf_groups blocks = dxf_block("DOOR", 0, dxf_insert("HANDLE", 2, 1)) +
+                      dxf_block("HANDLE", 0, {}) + dxf_block("*U7", 1, dxf_insert("HANDLE")) +
+                      dxf_block("*U8", 1, {});
+  dxf_groups entities =
+      dxf_insert("*U7") + dxf_insert("*U7") + dxf_insert("DOOR") + dxf_insert("*U8");
   dxf_groups drawing = dxf_drawing("AC1018", "ANSI_1252", blocks, entities);
   dxf_groups with_tables(drawing.begin(), drawing.begin() + 11);  // after the HEADER section
   ASSERT_EQ(with_tables.back().value, "ENDSEC");
@@ -174,7 +189,8 @@ TEST(dxf_count, DecodesNamesAndComparesThemDecoded) {
   // R12 in the Western code page: a byte and an escape of the same letter
   // are one name, spelled as first defined.
   dxf_groups blocks = dxf_block("Caf\xE9", 0, {}) + dxf_block("\\U+4E2D", 0, {});
-  dxf_groups entities = dxf_insert("CAF\\U+00E9") + dxf_insert("caf\xE9") + dxf_insert("\xE4\xB8\xAD");
+  dxf_groups entities =
+      dxf_insert("CAF\\U+00E9") + dxf_insert("caf\xE9") + dxf_insert("\xE4\xB8\xAD");
   EXPECT_EQ(count(dxf_drawing("AC1009", "ANSI_1252", blocks, entities)),
             (lines{"Caf\xC3\xA9 2", "\xE4\xB8\xAD 0", "\xC3\xA4\xC2\xB8\xC2\xAD 1 (undefined)"}));
   // From R2007 on, names are UTF-8 whatever the code page.
@@ -196,8 +212,8 @@ TEST(dxf_count, CountsPastAMissingEofAndWithoutSections) {
             dxf_groups{{0, "ENDSEC"}, {0, "EOF"}};
   EXPECT_EQ(count(library), (lines{"A 0", "B 0"}));
   // Only entities, in a section of another name first; comments anywhere.
-  dxf_groups bare = {{0, "SECTION"}, {2, "CLASSES"}, {0, "CLASS"}, {1, "INSERT"},
-                     {0, "ENDSEC"}, {999, "written by hand"}, {0, "SECTION"}, {2, "ENTITIES"}};
+  dxf_groups bare = {{0, "SECTION"}, {2, "CLASSES"},           {0, "CLASS"},   {1, "INSERT"},
+                     {0, "ENDSEC"},  {999, "written by hand"}, {0, "SECTION"}, {2, "ENTITIES"}};
   bare = bare + dxf_insert("X") + dxf_groups{{999, "done"}, {0, "ENDSEC"}, {0, "EOF"}};
   EXPECT_EQ(count(bare), (lines{"X 1 (undefined)"}));
   EXPECT_EQ(count({{0, "EOF"}}), (lines{}));
@@ -218,25 +234,32 @@ TEST(dxf_count, RefusesSectionsThatDoNotNest) {
   const dxf_groups a = dxf_block("A", 0, {});
   const damaged_case cases[] = {
       {"a group before any section", {{2, "X"}, {0, "EOF"}}, "group outside a section at line 1"},
-      {"an entity between sections", {{0, "SECTION"}, {2, "ENTITIES"}, {0, "ENDSEC"}, {0, "LINE"}},
+      {"an entity between sections",
+       {{0, "SECTION"}, {2, "ENTITIES"}, {0, "ENDSEC"}, {0, "LINE"}},
        "group outside a section at line 7"},
       {"a section without a name", {{0, "SECTION"}, {8, "X"}}, "section without a name at line 1"},
-      {"a SECTION within one", {{0, "SECTION"}, {2, "HEADER"}, {0, "SECTION"}},
+      {"a SECTION within one",
+       {{0, "SECTION"}, {2, "HEADER"}, {0, "SECTION"}},
        "SECTION inside a section at line 5"},
-      {"EOF within a section", {{0, "SECTION"}, {2, "ENTITIES"}, {0, "EOF"}},
+      {"EOF within a section",
+       {{0, "SECTION"}, {2, "ENTITIES"}, {0, "EOF"}},
        "EOF inside a section at line 5"},
-      {"the file ends within a section", {{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}},
+      {"the file ends within a section",
+       {{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}},
        "file ends inside a section at line 7"},
       {"the file ends after SECTION", {{0, "SECTION"}}, "file ends inside a section at line 3"},
       {"an empty file", {}, "file ends before any section at line 1"},
       {"BLOCK within a block",
        {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "A"}, {0, "BLOCK"}, {2, "B"}},
        "BLOCK before ENDBLK at line 9"},
-      {"ENDBLK outside a block", {{0, "SECTION"}, {2, "BLOCKS"}, {0, "ENDBLK"}},
+      {"ENDBLK outside a block",
+       {{0, "SECTION"}, {2, "BLOCKS"}, {0, "ENDBLK"}},
        "ENDBLK without BLOCK at line 5"},
-      {"an entity outside a block", {{0, "SECTION"}, {2, "BLOCKS"}, {0, "INSERT"}, {2, "A"}},
+      {"an entity outside a block",
+       {{0, "SECTION"}, {2, "BLOCKS"}, {0, "INSERT"}, {2, "A"}},
        "entity outside a block at line 5"},
-      {"ENDSEC within a block", {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "A"}, {0, "ENDSEC"}},
+      {"ENDSEC within a block",
+       {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "A"}, {0, "ENDSEC"}},
        "ENDSEC before ENDBLK at line 9"},
       {"a BLOCK without a name",
        {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {70, "0"}, {0, "ENDBLK"}},
@@ -271,8 +294,8 @@ TEST(dxf_count, RefusesSectionsThatDoNotNest) {
         << c.what;
   }
   // A binary file's failures name its bytes.
-  dxf_memory_source binary(dxf_file({{0, "SECTION"}, {2, "ENTITIES"}, {0, "EOF"}},
-                                    dxf_test_form::binary), {});
+  dxf_memory_source binary(
+      dxf_file({{0, "SECTION"}, {2, "ENTITIES"}, {0, "EOF"}}, dxf_test_form::binary), {});
   EXPECT_EQ(listed(count_dxf(&binary)), (lines{"unreadable: EOF inside a section at byte 43"}));
 }
 
@@ -295,8 +318,10 @@ TEST(dxf_count, FollowsLongChainsOfBlocks) {
   dxf_groups blocks;
   const int depth = 20000;
   for (int level = 0; level < depth; level++) {
-    for (dxf_test_group g : dxf_groups{{0, "BLOCK"}, {2, "B" + std::to_string(level)},
-                                       {0, "INSERT"}, {2, "B" + std::to_string(level + 1)},
+    for (dxf_test_group g : dxf_groups{{0, "BLOCK"},
+                                       {2, "B" + std::to_string(level)},
+                                       {0, "INSERT"},
+                                       {2, "B" + std::to_string(level + 1)},
                                        {0, "ENDBLK"}}) {
       blocks.push_back(g);
     }
@@ -309,8 +334,11 @@ TEST(dxf_count, FollowsLongChainsOfBlocks) {
   EXPECT_EQ(r.objects[depth - 1].quantity, 2u);
   EXPECT_EQ(r.objects[depth].name, "B" + std::to_string(depth));
   // Closing the chain into a loop refuses it, naming the first block defined.
-  drawing = r12(blocks + dxf_groups{{0, "BLOCK"}, {2, "B" + std::to_string(depth)}, {0, "INSERT"},
-                                    {2, "B1"}, {0, "ENDBLK"}},
+  drawing = r12(blocks + dxf_groups{{0, "BLOCK"},
+                                    {2, "B" + std::to_string(depth)},
+                                    {0, "INSERT"},
+                                    {2, "B1"},
+                                    {0, "ENDBLK"}},
                 dxf_insert("B0"));
   dxf_memory_source loop(dxf_file(drawing, dxf_test_form::binary), {});
   EXPECT_EQ(listed(count_dxf(&loop)), (lines{"unreadable: block 'B1' contains itself"}));

@@ -3,8 +3,8 @@
 #include <cstring>
 
 const unsigned char dxf_binary_sentinel[dxf_binary_sentinel_size] = {
-    'A', 'u', 't', 'o', 'C', 'A', 'D', ' ', 'B', 'i', 'n', 'a',
-    'r', 'y', ' ', 'D', 'X', 'F', '\r', '\n', 0x1A, 0x00};
+    'A', 'u', 't', 'o', 'C', 'A', 'D', ' ',  'B',  'i',  'n',
+    'a', 'r', 'y', ' ', 'D', 'X', 'F', '\r', '\n', 0x1A, 0x00};
 
 namespace {
 

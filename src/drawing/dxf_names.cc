@@ -110,8 +110,8 @@ long unicode_escape(const unsigned char* raw, std::size_t n, std::size_t i) {
 }
 
 // A \M+nXXXX escape at raw[i]: true with its code page and character bytes.
-bool multibyte_escape(const unsigned char* raw, std::size_t n, std::size_t i,
-                      unsigned* code_page, unsigned char bytes[2]) {
+bool multibyte_escape(const unsigned char* raw, std::size_t n, std::size_t i, unsigned* code_page,
+                      unsigned char bytes[2]) {
   if (n - i < 8 || raw[i] != '\\' || raw[i + 1] != 'M' || raw[i + 2] != '+') return false;
   if (raw[i + 3] < '1' || raw[i + 3] > '5') return false;
   long v = hex4(raw + i + 4);
@@ -134,8 +134,8 @@ dxf_text_encoding dxf_encoding_of(const std::string& acadver, const std::string&
     }
     e.utf8 = i == acadver.size() && version >= first_utf8_version;
   }
-  unsigned named = code_page_named(reinterpret_cast<const unsigned char*>(codepage.data()),
-                                   codepage.size());
+  unsigned named =
+      code_page_named(reinterpret_cast<const unsigned char*>(codepage.data()), codepage.size());
   if (named != 0) e.code_page = named;
   return e;
 }

@@ -59,10 +59,8 @@ TEST(dxf_names, DecodesCodePagesAndEscapes) {
       {"\\M+4 Johab", "\\M+48861", page(1252), "\xEA\xB0\x80"},
       {"\\M+5 Simplified Chinese", "\\M+5b0a1", page(1252), "\xE5\x95\x8A"},
       {"\\M+ of no code page", "\\M+6B0A1", page(1252), "\\M+6B0A1"},
-      {"escapes among code page text", "\xE9\\U+00E9\xE9", page(1252),
-       "\xC3\xA9\xC3\xA9\xC3\xA9"},
-      {"a code page this platform cannot convert keeps ASCII", "ab\xE9", page(7),
-       "ab\xEF\xBF\xBD"},
+      {"escapes among code page text", "\xE9\\U+00E9\xE9", page(1252), "\xC3\xA9\xC3\xA9\xC3\xA9"},
+      {"a code page this platform cannot convert keeps ASCII", "ab\xE9", page(7), "ab\xEF\xBF\xBD"},
       {"a backslash alone", "a\\", page(1252), "a\\"},
   };
   for (const name_case& c : cases) EXPECT_EQ(text_of(c.raw, c.encoding), c.text) << c.what;
@@ -96,11 +94,11 @@ TEST(dxf_names, NamesTheCodePagesOfDrawings) {
     unsigned code_page;
   };
   const named_case cases[] = {
-      {"ANSI_1252", 1252}, {"ansi_874", 874}, {"ANSI_1361", 1361}, {"DOS437", 437},
-      {"dos866", 866},     {"DOS932", 932},   {"BIG5", 950},       {"KSC5601", 949},
-      {"JOHAB", 1361},     {"GB2312", 936},   {"MACINTOSH", 10000}, {"ASCII", 20127},
-      {"ISO8859-1", 28591}, {"iso8859-9", 28599}, {"ANSI_1200", 0}, {"ANSI_", 0},
-      {"ANSI_12a2", 0},    {"ANSI_1252 ", 0},  {"UTF-8", 0},       {"", 0},
+      {"ANSI_1252", 1252},  {"ansi_874", 874},    {"ANSI_1361", 1361},  {"DOS437", 437},
+      {"dos866", 866},      {"DOS932", 932},      {"BIG5", 950},        {"KSC5601", 949},
+      {"JOHAB", 1361},      {"GB2312", 936},      {"MACINTOSH", 10000}, {"ASCII", 20127},
+      {"ISO8859-1", 28591}, {"iso8859-9", 28599}, {"ANSI_1200", 0},     {"ANSI_", 0},
+      {"ANSI_12a2", 0},     {"ANSI_1252 ", 0},    {"UTF-8", 0},         {"", 0},
   };
   for (const named_case& c : cases) {
     std::string n = c.name;
@@ -113,7 +111,10 @@ TEST(dxf_names, NamesTheCodePagesOfDrawings) {
 TEST(dxf_names, FoldsOnlyAToZ) {
   EXPECT_EQ(dxf_name_key("Desk-2 b"), "DESK-2 B");
   EXPECT_EQ(dxf_name_key("caf\xC3\xA9"), "CAF\xC3\xA9");
-  EXPECT_EQ(dxf_name_key("stra\xC3\x9F" "e"), "STRA\xC3\x9F" "E");
+  EXPECT_EQ(dxf_name_key("stra\xC3\x9F"
+                         "e"),
+            "STRA\xC3\x9F"
+            "E");
 }
 
 }  // namespace

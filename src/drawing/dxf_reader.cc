@@ -55,8 +55,8 @@ std::size_t fixed_size(dxf_value_type t) {
 }
 
 bool is_integer(dxf_value_type t) {
-  return t == dxf_value_type::int16 || t == dxf_value_type::int32 ||
-         t == dxf_value_type::int64 || t == dxf_value_type::boolean;
+  return t == dxf_value_type::int16 || t == dxf_value_type::int32 || t == dxf_value_type::int64 ||
+         t == dxf_value_type::boolean;
 }
 
 // A code line's text (its line end and CR taken off): blanks, 1 to
@@ -146,7 +146,6 @@ constexpr dxf_value_type type_for(unsigned code) {
   if (code == 1071) return dxf_value_type::int32;
   return dxf_value_type::unknown;
 }
-
 
 struct value_type_table {
   dxf_value_type of[dxf_code_limit];

@@ -16,9 +16,9 @@
 // chunks are a length byte and that many bytes.
 //
 // Groups of codes the caller does not want are stepped over within the
-// reader, their values neither copied nor converted. Memory does not grow with the file: a value is held
-// only up to dxf_max_held_value bytes, and a group that spans two blocks is
-// carried in a buffer of the reader's own.
+// reader, their values neither copied nor converted. Memory does not grow
+// with the file: a value is held only up to dxf_max_held_value bytes, and a
+// group that spans two blocks is carried in a buffer of the reader's own.
 #ifndef TARVELD_DXF_READER_H
 #define TARVELD_DXF_READER_H
 
@@ -35,8 +35,8 @@ constexpr std::size_t dxf_max_held_value = 65536;
 constexpr unsigned dxf_code_limit = 1072;
 
 enum class dxf_value_type : unsigned char {
-  text,     // a string; in binary files zero-terminated
-  real,     // 8 bytes in binary files
+  text,  // a string; in binary files zero-terminated
+  real,  // 8 bytes in binary files
   int16,
   int32,
   int64,
@@ -68,7 +68,7 @@ struct dxf_group {
   bool held;
   // A value longer than dxf_max_held_value: not held.
   bool too_long;
-  // A binary file's integer or boolean value, whatever the code's want.
+  // A binary file's integer or boolean value.
   bool has_integer;
   long long integer;
 };
@@ -86,10 +86,11 @@ class dxf_reader {
   // sentinel, else as ASCII, handing over the groups that wanted names. The
   // source and wanted outlive the reader.
   dxf_reader(block_source* source, const dxf_wanted_codes* wanted);
-  // Hands over the groups that wanted names from the next call on.
-  void set_wanted(const dxf_wanted_codes* wanted);
   dxf_reader(const dxf_reader&) = delete;
   dxf_reader& operator=(const dxf_reader&) = delete;
+
+  // Hands over the groups that wanted names from the next call on.
+  void set_wanted(const dxf_wanted_codes* wanted);
 
   // Reads the next wanted group into *g, stepping over the others. Once it
   // returns anything but group, it returns the same again.
@@ -137,13 +138,13 @@ class dxf_reader {
   std::string head_;
   const unsigned char* rest_begin_ = nullptr;
   const unsigned char* rest_end_ = nullptr;
-  int stage_ = 0;  // 0 before start, 1 reading the head, 2 past it
+  int stage_ = 0;             // 0 before start, 1 reading the head, 2 past it
   bool source_done_ = false;  // the source said end or given_up: it is not asked again
   bool given_up_ = false;
   bool binary_ = false;
   bool one_byte_codes_ = false;
-  bool started_ = false;  // a group has been read
-  std::uint64_t line_ = 1;  // the line of at_ in an ASCII file
+  bool started_ = false;              // a group has been read
+  std::uint64_t line_ = 1;            // the line of at_ in an ASCII file
   dxf_read final_ = dxf_read::group;  // what every further call returns, once not group
   std::string failure_;
   std::string carry_;  // a value that spans blocks

@@ -64,10 +64,21 @@ const std::string long_value(70000, 'x');
 dxf_groups sample_groups(bool long_values = true) {
   dxf_groups g = {{0, "SECTION"}, {2, "ENTITIES"}, {999, "a comment"}};
   for (int i = 0; i < 12; i++) {
-    g = g + dxf_groups{{0, "INSERT"}, {8, "LAYER" + std::to_string(i)}, {2, "B" + std::to_string(i)},
-                       {10, "12.5"}, {20, "-3.25"}, {30, "0.0"}, {70, std::to_string(i + 1)},
-                       {71, "2"}, {290, "1"}, {90, "-70000"}, {160, "9000000000"},
-                       {310, "DEADBEEF"}, {1071, "123456"}, {1000, ""}, {1004, "00FF"}};
+    g = g + dxf_groups{{0, "INSERT"},
+                       {8, "LAYER" + std::to_string(i)},
+                       {2, "B" + std::to_string(i)},
+                       {10, "12.5"},
+                       {20, "-3.25"},
+                       {30, "0.0"},
+                       {70, std::to_string(i + 1)},
+                       {71, "2"},
+                       {290, "1"},
+                       {90, "-70000"},
+                       {160, "9000000000"},
+                       {310, "DEADBEEF"},
+                       {1071, "123456"},
+                       {1000, ""},
+                       {1004, "00FF"}};
   }
   if (long_values) {
     g = g + dxf_groups{{1, long_value}, {3, long_value.substr(0, dxf_max_held_value)}};
@@ -140,9 +151,11 @@ TEST(dxf_reader, TakesTheFormsOfAsciiFiles) {
     std::vector<std::string> seen;
   };
   const ascii_case cases[] = {
-      {"byte-order mark and blank lines first", "\xEF\xBB\xBF\n \n  0\nSECTION\n",
+      {"byte-order mark and blank lines first",
+       "\xEF\xBB\xBF\n \n  0\nSECTION\n",
        {"0@3 'SECTION'", "end at 5"}},
-      {"codes padded with blanks and tabs, CR LF", "\t 0 \r\nA\r\n1\t\nB\n",
+      {"codes padded with blanks and tabs, CR LF",
+       "\t 0 \r\nA\r\n1\t\nB\n",
        {"0@1 'A'", "1@3 'B'", "end at 5"}},
       {"a last value without its line end", "  0\nEOF", {"0@1 'EOF'", "end at 2"}},
       {"a last value with CR and no LF", "  0\nEOF\r", {"0@1 'EOF'", "end at 2"}},
@@ -185,7 +198,10 @@ TEST(dxf_reader, RefusesDamagedFilesSayingWhatAndWhere) {
       {"binary: code 1072", later + std::string("\x30\x04", 2), "unknown value type at byte 32"},
       {"binary R12: an unknown type", r12 + std::string("\xFF\x10\x27", 3),
        "unknown value type at byte 31"},
-      {"binary: a string without its zero byte", later + std::string("\x02\x00" "ABC", 5),
+      {"binary: a string without its zero byte",
+       later + std::string("\x02\x00"
+                           "ABC",
+                           5),
        "value cut off at byte 34"},
       {"binary: a real cut short", later + std::string("\x0a\x00\x01\x02\x03", 5),
        "value cut off at byte 34"},
@@ -226,9 +242,17 @@ TEST(dxf_reader, ReadsIntegersOfAsciiValues) {
     long long value;
   };
   const integer_case cases[] = {
-      {"1", true, 1},       {"     6", true, 6},    {"-3", true, -3},  {"+4 ", true, 4},
-      {"\t12\t", true, 12}, {"", false, 0},       {"1.0", false, 0}, {"x", false, 0},
-      {"- 1", false, 0},    {"12a", false, 0},    {"9999999999999999999", false, 0},
+      {"1", true, 1},
+      {"     6", true, 6},
+      {"-3", true, -3},
+      {"+4 ", true, 4},
+      {"\t12\t", true, 12},
+      {"", false, 0},
+      {"1.0", false, 0},
+      {"x", false, 0},
+      {"- 1", false, 0},
+      {"12a", false, 0},
+      {"9999999999999999999", false, 0},
   };
   for (const integer_case& c : cases) {
     dxf_group g{};

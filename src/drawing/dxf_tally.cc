@@ -123,8 +123,7 @@ void dxf_tally::place_in_block(std::uint32_t within, std::uint32_t name, std::ui
   }
 }
 
-void dxf_tally::add_block_record(std::uint64_t handle, std::uint32_t name,
-                                 std::uint64_t copy_of) {
+void dxf_tally::add_block_record(std::uint64_t handle, std::uint32_t name, std::uint64_t copy_of) {
   block_records_.push_back({handle, name, copy_of});
 }
 
@@ -147,8 +146,8 @@ bool dxf_tally::objects(const dxf_text_encoding& encoding, std::vector<dxf_objec
   std::unordered_map<std::string, std::uint32_t> by_key;
   for (std::uint32_t i = 0; i < spellings_.size(); i++) {
     const spelling& s = spellings_[i];
-    texts[i] = dxf_name_text(reinterpret_cast<const unsigned char*>(s.raw.data()), s.raw.size(),
-                             encoding);
+    texts[i] =
+        dxf_name_text(reinterpret_cast<const unsigned char*>(s.raw.data()), s.raw.size(), encoding);
     std::string key = dxf_name_key(texts[i]);
     auto inserted = by_key.emplace(key, static_cast<std::uint32_t>(objects.size()));
     if (inserted.second) {
@@ -159,8 +158,9 @@ bool dxf_tally::objects(const dxf_text_encoding& encoding, std::vector<dxf_objec
     std::uint32_t o = inserted.first->second;
     object_of[i] = o;
     std::uint32_t d = s.definition;
-    if (d != none && (objects[o].definition == none ||
-                      definitions_[d].defined_at < definitions_[objects[o].definition].defined_at)) {
+    if (d != none &&
+        (objects[o].definition == none ||
+         definitions_[d].defined_at < definitions_[objects[o].definition].defined_at)) {
       objects[o].definition = d;
     }
   }
@@ -267,7 +267,8 @@ bool dxf_tally::objects(const dxf_text_encoding& encoding, std::vector<dxf_objec
 
   std::vector<std::uint32_t> listed;
   for (std::uint32_t o = 0; o < objects.size(); o++) {
-    if (!objects[o].star && (objects[o].definition != none || objects[o].first_placement != UINT64_MAX)) {
+    if (!objects[o].star &&
+        (objects[o].definition != none || objects[o].first_placement != UINT64_MAX)) {
       listed.push_back(o);
     }
   }

@@ -34,8 +34,8 @@ struct named_page {
 
 // The names that carry no number of the code page.
 const named_page other_names[] = {
-    {"ASCII", 20127},  {"MACINTOSH", 10000}, {"BIG5", 950},    {"KSC5601", 949},
-    {"JOHAB", 1361},   {"GB2312", 936},      {"ANSI_1200", 0},  // UTF-16: not a byte encoding
+    {"ASCII", 20127}, {"MACINTOSH", 10000}, {"BIG5", 950},    {"KSC5601", 949},
+    {"JOHAB", 1361},  {"GB2312", 936},      {"ANSI_1200", 0},  // UTF-16: not a byte encoding
 };
 
 }  // namespace
