@@ -16,9 +16,9 @@ cmake --build --preset fuzz
 work=build-fuzz/ci
 rm -rf "$work"
 mkdir -p "$work"
-fuzzers=(run cost_file)
+fuzzers=(run cost_file dxf)
 pids=()
-# The two run side by side: one core each.
+# They run side by side: one core each.
 for name in "${fuzzers[@]}"; do
   mkdir -p "$work/$name-corpus" "$work/$name-artifacts"
   timeout --kill-after=10 $((seconds + 120)) \

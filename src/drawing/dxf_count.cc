@@ -1,0 +1,364 @@
+#include "drawing/dxf_count.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <new>
+
+#include "drawing/dxf_reader.h"
+
+namespace {
+
+enum class section { none, header, tables, blocks, entities, other };
+
+// The values of group code 0 that the walk tells apart.
+enum class keyword { other, section, endsec, eof, block, endblk, insert, block_record };
+
+bool is(const dxf_group& g, const char* text) {
+  return std::memcmp(g.text, text, g.size) == 0;
+}
+
+keyword keyword_of(const dxf_group& g) {
+  if (!g.held) return keyword::other;
+  switch (g.size) {
+    case 3:
+      return is(g, "EOF") ? keyword::eof : keyword::other;
+    case 5:
+      return is(g, "BLOCK") ? keyword::block : keyword::other;
+    case 6:
+      if (is(g, "INSERT")) return keyword::insert;
+      if (is(g, "ENDSEC")) return keyword::endsec;
+      return is(g, "ENDBLK") ? keyword::endblk : keyword::other;
+    case 7:
+      return is(g, "SECTION") ? keyword::section : keyword::other;
+    case 12:
+      return is(g, "BLOCK_RECORD") ? keyword::block_record : keyword::other;
+    default:
+      return keyword::other;
+  }
+}
+
+bool text_is(const dxf_group& g, const char* text) {
+  std::size_t n = std::strlen(text);
+  return g.held && g.size == n && std::memcmp(g.text, text, n) == 0;
+}
+
+// The groups that each part of the file needs; the others are stepped over
+// unread. Between sections every group is looked at, to refuse strays.
+dxf_wanted_codes wanted_codes(std::initializer_list<unsigned> codes, bool all) {
+  dxf_wanted_codes w;
+  std::memset(w.wanted, all ? 1 : 0, sizeof w.wanted);
+  w.others = all ? 1 : 0;
+  for (unsigned code : codes) w.wanted[code] = 1;
+  return w;
+}
+
+struct wanted_by_section {
+  dxf_wanted_codes between = wanted_codes({}, true);
+  dxf_wanted_codes header = wanted_codes({0, 1, 3, 9}, false);
+  dxf_wanted_codes tables = wanted_codes({0, 2, 5, 1001, 1005}, false);
+  dxf_wanted_codes blocks = wanted_codes({0, 2, 70, 71}, false);
+  dxf_wanted_codes entities = wanted_codes({0, 2, 67, 70, 71}, false);
+  dxf_wanted_codes other = wanted_codes({0}, false);
+};
+
+// The hexadecimal handle, or 0 when the value is none.
+std::uint64_t handle_of(const dxf_group& g) {
+  if (!g.held || g.size == 0 || g.size > 16) return 0;
+  std::uint64_t h = 0;
+  for (std::size_t i = 0; i < g.size; i++) {
+    unsigned char c = g.text[i];
+    unsigned d;
+    if (c >= '0' && c <= '9') {
+      d = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      d = c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+      d = c - 'A' + 10;
+    } else {
+      return 0;
+    }
+    h = (h << 4) | d;
+  }
+  return h;
+}
+
+// The entity or table entry whose groups are being read.
+enum class pending { nothing, block, insert, block_record };
+
+class walk {
+ public:
+  explicit walk(block_source* source) : reader_(source, &wanted_.between) {}
+  dxf_count_result run();
+
+ private:
+  bool group_in_section(const dxf_group& g);
+  bool start_entity(const dxf_group& g, keyword k);
+  bool finish_entity();
+  bool take_name(const dxf_group& g);
+  bool take_integer(const dxf_group& g, long long* value);
+  bool refuse(const char* what, std::uint64_t where);
+
+  wanted_by_section wanted_;
+  dxf_reader reader_;
+  dxf_tally tally_;
+  dxf_count_result result_;
+  section section_ = section::none;
+  bool any_section_ = false;
+  bool in_block_ = false;
+  std::uint32_t definition_ = dxf_no_definition;  // the block being read
+  std::string acadver_, codepage_;
+  std::string variable_;  // the header variable whose value comes next
+
+  pending pending_ = pending::nothing;
+  std::uint64_t pending_at_ = 0;
+  bool has_name_ = false;
+  std::uint32_t name_ = 0;
+  long long flags_ = 0, columns_ = 1, rows_ = 1;
+  bool paper_ = false;
+  std::uint64_t handle_ = 0, copy_of_ = 0;
+  bool in_copy_tag_ = false;
+};
+
+bool walk::refuse(const char* what, std::uint64_t where) {
+  result_.outcome = dxf_outcome::unreadable;
+  result_.failure = what;
+  result_.failure += reader_.binary() ? " at byte " : " at line ";
+  result_.failure += std::to_string(where);
+  return false;
+}
+
+bool walk::take_name(const dxf_group& g) {
+  if (has_name_) return true;  // the first name counts
+  if (g.too_long) {
+    std::string what = "name longer than " + std::to_string(dxf_max_held_value) + " bytes";
+    return refuse(what.c_str(), g.where);
+  }
+  if (!g.held || g.size == 0) return true;  // an empty name is no name
+  name_ = tally_.name_id(g.text, g.size);
+  has_name_ = true;
+  return true;
+}
+
+bool walk::take_integer(const dxf_group& g, long long* value) {
+  if (dxf_integer_of(g, value)) return true;
+  return refuse("value is not a number", reader_.binary() ? g.where : g.where + 1);
+}
+
+bool walk::finish_entity() {
+  pending p = pending_;
+  pending_ = pending::nothing;
+  switch (p) {
+    case pending::nothing:
+      return true;
+    case pending::block:
+      if (!has_name_) return refuse("BLOCK without a name", pending_at_);
+      definition_ = tally_.define(name_, static_cast<unsigned>(flags_));
+      return true;
+    case pending::insert: {
+      if (!has_name_) return refuse("INSERT without a block name", pending_at_);
+      std::uint64_t n = 1;
+      if (columns_ > 1 || rows_ > 1) {
+        n = dxf_multiply_count(columns_ > 1 ? static_cast<std::uint64_t>(columns_) : 1,
+                               rows_ > 1 ? static_cast<std::uint64_t>(rows_) : 1);
+      }
+      if (section_ == section::blocks) {
+        tally_.place_in_block(definition_, name_, n);
+      } else if (!paper_) {
+        tally_.place_in_model(name_, n);
+      }
+      return true;
+    }
+    case pending::block_record:
+      if (has_name_ && handle_ != 0) tally_.add_block_record(handle_, name_, copy_of_);
+      return true;
+  }
+  return true;
+}
+
+bool walk::start_entity(const dxf_group& g, keyword k) {
+  if (!finish_entity()) return false;
+  pending p = pending::nothing;
+  if (section_ == section::blocks) {
+    if (k == keyword::block) {
+      if (in_block_) return refuse("BLOCK before ENDBLK", g.where);
+      in_block_ = true;
+      p = pending::block;
+    } else if (k == keyword::endblk) {
+      if (!in_block_) return refuse("ENDBLK without BLOCK", g.where);
+      in_block_ = false;
+      definition_ = dxf_no_definition;
+    } else if (!in_block_) {
+      return refuse("entity outside a block", g.where);
+    } else if (k == keyword::insert) {
+      p = pending::insert;
+    }
+  } else if (section_ == section::entities && k == keyword::insert) {
+    p = pending::insert;
+  } else if (section_ == section::tables && k == keyword::block_record) {
+    p = pending::block_record;
+  }
+  pending_ = p;
+  pending_at_ = g.where;
+  has_name_ = false;
+  flags_ = 0;
+  columns_ = rows_ = 1;
+  paper_ = false;
+  handle_ = copy_of_ = 0;
+  in_copy_tag_ = false;
+  return true;
+}
+
+bool walk::group_in_section(const dxf_group& g) {
+  if (g.code == 0) {
+    keyword k = keyword_of(g);
+    if (k == keyword::endsec) {
+      if (!finish_entity()) return false;
+      if (in_block_) return refuse("ENDSEC before ENDBLK", g.where);
+      section_ = section::none;
+      reader_.set_wanted(&wanted_.between);
+      return true;
+    }
+    if (k == keyword::section) return refuse("SECTION inside a section", g.where);
+    if (k == keyword::eof) return refuse("EOF inside a section", g.where);
+    if (section_ == section::blocks || section_ == section::entities ||
+        section_ == section::tables) {
+      return start_entity(g, k);
+    }
+    return true;
+  }
+  switch (section_) {
+    case section::header:
+      if (g.code == 9) {
+        variable_.clear();
+        if (g.held) variable_.assign(reinterpret_cast<const char*>(g.text), g.size);
+      } else if (g.code == 1 && variable_ == "$ACADVER" && g.held) {
+        acadver_.assign(reinterpret_cast<const char*>(g.text), g.size);
+      } else if (g.code == 3 && variable_ == "$DWGCODEPAGE" && g.held) {
+        codepage_.assign(reinterpret_cast<const char*>(g.text), g.size);
+      }
+      return true;
+    case section::blocks:
+    case section::entities:
+      if (pending_ == pending::insert) {
+        if (g.code == 2) return take_name(g);
+        if (g.code == 70) return take_integer(g, &columns_);
+        if (g.code == 71) return take_integer(g, &rows_);
+        if (g.code == 67 && section_ == section::entities) {
+          long long space = 0;
+          if (!take_integer(g, &space)) return false;
+          paper_ = space == 1;
+        }
+      } else if (pending_ == pending::block) {
+        if (g.code == 2) return take_name(g);
+        if (g.code == 70) return take_integer(g, &flags_);
+      }
+      return true;
+    case section::tables:
+      if (pending_ == pending::block_record) {
+        if (g.code == 2) return take_name(g);
+        if (g.code == 5) {
+          handle_ = handle_of(g);
+        } else if (g.code == 1001) {
+          in_copy_tag_ = text_is(g, "AcDbBlockRepBTag");
+        } else if (g.code == 1005 && in_copy_tag_ && copy_of_ == 0) {
+          copy_of_ = handle_of(g);
+        }
+      }
+      return true;
+    default:
+      return true;
+  }
+}
+
+dxf_count_result walk::run() {
+  dxf_group g;
+  for (;;) {
+    dxf_read r = reader_.next(&g);
+    if (r == dxf_read::given_up) {
+      result_.outcome = dxf_outcome::given_up;
+      return result_;
+    }
+    if (r == dxf_read::unreadable) {
+      result_.outcome = dxf_outcome::unreadable;
+      result_.failure = reader_.failure();
+      return result_;
+    }
+    if (r == dxf_read::end) {
+      if (section_ != section::none) {
+        refuse("file ends inside a section", reader_.position());
+        return result_;
+      }
+      if (!any_section_) {
+        refuse("file ends before any section", reader_.position());
+        return result_;
+      }
+      result_.missing_eof = true;
+      break;
+    }
+    if (section_ != section::none) {
+      if (!group_in_section(g)) return result_;
+      continue;
+    }
+    if (g.code == 999) continue;
+    keyword k = g.code == 0 ? keyword_of(g) : keyword::other;
+    if (k == keyword::eof) break;
+    if (k != keyword::section) {
+      refuse("group outside a section", g.where);
+      return result_;
+    }
+    std::uint64_t section_at = g.where;
+    do {
+      r = reader_.next(&g);
+    } while (r == dxf_read::group && g.code == 999);
+    if (r != dxf_read::group) {
+      if (r == dxf_read::end) {
+        refuse("file ends inside a section", reader_.position());
+        return result_;
+      }
+      continue;  // the failure is told at the top
+    }
+    if (g.code != 2) {
+      refuse("section without a name", section_at);
+      return result_;
+    }
+    any_section_ = true;
+    if (text_is(g, "HEADER")) {
+      section_ = section::header;
+      reader_.set_wanted(&wanted_.header);
+    } else if (text_is(g, "TABLES")) {
+      section_ = section::tables;
+      reader_.set_wanted(&wanted_.tables);
+    } else if (text_is(g, "BLOCKS")) {
+      section_ = section::blocks;
+      reader_.set_wanted(&wanted_.blocks);
+    } else if (text_is(g, "ENTITIES")) {
+      section_ = section::entities;
+      reader_.set_wanted(&wanted_.entities);
+    } else {
+      section_ = section::other;
+      reader_.set_wanted(&wanted_.other);
+    }
+  }
+  std::string self;
+  if (!tally_.objects(dxf_encoding_of(acadver_, codepage_), &result_.objects, &self)) {
+    result_.objects.clear();
+    result_.missing_eof = false;
+    result_.outcome = dxf_outcome::unreadable;
+    result_.failure = "block '" + self + "' contains itself";
+  }
+  return result_;
+}
+
+}  // namespace
+
+dxf_count_result count_dxf(block_source* source) {
+  try {
+    walk w(source);
+    return w.run();
+  } catch (const std::bad_alloc&) {
+    dxf_count_result failed;
+    failed.outcome = dxf_outcome::unreadable;
+    failed.failure = "not enough memory to count the drawing";
+    return failed;
+  }
+}

@@ -1,0 +1,75 @@
+#include "drawing/dxf_form.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "drawing_builder.h"
+
+namespace {
+
+dxf_form form_of(const std::string& head) {
+  return dxf_form_of(reinterpret_cast<const unsigned char*>(head.data()), head.size());
+}
+
+struct form_case {
+  const char* what;
+  std::string head;
+  dxf_form form;
+};
+
+TEST(dxf_form, TellsDrawingsByTheirFirstBytes) {
+  const std::string sentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
+  const form_case cases[] = {
+      {"R12 as written", "  0\nSECTION\n  2\nHEADER\n", dxf_form::ascii},
+      {"no padding", "0\nSECTION\n", dxf_form::ascii},
+      {"CR LF", "  0\r\nSECTION\r\n  2\r\n", dxf_form::ascii},
+      {"byte-order mark", "\xEF\xBB\xBF  0\nSECTION\n", dxf_form::ascii},
+      {"blank lines and tabs first", "\n\r\n \t\n\t0\t \nSECTION\r\n", dxf_form::ascii},
+      {"binary sentinel", sentinel + std::string("\0SECTION\0", 9), dxf_form::binary},
+      {"binary sentinel alone", sentinel, dxf_form::binary},
+      {"sentinel cut short", sentinel.substr(0, 21), dxf_form::none},
+      {"sentinel without its zero byte", sentinel.substr(0, 21) + "x", dxf_form::none},
+      {"SECTION without a line end", "  0\nSECTION", dxf_form::none},
+      {"SECTION followed by more", "  0\nSECTIONS\n", dxf_form::none},
+      {"lower case", "  0\nsection\n", dxf_form::none},
+      {"another code", " 10\nSECTION\n", dxf_form::none},
+      {"code 0 with a sign", "+0\nSECTION\n", dxf_form::none},
+      {"a CR alone ends no line", "  0\rSECTION\r", dxf_form::none},
+      {"blank line between", "  0\n\nSECTION\n", dxf_form::none},
+      {"empty", "", dxf_form::none},
+      {"byte-order mark alone", "\xEF\xBB\xBF", dxf_form::none},
+      {"the first group past the head", std::string(dxf_head_size, ' ') + "0\nSECTION\n",
+       dxf_form::none},
+  };
+  for (const form_case& c : cases) EXPECT_EQ(form_of(c.head), c.form) << c.what;
+}
+
+TEST(dxf_form, LooksAtNoMoreThanTheHead) {
+  std::string head = std::string(dxf_head_size - 10, '\n') + "0\nSECTION\n";
+  ASSERT_EQ(head.size(), dxf_head_size);
+  EXPECT_EQ(form_of(head), dxf_form::ascii);
+  // One blank more, and the line end after SECTION falls outside.
+  EXPECT_EQ(form_of("\n" + head), dxf_form::none);
+}
+
+TEST(dxf_form, LegacyDrawingsWhoseTitlesLookLikeAGroupStayLegacy) {
+  for (const char* title : {"  0", "0", "  0\n", "0\nSECTIO", "\n0\nSECTI"}) {
+    std::string drawing = build_drawing({title, {{1, 2}}, {{"DESK", 1, {}}, {"LAMP", 2, {}}}});
+    EXPECT_EQ(form_of(drawing), dxf_form::none) << title;
+  }
+}
+
+TEST(dxf_form, TellsTheExtensionInAnyCase) {
+  EXPECT_TRUE(has_dxf_extension("PLAN.DXF"));
+  EXPECT_TRUE(has_dxf_extension("plan.dxf"));
+  EXPECT_TRUE(has_dxf_extension("dir/Plan.DxF"));
+  EXPECT_TRUE(has_dxf_extension(".dxf"));
+  EXPECT_FALSE(has_dxf_extension("PLAN.DWG"));
+  EXPECT_FALSE(has_dxf_extension("PLAN.DXF.BAK"));
+  EXPECT_FALSE(has_dxf_extension("PLANDXF"));
+  EXPECT_FALSE(has_dxf_extension("dxf"));
+  EXPECT_FALSE(has_dxf_extension(""));
+}
+
+}  // namespace

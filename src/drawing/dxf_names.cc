@@ -1,0 +1,196 @@
+#include "drawing/dxf_names.h"
+
+#include "platform/codepage.h"
+
+namespace {
+
+// The first version whose text is UTF-8: AC1021.
+constexpr unsigned first_utf8_version = 1021;
+constexpr unsigned replacement_character = 0xFFFD;
+
+// The double-byte code pages of \M+n, for n from 1 to 5.
+const unsigned escape_code_pages[] = {code_page_japanese, code_page_traditional_chinese,
+                                      code_page_korean, code_page_johab,
+                                      code_page_simplified_chinese};
+
+void append_code_point(unsigned cp, std::string* out) {
+  if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = replacement_character;
+  if (cp < 0x80) {
+    out->push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// The length of the valid UTF-8 sequence at p (at most n bytes), or 0.
+std::size_t utf8_sequence(const unsigned char* p, std::size_t n) {
+  unsigned char b = p[0];
+  if (b < 0x80) return 1;
+  std::size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // the bounds of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    length = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3;
+    if (b == 0xE0) low = 0xA0;
+    if (b == 0xED) high = 0x9F;  // no surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4;
+    if (b == 0xF0) low = 0x90;
+    if (b == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (n < length || p[1] < low || p[1] > high) return 0;
+  for (std::size_t i = 2; i < length; i++) {
+    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+  }
+  return length;
+}
+
+void append_utf8(const unsigned char* p, std::size_t n, std::string* out) {
+  for (std::size_t i = 0; i < n;) {
+    std::size_t length = utf8_sequence(p + i, n - i);
+    if (length == 0) {
+      append_code_point(replacement_character, out);
+      i++;
+    } else {
+      out->append(reinterpret_cast<const char*>(p + i), length);
+      i += length;
+    }
+  }
+}
+
+void append_in_code_page(unsigned code_page, const unsigned char* p, std::size_t n,
+                         std::string* out) {
+  if (n == 0) return;
+  if (append_code_page_text(code_page, p, n, out)) return;
+  // A code page this platform cannot convert: only ASCII is certain.
+  for (std::size_t i = 0; i < n; i++) {
+    if (p[i] < 0x80 && p[i] != 0) {
+      out->push_back(static_cast<char>(p[i]));
+    } else {
+      append_code_point(replacement_character, out);
+    }
+  }
+}
+
+int hex_digit(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The four hexadecimal digits at p as a number, or -1.
+long hex4(const unsigned char* p) {
+  long v = 0;
+  for (int i = 0; i < 4; i++) {
+    int d = hex_digit(p[i]);
+    if (d < 0) return -1;
+    v = v * 16 + d;
+  }
+  return v;
+}
+
+// A \U+XXXX escape at raw[i]: its unit, or -1.
+long unicode_escape(const unsigned char* raw, std::size_t n, std::size_t i) {
+  if (n - i < 7 || raw[i] != '\\' || raw[i + 1] != 'U' || raw[i + 2] != '+') return -1;
+  return hex4(raw + i + 3);
+}
+
+// A \M+nXXXX escape at raw[i]: true with its code page and character bytes.
+bool multibyte_escape(const unsigned char* raw, std::size_t n, std::size_t i, unsigned* code_page,
+                      unsigned char bytes[2]) {
+  if (n - i < 8 || raw[i] != '\\' || raw[i + 1] != 'M' || raw[i + 2] != '+') return false;
+  if (raw[i + 3] < '1' || raw[i + 3] > '5') return false;
+  long v = hex4(raw + i + 4);
+  if (v < 0) return false;
+  *code_page = escape_code_pages[raw[i + 3] - '1'];
+  bytes[0] = static_cast<unsigned char>(v >> 8);
+  bytes[1] = static_cast<unsigned char>(v & 0xFF);
+  return true;
+}
+
+}  // namespace
+
+dxf_text_encoding dxf_encoding_of(const std::string& acadver, const std::string& codepage) {
+  dxf_text_encoding e{false, code_page_western};
+  if (acadver.size() >= 3 && acadver[0] == 'A' && acadver[1] == 'C') {
+    unsigned version = 0;
+    std::size_t i = 2;
+    for (; i < acadver.size() && i < 8 && acadver[i] >= '0' && acadver[i] <= '9'; i++) {
+      version = version * 10 + static_cast<unsigned>(acadver[i] - '0');
+    }
+    e.utf8 = i == acadver.size() && version >= first_utf8_version;
+  }
+  unsigned named =
+      code_page_named(reinterpret_cast<const unsigned char*>(codepage.data()), codepage.size());
+  if (named != 0) e.code_page = named;
+  return e;
+}
+
+std::string dxf_name_text(const unsigned char* raw, std::size_t n, const dxf_text_encoding& e) {
+  std::string out;
+  out.reserve(n);
+  std::size_t run = 0;  // raw[run, i) is text still to convert
+  auto flush = [&](std::size_t to) {
+    if (e.utf8) {
+      append_utf8(raw + run, to - run, &out);
+    } else {
+      append_in_code_page(e.code_page, raw + run, to - run, &out);
+    }
+  };
+  std::size_t i = 0;
+  while (i < n) {
+    unsigned char b = raw[i];
+    if (b != '\\') {
+      // The trail byte of a double-byte character may be a backslash: it
+      // starts no escape.
+      i += !e.utf8 && code_page_lead_byte(e.code_page, b) && i + 1 < n ? 2 : 1;
+      continue;
+    }
+    long unit = unicode_escape(raw, n, i);
+    unsigned code_page = 0;
+    unsigned char pair[2];
+    if (unit >= 0) {
+      flush(i);
+      i += 7;
+      unsigned cp = static_cast<unsigned>(unit);
+      long low = unit >= 0xD800 && unit <= 0xDBFF && i < n ? unicode_escape(raw, n, i) : -1;
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + static_cast<unsigned>(low - 0xDC00);
+        i += 7;
+      }
+      append_code_point(cp, &out);
+      run = i;
+    } else if (multibyte_escape(raw, n, i, &code_page, pair)) {
+      flush(i);
+      append_in_code_page(code_page, pair, 2, &out);
+      i += 8;
+      run = i;
+    } else {
+      i++;
+    }
+  }
+  flush(n);
+  return out;
+}
+
+std::string dxf_name_key(const std::string& text) {
+  std::string key = text;
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return key;
+}

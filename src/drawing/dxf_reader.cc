@@ -1,0 +1,643 @@
+#include "drawing/dxf_reader.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "drawing/dxf_form.h"
+
+namespace {
+
+// A group code has at most this many digits in an ASCII file.
+constexpr std::size_t max_code_digits = 6;
+// The bytes that tell the form: the sentinel and the first two after it.
+constexpr std::size_t head_wanted = dxf_binary_sentinel_size + 2;
+constexpr unsigned char ctrl_z = 0x1A;
+
+bool is_blank(int c) {
+  return c == ' ' || c == '\t';
+}
+bool is_digit(int c) {
+  return c >= '0' && c <= '9';
+}
+
+long long little_endian(const unsigned char* p, std::size_t n) {
+  std::uint64_t v = 0;
+  for (std::size_t i = n; i-- > 0;) v = (v << 8) | p[i];
+  switch (n) {
+    case 1:
+      return static_cast<long long>(v);
+    case 2:
+      return static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
+    case 4:
+      return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    default:
+      return static_cast<long long>(static_cast<std::int64_t>(v));
+  }
+}
+
+std::size_t fixed_size(dxf_value_type t) {
+  switch (t) {
+    case dxf_value_type::real:
+    case dxf_value_type::int64:
+      return 8;
+    case dxf_value_type::int32:
+      return 4;
+    case dxf_value_type::int16:
+      return 2;
+    case dxf_value_type::boolean:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+bool is_integer(dxf_value_type t) {
+  return t == dxf_value_type::int16 || t == dxf_value_type::int32 || t == dxf_value_type::int64 ||
+         t == dxf_value_type::boolean;
+}
+
+// A code line's text (its line end and CR taken off): blanks, 1 to
+// max_code_digits digits, blanks.
+bool parse_code(const unsigned char* p, std::size_t n, unsigned* code) {
+  std::size_t i = 0;
+  while (i < n && is_blank(p[i])) i++;
+  std::size_t first = i;
+  unsigned v = 0;
+  while (i < n && is_digit(p[i]) && i - first < max_code_digits) {
+    v = v * 10 + static_cast<unsigned>(p[i] - '0');
+    i++;
+  }
+  if (i == first) return false;
+  while (i < n && is_blank(p[i])) i++;
+  *code = v;
+  return i == n;
+}
+
+// The line ends among the 64 bytes at p, as bit i for byte i.
+std::uint64_t line_ends(const unsigned char* p) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  std::uint64_t m = 0;
+  for (int i = 0; i < 4; i++) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    m |= static_cast<std::uint64_t>(
+             static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))))
+         << (16 * i);
+  }
+  return m;
+#else
+  std::uint64_t m = 0;
+  for (int i = 0; i < 64; i++) m |= static_cast<std::uint64_t>(p[i] == '\n') << i;
+  return m;
+#endif
+}
+
+int lowest_bit(std::uint64_t m) {
+#if defined(__GNUC__)
+  return __builtin_ctzll(m);
+#else
+  int i = 0;
+  while ((m & 1) == 0) {
+    m >>= 1;
+    i++;
+  }
+  return i;
+#endif
+}
+
+constexpr dxf_value_type type_for(unsigned code) {
+  if (code <= 9) return dxf_value_type::text;
+  if (code <= 59) return dxf_value_type::real;
+  if (code <= 79) return dxf_value_type::int16;
+  if (code <= 89) return dxf_value_type::unknown;
+  if (code <= 99) return dxf_value_type::int32;
+  if (code <= 102 || code == 105) return dxf_value_type::text;
+  if (code <= 109) return dxf_value_type::unknown;
+  if (code <= 149) return dxf_value_type::real;
+  if (code <= 159) return dxf_value_type::unknown;
+  if (code <= 169) return dxf_value_type::int64;
+  if (code <= 179) return dxf_value_type::int16;
+  if (code <= 209) return dxf_value_type::unknown;
+  if (code <= 239) return dxf_value_type::real;
+  if (code <= 269) return dxf_value_type::unknown;
+  if (code <= 289) return dxf_value_type::int16;
+  if (code <= 299) return dxf_value_type::boolean;
+  if (code <= 309) return dxf_value_type::text;
+  if (code <= 319) return dxf_value_type::chunk;
+  if (code <= 369) return dxf_value_type::text;
+  if (code <= 389) return dxf_value_type::int16;
+  if (code <= 399) return dxf_value_type::text;
+  if (code <= 409) return dxf_value_type::int16;
+  if (code <= 419) return dxf_value_type::text;
+  if (code <= 429) return dxf_value_type::int32;
+  if (code <= 439) return dxf_value_type::text;
+  if (code <= 459) return dxf_value_type::int32;
+  if (code <= 469) return dxf_value_type::real;
+  if (code <= 481) return dxf_value_type::text;
+  if (code == 999) return dxf_value_type::text;
+  if (code < 1000) return dxf_value_type::unknown;
+  if (code == 1004) return dxf_value_type::chunk;
+  if (code <= 1009) return dxf_value_type::text;
+  if (code <= 1059) return dxf_value_type::real;
+  if (code <= 1070) return dxf_value_type::int16;
+  if (code == 1071) return dxf_value_type::int32;
+  return dxf_value_type::unknown;
+}
+
+struct value_type_table {
+  dxf_value_type of[dxf_code_limit];
+};
+constexpr value_type_table make_value_types() {
+  value_type_table t{};
+  for (unsigned code = 0; code < dxf_code_limit; code++) t.of[code] = type_for(code);
+  return t;
+}
+// Looked up for every group of a binary file.
+constexpr value_type_table value_type_table_ = make_value_types();
+const dxf_value_type* const value_types = value_type_table_.of;
+
+}  // namespace
+
+dxf_value_type dxf_type_of(unsigned code) {
+  return code < dxf_code_limit ? value_types[code] : dxf_value_type::unknown;
+}
+
+dxf_reader::dxf_reader(block_source* source, const dxf_wanted_codes* wanted)
+    : source_(source), wanted_(wanted) {}
+
+std::uint64_t dxf_reader::position() const {
+  return binary_ ? block_offset_ + static_cast<std::uint64_t>(at_ - block_begin_) : line_;
+}
+
+// Gathers the head, which may come in blocks of any size, and tells the form.
+bool dxf_reader::start() {
+  stage_ = 1;
+  while (head_.size() < head_wanted && !source_done_) {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    block_status s = source_->next(&data, &size);
+    if (s != block_status::bytes) {
+      source_done_ = true;
+      if (s == block_status::given_up) final_ = dxf_read::given_up;
+      break;
+    }
+    std::size_t take = head_wanted - head_.size();
+    if (take > size) take = size;
+    head_.append(reinterpret_cast<const char*>(data), take);
+    if (take < size) {
+      rest_begin_ = data + take;
+      rest_end_ = data + size;
+    }
+  }
+  if (final_ == dxf_read::given_up) return false;
+  const unsigned char* h = reinterpret_cast<const unsigned char*>(head_.data());
+  binary_ = head_.size() >= dxf_binary_sentinel_size &&
+            std::memcmp(h, dxf_binary_sentinel, dxf_binary_sentinel_size) == 0;
+  block_begin_ = at_ = h;
+  end_ = h + head_.size();
+  if (binary_) {
+    one_byte_codes_ = !(head_.size() >= head_wanted && h[22] == 0 && h[23] == 0);
+    at_ += dxf_binary_sentinel_size;
+  } else if (head_.size() >= 3 && h[0] == 0xEF && h[1] == 0xBB && h[2] == 0xBF) {
+    at_ += 3;
+  }
+  return true;
+}
+
+// Moves on to the next block once [at_, end_) is used up. False at the end of
+// the file or when the source gave up (given_up_ tells).
+bool dxf_reader::more() {
+  block_offset_ += static_cast<std::uint64_t>(end_ - block_begin_);
+  block_begin_ = at_ = end_;
+  if (stage_ == 1) {
+    stage_ = 2;
+    if (rest_begin_ != rest_end_) {
+      block_begin_ = at_ = rest_begin_;
+      end_ = rest_end_;
+      return true;
+    }
+  }
+  if (source_done_) return false;
+  const unsigned char* data = nullptr;
+  std::size_t size = 0;
+  block_status s = source_->next(&data, &size);
+  if (s == block_status::bytes && size > 0) {
+    block_begin_ = at_ = data;
+    end_ = data + size;
+    return true;
+  }
+  source_done_ = true;
+  if (s == block_status::given_up) given_up_ = true;
+  return false;
+}
+
+int dxf_reader::peek() {
+  while (at_ == end_) {
+    if (!more()) return -1;
+  }
+  return *at_;
+}
+
+dxf_read dxf_reader::fail(const char* what, std::uint64_t where) {
+  failure_ = what;
+  failure_ += binary_ ? " at byte " : " at line ";
+  failure_ += std::to_string(where);
+  return final_ = dxf_read::unreadable;
+}
+
+dxf_read dxf_reader::stop() {
+  return final_ = given_up_ ? dxf_read::given_up : dxf_read::end;
+}
+
+void dxf_reader::set_wanted(const dxf_wanted_codes* wanted) {
+  wanted_ = wanted;
+  for (code_line& entry : code_lines_) entry.text = 0;
+}
+
+bool dxf_reader::wants(unsigned code) const {
+  return code < dxf_code_limit ? wanted_->wanted[code] != 0 : wanted_->others != 0;
+}
+
+void dxf_reader::set_value(dxf_group* g, const unsigned char* text, std::size_t size, bool want) {
+  g->has_integer = false;
+  g->integer = 0;
+  g->held = want && size <= dxf_max_held_value;
+  g->too_long = want && size > dxf_max_held_value;
+  g->text = g->held ? text : nullptr;
+  g->size = g->held ? size : 0;
+}
+
+dxf_read dxf_reader::next_first(dxf_group* g) {
+  if (final_ != dxf_read::group) return final_;
+  if (stage_ == 0 && !start()) return final_;
+  return binary_ ? next_binary(g) : next_ascii(g);
+}
+
+// The first byte b in [p, e), or null: eight bytes at a time while the
+// values are short (most are), the C library's search for long ones.
+const unsigned char* dxf_reader::find_byte(const unsigned char* p, const unsigned char* e,
+                                           unsigned char b) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const std::uint64_t ones = 0x0101010101010101ull;
+  const std::uint64_t pattern = ones * b;
+  for (int words = 0; words < 4 && e - p >= 8; words++, p += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    w ^= pattern;
+    // The lowest byte that was b is the lowest with its high bit set here;
+    // a borrow can mark only bytes above it.
+    std::uint64_t hit = (w - ones) & ~w & (ones << 7);
+    if (hit != 0) return p + (__builtin_ctzll(hit) >> 3);
+  }
+#endif
+  return static_cast<const unsigned char*>(std::memchr(p, b, static_cast<std::size_t>(e - p)));
+}
+
+// The code of the line from at to its end at lf, and whether it is wanted.
+// Most code lines are one of a few short texts ("  0", " 10", "330"): each is
+// parsed once and then found by its bytes, line end included, read as one
+// word. Every caller has 8 bytes to read at at.
+inline bool dxf_reader::code_of(const unsigned char* at, const unsigned char* lf, unsigned* code,
+                                int* want) {
+  std::size_t n = static_cast<std::size_t>(lf - at);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (n < 8) {
+    std::uint64_t w;
+    std::memcpy(&w, at, 8);
+    w &= ~0ull >> (56 - 8 * n);  // the line and its LF
+    code_line& entry = code_lines_[(w * 0x9E3779B97F4A7C15ull) >> 58];
+    if (entry.text == w) {
+      *code = entry.code;
+      *want = entry.want;
+      return true;
+    }
+    if (n > 0 && lf[-1] == '\r') n--;
+    if (!parse_code(at, n, code)) return false;
+    entry.text = w;
+    entry.code = *code;
+    entry.want = wants(*code);
+    *want = entry.want;
+    return true;
+  }
+#endif
+  if (n > 0 && lf[-1] == '\r') n--;
+  if (!parse_code(at, n, code)) return false;
+  *want = wants(*code);
+  return true;
+}
+
+// The common case: each group lies whole in the block. The line ends are
+// found 64 bytes at a time, as a mask; groups of codes that are not wanted
+// are stepped over here, without a return to the caller. The slow path takes
+// the groups within 128 bytes of the block's end and whatever is unusual.
+dxf_read dxf_reader::next_ascii(dxf_group* g) {
+  for (;;) {
+    if (window_ == nullptr) {
+      if (end_ - at_ < 128) {
+        dxf_read r = next_ascii_slow(g);
+        if (r != dxf_read::group || wants(g->code)) return r;
+        continue;
+      }
+      window_ = at_;
+      mask_ = line_ends(at_);
+    }
+    // Kept in registers while groups are stepped over.
+    const unsigned char* at = at_;
+    const unsigned char* window = window_;
+    std::uint64_t mask = mask_;
+    std::uint64_t lines = line_;
+    const unsigned char* last_window = end_ - 128;
+    for (;;) {
+      while (mask == 0 && window < last_window) {
+        window += 64;
+        mask = line_ends(window);
+      }
+      if (mask == 0) break;
+      const unsigned char* code_end = window + lowest_bit(mask);
+      std::uint64_t rest = mask & (mask - 1);
+      const unsigned char* value_window = window;
+      while (rest == 0 && value_window < last_window) {
+        value_window += 64;
+        rest = line_ends(value_window);
+      }
+      if (rest == 0) break;
+      const unsigned char* value_end = value_window + lowest_bit(rest);
+      unsigned code;
+      int want;
+      if (!code_of(at, code_end, &code, &want)) break;
+      window = value_window;
+      mask = rest & (rest - 1);
+      if (want) {
+        const unsigned char* value = code_end + 1;
+        std::size_t size = static_cast<std::size_t>(value_end - value);
+        if (size > 0 && value[size - 1] == '\r') size--;
+        g->code = code;
+        g->where = lines;
+        set_value(g, value, size, true);
+        line_ = lines + 2;
+        at_ = value_end + 1;
+        window_ = window;
+        mask_ = mask;
+        started_ = true;
+        return dxf_read::group;
+      }
+      lines += 2;
+      at = value_end + 1;
+    }
+    if (lines != line_) started_ = true;
+    line_ = lines;
+    at_ = at;
+    window_ = nullptr;
+    dxf_read r = next_ascii_slow(g);
+    if (r != dxf_read::group || wants(g->code)) return r;
+  }
+}
+
+// Reads bytes up to the next stop byte, across blocks, keeping them in carry_
+// when hold (up to one byte more than can be held). Returns the bytes' count
+// before the stop byte, which is consumed; *found is false when the file
+// ended first, *any false when it ended before a single byte.
+std::size_t dxf_reader::read_until(unsigned char stop_byte, bool hold, bool* found, bool* any,
+                                   unsigned char* last) {
+  carry_.clear();
+  std::size_t size = 0;
+  *found = false;
+  *any = false;
+  for (;;) {
+    if (at_ == end_ && !more()) return size;
+    *any = true;
+    const unsigned char* hit = find_byte(at_, end_, stop_byte);
+    const unsigned char* piece_end = hit != nullptr ? hit : end_;
+    std::size_t n = static_cast<std::size_t>(piece_end - at_);
+    if (n > 0) {
+      *last = piece_end[-1];
+      if (hold && carry_.size() <= dxf_max_held_value) {
+        std::size_t room = dxf_max_held_value + 1 - carry_.size();
+        carry_.append(reinterpret_cast<const char*>(at_), n < room ? n : room);
+      }
+      size += n;
+    }
+    if (hit != nullptr) {
+      at_ = hit + 1;
+      *found = true;
+      return size;
+    }
+    at_ = end_;
+  }
+}
+
+dxf_read dxf_reader::next_ascii_slow(dxf_group* g) {
+  for (;;) {
+    std::uint64_t code_at = line_;
+    int c;
+    while (is_blank(c = peek())) at_++;
+    unsigned code = 0;
+    std::size_t digits = 0;
+    while (is_digit(c = peek())) {
+      if (digits < max_code_digits) code = code * 10 + static_cast<unsigned>(c - '0');
+      digits++;
+      at_++;
+    }
+    while (is_blank(c = peek())) at_++;
+    if (c == '\r') {
+      at_++;
+      c = peek();
+    }
+    if (given_up_) return stop();
+    if (c != '\n' && c != -1) return fail("group code is not a number", code_at);
+    if (c == '\n') {
+      at_++;
+      line_++;
+    }
+    if (digits == 0) {
+      if (c == -1) return stop();
+      if (started_) return skip_trailing_blanks(code_at);
+      continue;  // blank lines before the first group
+    }
+    if (digits > max_code_digits) return fail("group code is not a number", code_at);
+    if (c == -1) return fail("value cut off", code_at + 1);
+    bool want = wants(code);
+    bool found = false, any = false;
+    unsigned char last = 0;
+    std::size_t size = read_until('\n', want, &found, &any, &last);
+    if (given_up_) return stop();
+    if (!any) return fail("value cut off", code_at + 1);
+    if (found) line_++;
+    if (size > 0 && last == '\r') {
+      size--;
+      if (carry_.size() > size) carry_.resize(size);
+    }
+    g->code = code;
+    g->where = code_at;
+    set_value(g, reinterpret_cast<const unsigned char*>(carry_.data()), size, want);
+    started_ = true;
+    return dxf_read::group;
+  }
+}
+
+// A blank line where a group code belongs ends the file well only when
+// nothing but blank lines (and a Ctrl-Z) follows it.
+dxf_read dxf_reader::skip_trailing_blanks(std::uint64_t blank_line) {
+  for (;;) {
+    int c = peek();
+    if (c == -1) return stop();
+    if (c == '\n') {
+      line_++;
+    } else if (!is_blank(c) && c != '\r' && c != ctrl_z) {
+      return fail("group code is not a number", blank_line);
+    }
+    at_++;
+  }
+}
+
+dxf_read dxf_reader::next_binary(dxf_group* g) {
+  for (;;) {
+    const unsigned char* p = at_;
+    std::size_t left = static_cast<std::size_t>(end_ - p);
+    unsigned code = 0;
+    std::size_t code_size = 0;
+    if (one_byte_codes_) {
+      if (left >= 1) {
+        code = p[0];
+        code_size = 1;
+        if (code == 255) {
+          code = left >= 3 ? p[1] | (static_cast<unsigned>(p[2]) << 8) : 0;
+          code_size = left >= 3 ? 3 : 0;
+        }
+      }
+    } else if (left >= 2) {
+      code = p[0] | (static_cast<unsigned>(p[1]) << 8);
+      code_size = 2;
+    }
+    const unsigned char* v = p + code_size;
+    left -= code_size;
+    dxf_value_type t = dxf_type_of(code);
+    const unsigned char* after = nullptr;
+    std::size_t n = 0;
+    if (code_size == 0) {
+      // the code lies across blocks
+    } else if (t == dxf_value_type::text) {
+      const unsigned char* zero = find_byte(v, end_, 0);
+      if (zero != nullptr) {
+        after = zero + 1;
+        n = static_cast<std::size_t>(zero - v);
+      }
+    } else if (t == dxf_value_type::chunk) {
+      if (left >= 1 && left - 1 >= v[0]) after = v + 1 + v[0];
+    } else {
+      n = fixed_size(t);
+      if (n != 0 && left >= n) after = v + n;  // an unknown type fails below
+    }
+    if (after == nullptr) {
+      dxf_read r = next_binary_slow(g);
+      if (r != dxf_read::group || wants(g->code)) return r;
+      continue;
+    }
+    if (!wants(code)) {
+      at_ = after;
+      continue;
+    }
+    g->code = code;
+    g->where = block_offset_ + static_cast<std::uint64_t>(p - block_begin_);
+    set_value(g, v, n, t == dxf_value_type::text);
+    if (is_integer(t)) {
+      g->has_integer = true;
+      g->integer = little_endian(v, n);
+    }
+    at_ = after;
+    started_ = true;
+    return dxf_read::group;
+  }
+}
+
+// Copies the next n bytes to dest (null: drops them), across blocks. False
+// when the file ends first or the source gives up.
+bool dxf_reader::gather(unsigned char* dest, std::size_t n) {
+  while (n > 0) {
+    if (at_ == end_ && !more()) return false;
+    std::size_t take = static_cast<std::size_t>(end_ - at_);
+    if (take > n) take = n;
+    if (dest != nullptr) {
+      std::memcpy(dest, at_, take);
+      dest += take;
+    }
+    at_ += take;
+    n -= take;
+  }
+  return true;
+}
+
+dxf_read dxf_reader::next_binary_slow(dxf_group* g) {
+  std::uint64_t where = position();
+  if (peek() == -1) return stop();
+  unsigned char b[8];
+  unsigned code;
+  if (one_byte_codes_) {
+    gather(b, 1);
+    code = b[0];
+    if (code == 255) {
+      if (!gather(b, 2)) return given_up_ ? stop() : fail("group code cut off", where);
+      code = b[0] | (static_cast<unsigned>(b[1]) << 8);
+    }
+  } else {
+    if (!gather(b, 2)) return given_up_ ? stop() : fail("group code cut off", where);
+    code = b[0] | (static_cast<unsigned>(b[1]) << 8);
+  }
+  dxf_value_type t = dxf_type_of(code);
+  if (t == dxf_value_type::unknown) return fail("unknown value type", where);
+  std::uint64_t value_at = position();
+  g->code = code;
+  g->where = where;
+  if (t == dxf_value_type::text) {
+    bool want = wants(code);
+    bool found = false, any = false;
+    unsigned char last = 0;
+    std::size_t size = read_until(0, want, &found, &any, &last);
+    if (given_up_) return stop();
+    if (!found) return fail("value cut off", value_at);
+    set_value(g, reinterpret_cast<const unsigned char*>(carry_.data()), size, want);
+    return dxf_read::group;
+  }
+  set_value(g, nullptr, 0, false);
+  if (t == dxf_value_type::chunk) {
+    if (!gather(b, 1) || !gather(nullptr, b[0])) {
+      return given_up_ ? stop() : fail("value cut off", value_at);
+    }
+    return dxf_read::group;
+  }
+  std::size_t n = fixed_size(t);
+  if (!gather(b, n)) return given_up_ ? stop() : fail("value cut off", value_at);
+  if (is_integer(t)) {
+    g->has_integer = true;
+    g->integer = little_endian(b, n);
+  }
+  return dxf_read::group;
+}
+
+bool dxf_integer_of(const dxf_group& g, long long* value) {
+  if (g.has_integer) {
+    *value = g.integer;
+    return true;
+  }
+  if (!g.held) return false;
+  const unsigned char* p = g.text;
+  const unsigned char* e = g.text + g.size;
+  while (p < e && is_blank(*p)) p++;
+  bool negative = p < e && *p == '-';
+  if (p < e && (*p == '-' || *p == '+')) p++;
+  const unsigned char* digits = p;
+  long long v = 0;
+  while (p < e && is_digit(*p)) {
+    if (p - digits >= 18) return false;
+    v = v * 10 + (*p - '0');
+    p++;
+  }
+  if (p == digits) return false;
+  while (p < e && is_blank(*p)) p++;
+  if (p != e) return false;
+  *value = negative ? -v : v;
+  return true;
+}

@@ -1,0 +1,170 @@
+// A DXF drawing's groups, read one at a time from a block_source: the group
+// code and the value, of the codes the caller wants.
+//
+// ASCII: each group is two lines, its code (a decimal number, spaces or tabs
+// around it allowed) and its value, of any length; lines end in LF or CR LF.
+// The file may open with a UTF-8 byte-order mark and blank lines, and may end
+// in blank lines (a Ctrl-Z among them); the last value may lack its line end.
+//
+// Binary: the 22-byte sentinel (dxf_form.h), then groups of a code and a
+// value whose type the code's range sets (dxf_type_of). Codes are one byte
+// in R12 files, 255 escaping a two-byte little-endian code, and two bytes
+// little-endian in later ones; the first group tells which: it is 0 SECTION,
+// so R12 files go on with the byte 0 and then 'S', later ones with two bytes
+// 0. Values: strings end in a zero byte; reals are 8-byte IEEE doubles;
+// integers 2, 4 or 8 bytes and booleans 1 byte, all little-endian; binary
+// chunks are a length byte and that many bytes.
+//
+// Groups of codes the caller does not want are stepped over within the
+// reader, their values neither copied nor converted. Memory does not grow
+// with the file: a value is held only up to dxf_max_held_value bytes, and a
+// group that spans two blocks is carried in a buffer of the reader's own.
+#ifndef TARVELD_DXF_READER_H
+#define TARVELD_DXF_READER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "drawing/block_source.h"
+
+// The longest value handed over; longer ones come as too_long.
+constexpr std::size_t dxf_max_held_value = 65536;
+
+// The codes that are wanted one by one; the rest are wanted or not together.
+constexpr unsigned dxf_code_limit = 1072;
+
+enum class dxf_value_type : unsigned char {
+  text,  // a string; in binary files zero-terminated
+  real,  // 8 bytes in binary files
+  int16,
+  int32,
+  int64,
+  boolean,  // 1 byte in binary files
+  chunk,    // binary data: in binary files a length byte and the bytes
+  unknown,  // no type: a binary file with this code cannot be read on
+};
+
+// The type of the values of code in binary files.
+dxf_value_type dxf_type_of(unsigned code);
+
+// Which groups the caller reads: wanted[code] is 1 for those codes, and
+// others is 1 when every code from dxf_code_limit on is wanted too.
+struct dxf_wanted_codes {
+  unsigned char wanted[dxf_code_limit];
+  unsigned char others;
+};
+
+struct dxf_group {
+  unsigned code;
+  // Where the group starts: the 1-based line of its code in an ASCII file,
+  // the byte offset of its code in a binary one.
+  std::uint64_t where;
+  // When held, the value's bytes [text, text + size), valid until the next
+  // call: an ASCII value's line without its line end, or a binary string
+  // without its zero byte (a binary file's other values are not held).
+  const unsigned char* text;
+  std::size_t size;
+  bool held;
+  // A value longer than dxf_max_held_value: not held.
+  bool too_long;
+  // A binary file's integer or boolean value.
+  bool has_integer;
+  long long integer;
+};
+
+enum class dxf_read {
+  group,       // *g holds the next group
+  end,         // the file ended where a group would start
+  unreadable,  // the file cannot be read on: failure() tells why and where
+  given_up,    // the source gave up a read
+};
+
+class dxf_reader {
+ public:
+  // Reads the source from its first byte, as binary when it opens with the
+  // sentinel, else as ASCII, handing over the groups that wanted names. The
+  // source and wanted outlive the reader.
+  dxf_reader(block_source* source, const dxf_wanted_codes* wanted);
+  dxf_reader(const dxf_reader&) = delete;
+  dxf_reader& operator=(const dxf_reader&) = delete;
+
+  // Hands over the groups that wanted names from the next call on.
+  void set_wanted(const dxf_wanted_codes* wanted);
+
+  // Reads the next wanted group into *g, stepping over the others. Once it
+  // returns anything but group, it returns the same again.
+  dxf_read next(dxf_group* g) {
+    if (final_ != dxf_read::group || stage_ == 0) return next_first(g);
+    return binary_ ? next_binary(g) : next_ascii(g);
+  }
+
+  // After unreadable: "WHAT at line N" or "WHAT at byte N".
+  const std::string& failure() const { return failure_; }
+  bool binary() const { return binary_; }
+  // The 1-based line (ASCII) or the byte offset (binary) where the next group
+  // would start: at the end of the file, where the file ends.
+  std::uint64_t position() const;
+
+ private:
+  dxf_read next_first(dxf_group* g);
+  bool start();
+  bool more();
+  int peek();
+  bool wants(unsigned code) const;
+  dxf_read fail(const char* what, std::uint64_t where);
+  dxf_read stop();
+  dxf_read next_ascii(dxf_group* g);
+  dxf_read next_ascii_slow(dxf_group* g);
+  bool code_of(const unsigned char* at, const unsigned char* lf, unsigned* code, int* want);
+  dxf_read skip_trailing_blanks(std::uint64_t blank_line);
+  dxf_read next_binary(dxf_group* g);
+  dxf_read next_binary_slow(dxf_group* g);
+  bool gather(unsigned char* dest, std::size_t n);
+  static const unsigned char* find_byte(const unsigned char* p, const unsigned char* e,
+                                        unsigned char b);
+  std::size_t read_until(unsigned char stop_byte, bool hold, bool* found, bool* any,
+                         unsigned char* last);
+  void set_value(dxf_group* g, const unsigned char* text, std::size_t size, bool want);
+
+  block_source* source_;
+  const dxf_wanted_codes* wanted_;
+  const unsigned char* at_ = nullptr;  // the unread bytes of the block: [at_, end_)
+  const unsigned char* end_ = nullptr;
+  const unsigned char* block_begin_ = nullptr;
+  std::uint64_t block_offset_ = 0;  // file offset of block_begin_
+  // The first bytes of the file, gathered to tell the form, and the rest of
+  // the block that they were taken from; handed out before the next block.
+  std::string head_;
+  const unsigned char* rest_begin_ = nullptr;
+  const unsigned char* rest_end_ = nullptr;
+  int stage_ = 0;             // 0 before start, 1 reading the head, 2 past it
+  bool source_done_ = false;  // the source said end or given_up: it is not asked again
+  bool given_up_ = false;
+  bool binary_ = false;
+  bool one_byte_codes_ = false;
+  bool started_ = false;              // a group has been read
+  std::uint64_t line_ = 1;            // the line of at_ in an ASCII file
+  dxf_read final_ = dxf_read::group;  // what every further call returns, once not group
+  std::string failure_;
+  std::string carry_;  // a value that spans blocks
+  // The line ends not yet handed out among the 64 bytes at window_; null
+  // when the slow path has moved at_ since.
+  const unsigned char* window_ = nullptr;
+  std::uint64_t mask_ = 0;
+  // Code lines parsed before: the text and its LF, first byte lowest, in a
+  // word (0 marks a free entry), its code and whether it is wanted.
+  struct code_line {
+    std::uint64_t text;
+    unsigned code;
+    int want;
+  };
+  code_line code_lines_[64] = {};
+};
+
+// The integer value of a group: a binary file's integer, or an ASCII value
+// that is a decimal integer (spaces and tabs around it allowed). False when
+// the value is neither, or is not held.
+bool dxf_integer_of(const dxf_group& g, long long* value);
+
+#endif  // TARVELD_DXF_READER_H

@@ -1,0 +1,106 @@
+// What a DXF drawing's read gathers about its blocks, and the counts that
+// follow from it once the read is done.
+//
+// During the read, names are kept as the raw bytes the file spells them in,
+// each distinct spelling once; placements are added to the name (model
+// space) or to the definition being read (a block within a block). When the
+// read is done, each spelling is decoded once, spellings that decode to the
+// same name (a to z folded) become one object, and the quantity of each
+// object is its model-space placements plus, for every block that places
+// it, that block's quantity times the placements within it. A block whose
+// name starts with '*', or R12's $MODEL_SPACE and $PAPER_SPACE (any case), is
+// not an object and is not descended into, unless
+// the drawing records the named block it stands for (the anonymous copies
+// of dynamic blocks); an external reference counts by its name and is not
+// descended into. Memory grows with the distinct names and the distinct
+// placements within blocks, never with the number of placements.
+#ifndef TARVELD_DXF_TALLY_H
+#define TARVELD_DXF_TALLY_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "drawing/dxf_names.h"
+
+// The block-type flags of a block definition that make it an external reference.
+constexpr unsigned dxf_xref_flags = 4 | 8;
+
+// A definition that is not recorded: its placements count for nothing.
+constexpr std::uint32_t dxf_no_definition = 0xFFFFFFFF;
+
+// Adds, saturating at the largest 64-bit count rather than wrapping.
+std::uint64_t dxf_add_count(std::uint64_t a, std::uint64_t b);
+std::uint64_t dxf_multiply_count(std::uint64_t a, std::uint64_t b);
+
+struct dxf_object {
+  std::string name;        // UTF-8, as the first definition (or first placement) spells it
+  std::uint64_t quantity;  // saturates at the largest 64-bit count
+  bool defined;            // the drawing defines the block
+};
+
+class dxf_tally {
+ public:
+  // The id of a spelling, the same for the same bytes, new for new ones.
+  std::uint32_t name_id(const unsigned char* raw, std::size_t n);
+
+  // A block definition of the name with the block-type flags. Returns the
+  // definition to place within, or dxf_no_definition when the same spelling
+  // was defined before (the first definition counts; a later one is read
+  // past).
+  std::uint32_t define(std::uint32_t name, unsigned flags);
+  // n placements of the name in model space.
+  void place_in_model(std::uint32_t name, std::uint64_t n);
+  // n placements of the name within a definition.
+  void place_in_block(std::uint32_t within, std::uint32_t name, std::uint64_t n);
+  // An entry of the block-record table: its handle, its name, and the handle
+  // of the block record it is an anonymous copy of (0 for none).
+  void add_block_record(std::uint64_t handle, std::uint32_t name, std::uint64_t copy_of);
+
+  // The objects: blocks in the order of their first definitions, then names
+  // placed but never defined in the order of their first placements. False,
+  // with *self_containing set to the name of a block that contains itself
+  // (directly or through others), when one does.
+  bool objects(const dxf_text_encoding& encoding, std::vector<dxf_object>* out,
+               std::string* self_containing) const;
+
+ private:
+  struct spelling {
+    std::string raw;
+    std::uint64_t hash;
+    std::uint64_t first, last;  // words of the raw bytes that find it quickly
+    std::uint64_t model_quantity = 0;
+    std::uint64_t first_model_placement = UINT64_MAX;  // the event number
+    std::uint32_t definition = dxf_no_definition;
+  };
+  struct child {
+    std::uint32_t name;
+    std::uint64_t quantity;
+    std::uint64_t first_placement;  // the event number
+  };
+  struct definition {
+    std::uint32_t name;
+    unsigned flags;
+    std::uint64_t defined_at;  // the event number
+    std::vector<child> children;
+  };
+  struct block_record {
+    std::uint64_t handle;
+    std::uint32_t name;
+    std::uint64_t copy_of;
+  };
+
+  void grow_table();
+
+  std::vector<spelling> spellings_;
+  std::vector<std::uint32_t> table_;  // open addressing: spelling id + 1, 0 for free
+  std::vector<definition> definitions_;
+  // The child entry of each (definition, name) pair.
+  std::unordered_map<std::uint64_t, std::uint32_t> child_index_;
+  std::vector<block_record> block_records_;
+  std::uint64_t events_ = 0;  // definitions and placements so far, numbering them
+};
+
+#endif  // TARVELD_DXF_TALLY_H

@@ -1,0 +1,60 @@
+// Code page conversion through iconv.
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/codepage.h"
+
+namespace {
+
+const char replacement[] = "\xEF\xBF\xBD";
+
+// iconv's name for a Windows code page number.
+void iconv_name(unsigned code_page, char* name, std::size_t size) {
+  if (code_page == 20127) {
+    std::snprintf(name, size, "ASCII");
+  } else if (code_page == 10000) {
+    std::snprintf(name, size, "MACINTOSH");
+  } else if (code_page >= 28591 && code_page <= 28606) {
+    std::snprintf(name, size, "ISO-8859-%u", code_page - 28590);
+  } else {
+    std::snprintf(name, size, "CP%u", code_page);
+  }
+}
+
+}  // namespace
+
+bool append_code_page_text(unsigned code_page, const unsigned char* bytes, std::size_t n,
+                           std::string* out) {
+  char name[32];
+  iconv_name(code_page, name, sizeof name);
+  iconv_t cd = iconv_open("UTF-8", name);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  // iconv takes its input through a non-const pointer, but never writes it.
+  char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes));
+  std::size_t in_left = n;
+  char chunk[512];
+  while (in_left > 0) {
+    char* to = chunk;
+    std::size_t to_left = sizeof chunk;
+    std::size_t done = iconv(cd, &in, &in_left, &to, &to_left);
+    out->append(chunk, static_cast<std::size_t>(to - chunk));
+    if (done != static_cast<std::size_t>(-1)) break;
+    if (errno == E2BIG) continue;
+    // EILSEQ: a sequence the code page does not define; EINVAL: a lead byte
+    // that the end cuts off. Either is one replacement character, and the
+    // conversion starts again at the next byte.
+    out->append(replacement);
+    in++;
+    in_left--;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  // A stateful code page may owe a last character at the end.
+  char* to = chunk;
+  std::size_t to_left = sizeof chunk;
+  iconv(cd, nullptr, nullptr, &to, &to_left);
+  out->append(chunk, static_cast<std::size_t>(to - chunk));
+  iconv_close(cd);
+  return true;
+}

@@ -1,0 +1,147 @@
+#include "dxf_files.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "drawing/dxf_reader.h"
+
+namespace {
+
+void put_little(std::string& out, unsigned long long v, int bytes) {
+  for (int i = 0; i < bytes; i++) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+void put_code(std::string& out, unsigned code, dxf_test_form form) {
+  if (form == dxf_test_form::binary) {
+    put_little(out, code, 2);
+  } else if (code < 255) {
+    out.push_back(static_cast<char>(code));
+  } else {
+    out.push_back('\xFF');
+    put_little(out, code, 2);
+  }
+}
+
+void put_binary_value(std::string& out, const dxf_test_group& g) {
+  switch (dxf_type_of(g.code)) {
+    case dxf_value_type::real: {
+      double d = std::strtod(g.value.c_str(), nullptr);
+      unsigned long long bits;
+      std::memcpy(&bits, &d, 8);
+      put_little(out, bits, 8);
+      break;
+    }
+    case dxf_value_type::int16:
+      put_little(out, static_cast<unsigned long long>(std::strtoll(g.value.c_str(), nullptr, 10)),
+                 2);
+      break;
+    case dxf_value_type::int32:
+      put_little(out, static_cast<unsigned long long>(std::strtoll(g.value.c_str(), nullptr, 10)),
+                 4);
+      break;
+    case dxf_value_type::int64:
+      put_little(out, static_cast<unsigned long long>(std::strtoll(g.value.c_str(), nullptr, 10)),
+                 8);
+      break;
+    case dxf_value_type::boolean:
+      out.push_back(static_cast<char>(std::strtol(g.value.c_str(), nullptr, 10)));
+      break;
+    case dxf_value_type::chunk: {
+      std::string bytes;
+      for (std::size_t i = 0; i + 1 < g.value.size(); i += 2) {
+        bytes.push_back(static_cast<char>(std::strtol(g.value.substr(i, 2).c_str(), nullptr, 16)));
+      }
+      out.push_back(static_cast<char>(bytes.size()));
+      out += bytes;
+      break;
+    }
+    default:
+      out += g.value;
+      out.push_back('\0');
+  }
+}
+
+}  // namespace
+
+std::string dxf_file(const dxf_groups& groups, dxf_test_form form) {
+  std::string out;
+  bool binary = form == dxf_test_form::binary || form == dxf_test_form::binary_r12;
+  if (binary) out.assign("AutoCAD Binary DXF\r\n\x1a\0", 22);
+  const char* end = form == dxf_test_form::ascii_crlf ? "\r\n" : "\n";
+  for (const dxf_test_group& g : groups) {
+    if (binary) {
+      put_code(out, g.code, form);
+      put_binary_value(out, g);
+    } else {
+      char code[16];
+      std::snprintf(code, sizeof code, "%3u", g.code);
+      out += code;
+      out += end;
+      out += g.value;
+      out += end;
+    }
+  }
+  return out;
+}
+
+dxf_groups operator+(dxf_groups a, const dxf_groups& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+dxf_groups dxf_drawing(const std::string& acadver, const std::string& codepage,
+                       const dxf_groups& blocks, const dxf_groups& entities) {
+  dxf_groups d = {{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, acadver}};
+  if (!codepage.empty()) d = d + dxf_groups{{9, "$DWGCODEPAGE"}, {3, codepage}};
+  d = d + dxf_groups{{9, "$INSBASE"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {0, "ENDSEC"}};
+  d = d + dxf_groups{{0, "SECTION"}, {2, "BLOCKS"}} + blocks + dxf_groups{{0, "ENDSEC"}};
+  d = d + dxf_groups{{0, "SECTION"}, {2, "ENTITIES"}} + entities + dxf_groups{{0, "ENDSEC"}};
+  return d + dxf_groups{{0, "EOF"}};
+}
+
+dxf_groups dxf_block(const std::string& name, int flags, const dxf_groups& inside) {
+  dxf_groups b = {{0, "BLOCK"}, {8, "0"},    {2, name},   {70, std::to_string(flags)},
+                  {10, "0.0"},  {20, "0.0"}, {30, "0.0"}, {3, name}};
+  b = b + dxf_groups{{0, "LINE"}, {8, "0"}, {10, "0.0"}, {20, "0.0"}, {11, "1.0"}, {21, "1.0"}};
+  return b + inside + dxf_groups{{0, "ENDBLK"}, {8, "0"}};
+}
+
+dxf_groups dxf_insert(const std::string& name, int columns, int rows, bool paper) {
+  dxf_groups i = {{0, "INSERT"}, {5, "1F"}};
+  if (paper) i.push_back({67, "1"});
+  i = i + dxf_groups{{8, "0"}, {2, name}, {10, "1.5"}, {20, "2.5"}, {30, "0.0"}};
+  if (columns != 1 || rows != 1) {
+    i = i +
+        dxf_groups{
+            {70, std::to_string(columns)}, {71, std::to_string(rows)}, {44, "1.0"}, {45, "1.0"}};
+  }
+  return i;
+}
+
+dxf_memory_source::dxf_memory_source(std::string bytes, std::vector<std::size_t> sizes,
+                                     long give_up_at)
+    : bytes_(std::move(bytes)), sizes_(std::move(sizes)), give_up_at_(give_up_at) {}
+
+block_status dxf_memory_source::next(const unsigned char** data, std::size_t* size) {
+  if (block_ != nullptr) std::memset(block_.get(), 0xEE, block_size_);
+  if (blocks_ == give_up_at_) return block_status::given_up;
+  if (at_ == bytes_.size()) {
+    after_end_++;
+    return block_status::end;
+  }
+  std::size_t n = bytes_.size() - at_;
+  if (!sizes_.empty()) {
+    std::size_t want = sizes_[static_cast<std::size_t>(blocks_) % sizes_.size()];
+    if (want > 0 && want < n) n = want;
+  }
+  if (block_ != nullptr) std::memset(block_.get(), 0xEE, block_size_);
+  block_ = std::make_unique<unsigned char[]>(n);
+  block_size_ = n;
+  std::memcpy(block_.get(), bytes_.data() + at_, n);
+  *data = block_.get();
+  *size = n;
+  at_ += n;
+  blocks_++;
+  return block_status::bytes;
+}

@@ -1,0 +1,65 @@
+// DXF files for the tests and the fuzzers' seeds, written from a list of
+// groups, and a block source that hands a file over in blocks of chosen sizes.
+#ifndef TARVELD_TESTS_DXF_FILES_H
+#define TARVELD_TESTS_DXF_FILES_H
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drawing/block_source.h"
+
+struct dxf_test_group {
+  unsigned code;
+  std::string value;  // as an ASCII file writes it; binary files take its typed value
+};
+using dxf_groups = std::vector<dxf_test_group>;
+
+enum class dxf_test_form { ascii, ascii_crlf, binary_r12, binary };
+
+// The file of the groups. ASCII: each code right-aligned in 3 columns, as
+// R12 writes them. Binary: one-byte codes (255 before a two-byte one) in
+// R12, two-byte ones later; values by the code's type (numbers parsed from
+// value, binary chunks from hexadecimal).
+std::string dxf_file(const dxf_groups& groups, dxf_test_form form);
+
+// A drawing of the usual sections around the blocks and the entities: HEADER
+// with $ACADVER (and $DWGCODEPAGE when given), BLOCKS, ENTITIES, EOF.
+dxf_groups dxf_drawing(const std::string& acadver, const std::string& codepage,
+                       const dxf_groups& blocks, const dxf_groups& entities);
+
+// A BLOCK ... ENDBLK of the name and flags around the groups.
+dxf_groups dxf_block(const std::string& name, int flags, const dxf_groups& inside);
+// An INSERT of the name, columns by rows (1 by 1 writes neither), in paper
+// space when paper.
+dxf_groups dxf_insert(const std::string& name, int columns = 1, int rows = 1, bool paper = false);
+
+dxf_groups operator+(dxf_groups a, const dxf_groups& b);
+
+// Hands the bytes over in blocks of the sizes given, over and over (one
+// block of everything when none are given), and gives up instead of handing
+// over block number give_up_at (counting from 0), when set. Each block is a
+// copy of its own, freed at the next call: a reader that keeps a block's
+// bytes past it reads freed memory, which the sanitizers catch, and the
+// poison written over it otherwise.
+class dxf_memory_source : public block_source {
+ public:
+  explicit dxf_memory_source(std::string bytes, std::vector<std::size_t> sizes = {},
+                             long give_up_at = -1);
+  block_status next(const unsigned char** data, std::size_t* size) override;
+  // The most calls of next after the end of the file.
+  int calls_after_end() const { return after_end_; }
+
+ private:
+  std::string bytes_;
+  std::vector<std::size_t> sizes_;
+  std::unique_ptr<unsigned char[]> block_;
+  std::size_t block_size_ = 0;
+  long give_up_at_;
+  std::size_t at_ = 0;
+  long blocks_ = 0;
+  int after_end_ = 0;
+};
+
+#endif  // TARVELD_TESTS_DXF_FILES_H
