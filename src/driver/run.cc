@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "drawing/dxf_form.h"
 #include "drawing/guarded_read.h"
+#include "driver/dxf_drawing.h"
 #include "report/csv_bill.h"
 #include "report/json_bill.h"
 #include "report/price.h"
@@ -99,6 +101,13 @@ exit_status scan_drawing(bill_run* run, const char* name) {
       drawing_close(&run->drawing);
       return exit_drawing_given_up;
     }
+    // The header holds the whole file when the file is shorter.
+    unsigned long long taken = drawing_offset(&run->drawing);
+    std::size_t head_size = taken < drawing_header_size ? static_cast<std::size_t>(taken)
+                                                        : std::size_t{drawing_header_size};
+    if (has_dxf_extension(name) || dxf_form_of(run->drawing_header, head_size) != dxf_form::none) {
+      return read_dxf_drawing(run, name, head_size);
+    }
     return walk_legacy_drawing(run);
   }
 }
@@ -124,8 +133,12 @@ int tarveld_run(bill_run* run, int argc, char** argv) {
     }
   }
   clear_critical_record(&run->console.critical);
+  // A drawing named as DXF is priced by the whole-line rules; any other is
+  // priced by the legacy ones, unless its content turns out to be DXF.
+  bool dxf_by_name = has_dxf_extension(argv[1]);
   if (!run->options.dump_names_only &&
-      !load_cost_file(&run->console, &run->costs, run->options.cost_file_name)) {
+      !(dxf_by_name ? load_dxf_costs(run)
+                    : load_cost_file(&run->console, &run->costs, run->options.cost_file_name))) {
     // The question went to standard output: a list file that cannot hold it
     // says more than the cost file does.
     return output_failed(env.out) ? exit_output_failed : exit_cost_file;

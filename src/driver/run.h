@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "costs/cost_table.h"
+#include "costs/named_costs.h"
 #include "drawing/drawing_file.h"
 #include "drawing/records.h"
 #include "drawing/scan.h"
@@ -18,9 +19,10 @@ enum exit_status {
   exit_completed = 0,         // the list (or the name dump) is complete
   exit_usage = 1,             // no drawing was named (the usage screen), or an unknown format
   exit_cost_file = 2,         // the cost file could not be opened
-  exit_drawing_given_up = 3,  // the drawing's open or header was given up: no list
+  exit_drawing_given_up = 3,  // the drawing's open or header (DXF: any read) was given up: no list
   exit_reads_given_up = 4,    // the list was written, but a read within it was given up
   exit_output_failed = 5,     // standard output could not be written
+  exit_unreadable_dxf = 6,    // a DXF drawing that cannot be read as one: no list
 };
 
 // What a run is given by whoever starts it: the host's services, standard
@@ -40,7 +42,11 @@ struct bill_run {
   run_environment env;
   run_options options;
   operator_console console;
+  // The cost file, read by the rules of the drawing's format: 8-character
+  // names for a legacy drawing, whole lines for a DXF one.
   cost_table_t costs = {};
+  named_costs named;
+  bool named_loaded = false;
   legacy_scan scan;
   drawing_file drawing;
   // A file shorter than its header reads as zero bytes beyond its end: an
