@@ -150,7 +150,7 @@ TEST_F(DxfRun, MissingEofIsCountedWithAWarning) {
   dir.write("tarveld.dat", office_costs);
   program_result r = run_tarveld(dir.path(), {"OFFICE.DXF", "-Fjson"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "tarveld: OFFICE.DXF: warning: no 0 EOF after the last section\n");
+  EXPECT_EQ(r.err, text_mode("tarveld: OFFICE.DXF: warning: no 0 EOF after the last section\n"));
   EXPECT_NE(r.out.find("\"grand_total\": 1189"), std::string::npos) << r.out;
 }
 
