@@ -205,6 +205,17 @@ TEST(Program, ExampleGivesItsList) {
   EXPECT_EQ(r.out, file_bytes(examples + "OFFICE.JSON"));
 }
 
+// The DXF example, written by ezdxf: nested blocks, a grid, whole-line names.
+TEST(Program, DxfExampleGivesItsList) {
+  temp_dir dir;
+  std::string examples = std::string(TARVELD_SOURCE_DIR) + "/examples/";
+  dir.write("OFFICE3.DXF", file_bytes(examples + "OFFICE3.DXF"));
+  dir.write("office3.dat", file_bytes(examples + "office3.dat"));
+  program_result r = run_tarveld(dir.path(), {"OFFICE3.DXF", "-Coffice3.dat"});
+  EXPECT_EQ(r.out, text_mode(file_bytes(examples + "OFFICE3.LST")));
+  EXPECT_EQ(r.status, 0);
+}
+
 // A list that never reached its file must not pass for a finished one.
 TEST(Program, OutputThatCannotBeWrittenIsAFailure) {
 #ifdef _WIN32
