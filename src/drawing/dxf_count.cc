@@ -107,6 +107,7 @@ class walk {
   dxf_count_result result_;
   section section_ = section::none;
   bool any_section_ = false;
+  bool entities_read_ = false;  // an ENTITIES section has ended
   bool in_block_ = false;
   std::uint32_t definition_ = dxf_no_definition;  // the block being read
   std::string acadver_, codepage_;
@@ -217,6 +218,7 @@ inline bool walk::group_in_section(const dxf_group& g) {
     if (k == keyword::endsec) {
       if (!finish_entity()) return false;
       if (in_block_) return refuse("ENDSEC before ENDBLK", g.where);
+      if (section_ == section::entities) entities_read_ = true;
       section_ = section::none;
       reader_.set_wanted(&wanted_.between);
       return true;
@@ -293,6 +295,12 @@ dxf_count_result walk::run() {
       }
       if (!any_section_) {
         refuse("file ends before any section", reader_.position());
+        return result_;
+      }
+      // Past the entities, nothing that counts can be missing; before them,
+      // all of model space may be.
+      if (!entities_read_) {
+        refuse("file ends before the ENTITIES section", reader_.position());
         return result_;
       }
       result_.missing_eof = true;
