@@ -15,6 +15,9 @@ constexpr std::size_t max_code_digits = 6;
 // The bytes that tell the form: the sentinel and the first two after it.
 constexpr std::size_t head_wanted = dxf_binary_sentinel_size + 2;
 constexpr unsigned char ctrl_z = 0x1A;
+// The bytes a window of line ends needs: its 64, and the 8 that code_of reads
+// from a code line that starts at its last byte.
+constexpr std::ptrdiff_t window_need = 64 + 8;
 
 bool is_blank(int c) {
   return c == ' ' || c == '\t';
@@ -332,11 +335,11 @@ inline bool dxf_reader::code_of(const unsigned char* at, const unsigned char* lf
 // The common case: each group lies whole in the block. The line ends are
 // found 64 bytes at a time, as a mask; groups of codes that are not wanted
 // are stepped over here, without a return to the caller. The slow path takes
-// the groups within 128 bytes of the block's end and whatever is unusual.
+// the groups near the block's end and whatever is unusual.
 dxf_read dxf_reader::next_ascii(dxf_group* g) {
   for (;;) {
     if (window_ == nullptr) {
-      if (end_ - at_ < 128) {
+      if (end_ - at_ < window_need) {
         dxf_read r = next_ascii_slow(g);
         if (r != dxf_read::group || wants(g->code)) return r;
         continue;
@@ -349,9 +352,8 @@ dxf_read dxf_reader::next_ascii(dxf_group* g) {
     const unsigned char* window = window_;
     std::uint64_t mask = mask_;
     std::uint64_t lines = line_;
-    const unsigned char* last_window = end_ - 128;
     for (;;) {
-      while (mask == 0 && window < last_window) {
+      while (mask == 0 && end_ - window >= 64 + window_need) {
         window += 64;
         mask = line_ends(window);
       }
@@ -359,7 +361,7 @@ dxf_read dxf_reader::next_ascii(dxf_group* g) {
       const unsigned char* code_end = window + lowest_bit(mask);
       std::uint64_t rest = mask & (mask - 1);
       const unsigned char* value_window = window;
-      while (rest == 0 && value_window < last_window) {
+      while (rest == 0 && end_ - value_window >= 64 + window_need) {
         value_window += 64;
         rest = line_ends(value_window);
       }
