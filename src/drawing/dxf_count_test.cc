@@ -144,9 +144,10 @@ TEST(dxf_count, CountsAnonymousCopiesOfDynamicBlocksAsTheirBlock) {
   dxf_groups with_tables(drawing.begin(), drawing.begin() + 11);  // after the HEADER section
   ASSERT_EQ(with_tables.back().value, "ENDSEC");
   dxf_groups rest(drawing.begin() + 11, drawing.end());
-  // The copies stand for DOOR, whose HANDLEs count in each.
+  // The copies count as DOOR; each places what its own definition holds (a
+  // state of the dynamic block may show fewer HANDLEs than its definition).
   EXPECT_EQ(count(with_tables + dynamic_tables("AcDbBlockRepBTag") + rest),
-            (lines{"DOOR 3", "HANDLE 6"}));
+            (lines{"DOOR 3", "HANDLE 4"}));
   // Only that application's handle tells; another's says nothing.
   EXPECT_EQ(count(with_tables + dynamic_tables("OtherApp") + rest), (lines{"DOOR 1", "HANDLE 2"}));
 }
