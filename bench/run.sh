@@ -28,7 +28,7 @@ for i in $(seq 1 399); do printf 'ITEM%03d\n1.00\n' "$i"; done > items.dat
 : > none.dat
 
 "$build/mkdxf" ascii "$bytes" plan.dxf > plan.counts
-"$build/mkdxf" binary "$("$build/mkdxf" inserts "$bytes")" plan-bin.dxf > plan-binary.counts
+"$build/mkdxf" binary "$("$build/mkdxf" inserts "$bytes")" plan-bin.dxf > plan-bin.counts
 
 # The lists must be right before their times mean anything.
 "$build/tarveld" place.dwg -Citems.dat > place.lst
