@@ -195,19 +195,6 @@ void dxf_reader::set_wanted(const dxf_wanted_codes* wanted) {
   for (code_line& entry : code_lines_) entry.text = 0;
 }
 
-bool dxf_reader::wants(unsigned code) const {
-  return code < dxf_code_limit ? wanted_->wanted[code] != 0 : wanted_->others != 0;
-}
-
-void dxf_reader::set_value(dxf_group* g, const unsigned char* text, std::size_t size, bool want) {
-  g->has_integer = false;
-  g->integer = 0;
-  g->held = want && size <= dxf_max_held_value;
-  g->too_long = want && size > dxf_max_held_value;
-  g->text = g->held ? text : nullptr;
-  g->size = g->held ? size : 0;
-}
-
 dxf_read dxf_reader::next_first(dxf_group* g) {
   if (final_ != dxf_read::group) return final_;
   if (stage_ == 0 && !start()) return final_;
