@@ -28,7 +28,7 @@ for i in $(seq 1 399); do printf 'ITEM%03d\n1.00\n' "$i"; done > items.dat
 : > none.dat
 
 "$build/mkdxf" ascii "$bytes" plan.dxf > plan.counts
-"$build/mkdxf" binary "$("$build/mkdxf" inserts "$bytes")" plan-binary.dxf > plan-binary.counts
+"$build/mkdxf" binary "$("$build/mkdxf" inserts "$bytes")" plan-bin.dxf > plan-bin.counts
 
 # The lists must be right before their times mean anything.
 "$build/tarveld" place.dwg -Citems.dat > place.lst
@@ -47,7 +47,7 @@ seconds() { # the wall seconds of one run of the command
 }
 median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 
-for dxf in plan.dxf plan-binary.dxf; do
+for dxf in plan.dxf plan-bin.dxf; do
   "$build/dxf_bench" "$dxf" | cmp -s - "${dxf%.dxf}.counts" ||
     { echo "bench: the counts of $dxf are not those mkdxf wrote" >&2; exit 1; }
 done
@@ -68,7 +68,7 @@ time_command() {
   tool=$(median < tool.times)
   plain=$(median < cat.times)
   peak=$( { /usr/bin/time -f '%M' "$@" > /dev/null; } 2>&1 | tail -1)
-  printf '%-16s %6.0f MiB  %s %.3f s  cat %.3f s  ratio %.2f  peak %s KiB\n' \
+  printf '%-13s %6.0f MiB  %s %.3f s  cat %.3f s  ratio %.2f  peak %s KiB\n' \
     "$drawing" "$(echo "$(stat -c %s "$drawing") / 1048576" | bc -l)" "$name" "$tool" "$plain" \
     "$(echo "$tool / $plain" | bc -l)" "$peak"
 }
@@ -89,6 +89,6 @@ for drawing in place.dwg entities.dwg; do
     "$(echo "$tool / $plain" | bc -l)" "$peak"
 done
 
-for dxf in plan.dxf plan-binary.dxf; do
+for dxf in plan.dxf plan-bin.dxf; do
   time_command dxf_bench "$build/dxf_bench" "$dxf"
 done

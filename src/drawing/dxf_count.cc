@@ -13,8 +13,11 @@ enum class section { none, header, tables, blocks, entities, other };
 // The values of group code 0 that the walk tells apart.
 enum class keyword { other, section, endsec, eof, block, endblk, insert, block_record };
 
-bool is(const dxf_group& g, const char* text) {
-  return std::memcmp(g.text, text, g.size) == 0;
+// Whether the held value, of the keyword's size, is the keyword: a compare of
+// a size known here, which needs no call.
+template <std::size_t n>
+bool is(const dxf_group& g, const char (&keyword)[n]) {
+  return std::memcmp(g.text, keyword, n - 1) == 0;
 }
 
 keyword keyword_of(const dxf_group& g) {
@@ -104,6 +107,7 @@ class walk {
   dxf_count_result result_;
   section section_ = section::none;
   bool any_section_ = false;
+  bool entities_read_ = false;  // an ENTITIES section has ended
   bool in_block_ = false;
   std::uint32_t definition_ = dxf_no_definition;  // the block being read
   std::string acadver_, codepage_;
@@ -127,7 +131,7 @@ bool walk::refuse(const char* what, std::uint64_t where) {
   return false;
 }
 
-bool walk::take_name(const dxf_group& g) {
+inline bool walk::take_name(const dxf_group& g) {
   if (has_name_) return true;  // the first name counts
   if (g.too_long) {
     std::string what = "name longer than " + std::to_string(dxf_max_held_value) + " bytes";
@@ -139,12 +143,12 @@ bool walk::take_name(const dxf_group& g) {
   return true;
 }
 
-bool walk::take_integer(const dxf_group& g, long long* value) {
+inline bool walk::take_integer(const dxf_group& g, long long* value) {
   if (dxf_integer_of(g, value)) return true;
   return refuse("value is not a number", reader_.binary() ? g.where : g.where + 1);
 }
 
-bool walk::finish_entity() {
+inline bool walk::finish_entity() {
   pending p = pending_;
   pending_ = pending::nothing;
   switch (p) {
@@ -175,7 +179,7 @@ bool walk::finish_entity() {
   return true;
 }
 
-bool walk::start_entity(const dxf_group& g, keyword k) {
+inline bool walk::start_entity(const dxf_group& g, keyword k) {
   if (!finish_entity()) return false;
   pending p = pending::nothing;
   if (section_ == section::blocks) {
@@ -208,12 +212,13 @@ bool walk::start_entity(const dxf_group& g, keyword k) {
   return true;
 }
 
-bool walk::group_in_section(const dxf_group& g) {
+inline bool walk::group_in_section(const dxf_group& g) {
   if (g.code == 0) {
     keyword k = keyword_of(g);
     if (k == keyword::endsec) {
       if (!finish_entity()) return false;
       if (in_block_) return refuse("ENDSEC before ENDBLK", g.where);
+      if (section_ == section::entities) entities_read_ = true;
       section_ = section::none;
       reader_.set_wanted(&wanted_.between);
       return true;
@@ -290,6 +295,12 @@ dxf_count_result walk::run() {
       }
       if (!any_section_) {
         refuse("file ends before any section", reader_.position());
+        return result_;
+      }
+      // Past the entities, nothing that counts can be missing; before them,
+      // all of model space may be.
+      if (!entities_read_) {
+        refuse("file ends before the ENTITIES section", reader_.position());
         return result_;
       }
       result_.missing_eof = true;

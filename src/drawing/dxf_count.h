@@ -12,9 +12,10 @@
 //
 // The file is refused when the reader cannot read it on (dxf_reader.h) or
 // its sections do not nest: a group outside a section, a section without a
-// name, a SECTION or an EOF within a section, a file that ends within one
-// or before any section, BLOCK within a block or ENDBLK outside one, an
-// entity in BLOCKS outside a block, ENDSEC within a block, a BLOCK or an
+// name, a SECTION or an EOF within a section, a file that ends within one,
+// before any section, or without 0 EOF before its ENTITIES section has ended
+// (a file cut between sections must not pass for a drawing without them), BLOCK within a block or
+// ENDBLK outside one, an entity in BLOCKS outside a block, ENDSEC within a block, a BLOCK or an
 // INSERT without a name, a 67, 70 or 71 that is not a number, a name longer
 // than dxf_max_held_value, or a block that contains itself. A drawing
 // without BLOCKS or ENTITIES is read as one with them empty.
@@ -38,7 +39,8 @@ struct dxf_count_result {
   // When counted: the blocks in the order the drawing defines them, then the
   // names placed but never defined, in the order first placed. Else empty.
   std::vector<dxf_object> objects;
-  // Counted, though the file ended after its last ENDSEC without 0 EOF.
+  // Counted, though the file ended after its last ENDSEC without 0 EOF (and
+  // after its ENTITIES section).
   bool missing_eof = false;
   // When unreadable: "WHAT at line N" (ASCII) or "WHAT at byte N" (binary),
   // or "block 'NAME' contains itself".

@@ -144,9 +144,10 @@ TEST(dxf_count, CountsAnonymousCopiesOfDynamicBlocksAsTheirBlock) {
   dxf_groups with_tables(drawing.begin(), drawing.begin() + 11);  // after the HEADER section
   ASSERT_EQ(with_tables.back().value, "ENDSEC");
   dxf_groups rest(drawing.begin() + 11, drawing.end());
-  // The copies stand for DOOR, whose HANDLEs count in each.
+  // The copies count as DOOR; each places what its own definition holds (a
+  // state of the dynamic block may show fewer HANDLEs than its definition).
   EXPECT_EQ(count(with_tables + dynamic_tables("AcDbBlockRepBTag") + rest),
-            (lines{"DOOR 3", "HANDLE 6"}));
+            (lines{"DOOR 3", "HANDLE 4"}));
   // Only that application's handle tells; another's says nothing.
   EXPECT_EQ(count(with_tables + dynamic_tables("OtherApp") + rest), (lines{"DOOR 1", "HANDLE 2"}));
 }
@@ -217,6 +218,11 @@ TEST(dxf_count, CountsPastAMissingEofAndWithoutSections) {
   bare = bare + dxf_insert("X") + dxf_groups{{999, "done"}, {0, "ENDSEC"}, {0, "EOF"}};
   EXPECT_EQ(count(bare), (lines{"X 1 (undefined)"}));
   EXPECT_EQ(count({{0, "EOF"}}), (lines{}));
+  // Ended between sections, without EOF: the entities may be what is missing.
+  dxf_groups header_only = {
+      {0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1009"}, {0, "ENDSEC"}};
+  EXPECT_EQ(count(header_only),
+            (lines{"unreadable: file ends before the ENTITIES section at line 11"}));
 }
 
 TEST(dxf_count, ReadsNothingAfterEof) {
@@ -351,6 +357,37 @@ TEST(dxf_count, AGivenUpReadCountsNothing) {
     dxf_count_result r = count_dxf(&source);
     EXPECT_EQ(r.outcome, dxf_outcome::given_up);
     EXPECT_TRUE(r.objects.empty());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(dxf_count, ACutFileIsRefusedOrCountedAsTheWhole) {
+  dxf_groups blocks = dxf_block("ROOM", 0, dxf_insert("TABLE", 2, 1)) + dxf_block("TABLE", 0, {});
+  dxf_groups drawing = r12(blocks, dxf_insert("ROOM") + dxf_insert("LAMP"));
+  const lines whole = {"ROOM 1", "TABLE 2", "LAMP 1 (undefined)"};
+  for (dxf_test_form form : every_form) {
+    std::string file = dxf_file(drawing, form);
+    // Where the value EOF is whole: its line end may be cut, its zero byte not.
+    std::size_t eof_whole = file.size() - (form == dxf_test_form::ascii        ? 1
+                                           : form == dxf_test_form::ascii_crlf ? 2
+                                                                               : 0);
+    std::size_t counted_cuts = 0;
+    for (std::size_t cut = 0; cut <= file.size(); cut++) {
+      dxf_memory_source source(file.substr(0, cut), {5});
+      std::vector<std::string> counted = listed(count_dxf(&source));
+      if (counted.size() == 1 && counted[0].rfind("unreadable: ", 0) == 0) continue;
+      lines expected = whole;
+      if (cut < eof_whole) expected.push_back("(no EOF)");
+      ASSERT_EQ(counted, expected) << "form " << static_cast<int>(form) << ", cut at " << cut;
+      counted_cuts++;
+    }
+    // The cuts within the last ENDSEC's line end and the EOF group, and none
+    // before: the file is counted only once the entities are whole.
+    EXPECT_LE(counted_cuts, 14u);
+    EXPECT_GE(counted_cuts, 2u);
   }
 }
 

@@ -1,28 +1,15 @@
+// The reader's blocks and the groups of binary files; dxf_reader_ascii.cc
+// reads the lines of ASCII files.
 #include "drawing/dxf_reader.h"
 
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "drawing/dxf_form.h"
 
 namespace {
 
-// A group code has at most this many digits in an ASCII file.
-constexpr std::size_t max_code_digits = 6;
 // The bytes that tell the form: the sentinel and the first two after it.
 constexpr std::size_t head_wanted = dxf_binary_sentinel_size + 2;
-constexpr unsigned char ctrl_z = 0x1A;
-
-bool is_blank(int c) {
-  return c == ' ' || c == '\t';
-}
-bool is_digit(int c) {
-  return c >= '0' && c <= '9';
-}
-
 long long little_endian(const unsigned char* p, std::size_t n) {
   std::uint64_t v = 0;
   for (std::size_t i = n; i-- > 0;) v = (v << 8) | p[i];
@@ -57,55 +44,6 @@ std::size_t fixed_size(dxf_value_type t) {
 bool is_integer(dxf_value_type t) {
   return t == dxf_value_type::int16 || t == dxf_value_type::int32 || t == dxf_value_type::int64 ||
          t == dxf_value_type::boolean;
-}
-
-// A code line's text (its line end and CR taken off): blanks, 1 to
-// max_code_digits digits, blanks.
-bool parse_code(const unsigned char* p, std::size_t n, unsigned* code) {
-  std::size_t i = 0;
-  while (i < n && is_blank(p[i])) i++;
-  std::size_t first = i;
-  unsigned v = 0;
-  while (i < n && is_digit(p[i]) && i - first < max_code_digits) {
-    v = v * 10 + static_cast<unsigned>(p[i] - '0');
-    i++;
-  }
-  if (i == first) return false;
-  while (i < n && is_blank(p[i])) i++;
-  *code = v;
-  return i == n;
-}
-
-// The line ends among the 64 bytes at p, as bit i for byte i.
-std::uint64_t line_ends(const unsigned char* p) {
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  std::uint64_t m = 0;
-  for (int i = 0; i < 4; i++) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    m |= static_cast<std::uint64_t>(
-             static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))))
-         << (16 * i);
-  }
-  return m;
-#else
-  std::uint64_t m = 0;
-  for (int i = 0; i < 64; i++) m |= static_cast<std::uint64_t>(p[i] == '\n') << i;
-  return m;
-#endif
-}
-
-int lowest_bit(std::uint64_t m) {
-#if defined(__GNUC__)
-  return __builtin_ctzll(m);
-#else
-  int i = 0;
-  while ((m & 1) == 0) {
-    m >>= 1;
-    i++;
-  }
-  return i;
-#endif
 }
 
 constexpr dxf_value_type type_for(unsigned code) {
@@ -257,19 +195,6 @@ void dxf_reader::set_wanted(const dxf_wanted_codes* wanted) {
   for (code_line& entry : code_lines_) entry.text = 0;
 }
 
-bool dxf_reader::wants(unsigned code) const {
-  return code < dxf_code_limit ? wanted_->wanted[code] != 0 : wanted_->others != 0;
-}
-
-void dxf_reader::set_value(dxf_group* g, const unsigned char* text, std::size_t size, bool want) {
-  g->has_integer = false;
-  g->integer = 0;
-  g->held = want && size <= dxf_max_held_value;
-  g->too_long = want && size > dxf_max_held_value;
-  g->text = g->held ? text : nullptr;
-  g->size = g->held ? size : 0;
-}
-
 dxf_read dxf_reader::next_first(dxf_group* g) {
   if (final_ != dxf_read::group) return final_;
   if (stage_ == 0 && !start()) return final_;
@@ -294,106 +219,6 @@ const unsigned char* dxf_reader::find_byte(const unsigned char* p, const unsigne
   }
 #endif
   return static_cast<const unsigned char*>(std::memchr(p, b, static_cast<std::size_t>(e - p)));
-}
-
-// The code of the line from at to its end at lf, and whether it is wanted.
-// Most code lines are one of a few short texts ("  0", " 10", "330"): each is
-// parsed once and then found by its bytes, line end included, read as one
-// word. Every caller has 8 bytes to read at at.
-inline bool dxf_reader::code_of(const unsigned char* at, const unsigned char* lf, unsigned* code,
-                                int* want) {
-  std::size_t n = static_cast<std::size_t>(lf - at);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  if (n < 8) {
-    std::uint64_t w;
-    std::memcpy(&w, at, 8);
-    w &= ~0ull >> (56 - 8 * n);  // the line and its LF
-    code_line& entry = code_lines_[(w * 0x9E3779B97F4A7C15ull) >> 58];
-    if (entry.text == w) {
-      *code = entry.code;
-      *want = entry.want;
-      return true;
-    }
-    if (n > 0 && lf[-1] == '\r') n--;
-    if (!parse_code(at, n, code)) return false;
-    entry.text = w;
-    entry.code = *code;
-    entry.want = wants(*code);
-    *want = entry.want;
-    return true;
-  }
-#endif
-  if (n > 0 && lf[-1] == '\r') n--;
-  if (!parse_code(at, n, code)) return false;
-  *want = wants(*code);
-  return true;
-}
-
-// The common case: each group lies whole in the block. The line ends are
-// found 64 bytes at a time, as a mask; groups of codes that are not wanted
-// are stepped over here, without a return to the caller. The slow path takes
-// the groups within 128 bytes of the block's end and whatever is unusual.
-dxf_read dxf_reader::next_ascii(dxf_group* g) {
-  for (;;) {
-    if (window_ == nullptr) {
-      if (end_ - at_ < 128) {
-        dxf_read r = next_ascii_slow(g);
-        if (r != dxf_read::group || wants(g->code)) return r;
-        continue;
-      }
-      window_ = at_;
-      mask_ = line_ends(at_);
-    }
-    // Kept in registers while groups are stepped over.
-    const unsigned char* at = at_;
-    const unsigned char* window = window_;
-    std::uint64_t mask = mask_;
-    std::uint64_t lines = line_;
-    const unsigned char* last_window = end_ - 128;
-    for (;;) {
-      while (mask == 0 && window < last_window) {
-        window += 64;
-        mask = line_ends(window);
-      }
-      if (mask == 0) break;
-      const unsigned char* code_end = window + lowest_bit(mask);
-      std::uint64_t rest = mask & (mask - 1);
-      const unsigned char* value_window = window;
-      while (rest == 0 && value_window < last_window) {
-        value_window += 64;
-        rest = line_ends(value_window);
-      }
-      if (rest == 0) break;
-      const unsigned char* value_end = value_window + lowest_bit(rest);
-      unsigned code;
-      int want;
-      if (!code_of(at, code_end, &code, &want)) break;
-      window = value_window;
-      mask = rest & (rest - 1);
-      if (want) {
-        const unsigned char* value = code_end + 1;
-        std::size_t size = static_cast<std::size_t>(value_end - value);
-        if (size > 0 && value[size - 1] == '\r') size--;
-        g->code = code;
-        g->where = lines;
-        set_value(g, value, size, true);
-        line_ = lines + 2;
-        at_ = value_end + 1;
-        window_ = window;
-        mask_ = mask;
-        started_ = true;
-        return dxf_read::group;
-      }
-      lines += 2;
-      at = value_end + 1;
-    }
-    if (lines != line_) started_ = true;
-    line_ = lines;
-    at_ = at;
-    window_ = nullptr;
-    dxf_read r = next_ascii_slow(g);
-    if (r != dxf_read::group || wants(g->code)) return r;
-  }
 }
 
 // Reads bytes up to the next stop byte, across blocks, keeping them in carry_
@@ -426,70 +251,6 @@ std::size_t dxf_reader::read_until(unsigned char stop_byte, bool hold, bool* fou
       return size;
     }
     at_ = end_;
-  }
-}
-
-dxf_read dxf_reader::next_ascii_slow(dxf_group* g) {
-  for (;;) {
-    std::uint64_t code_at = line_;
-    int c;
-    while (is_blank(c = peek())) at_++;
-    unsigned code = 0;
-    std::size_t digits = 0;
-    while (is_digit(c = peek())) {
-      if (digits < max_code_digits) code = code * 10 + static_cast<unsigned>(c - '0');
-      digits++;
-      at_++;
-    }
-    while (is_blank(c = peek())) at_++;
-    if (c == '\r') {
-      at_++;
-      c = peek();
-    }
-    if (given_up_) return stop();
-    if (c != '\n' && c != -1) return fail("group code is not a number", code_at);
-    if (c == '\n') {
-      at_++;
-      line_++;
-    }
-    if (digits == 0) {
-      if (c == -1) return stop();
-      if (started_) return skip_trailing_blanks(code_at);
-      continue;  // blank lines before the first group
-    }
-    if (digits > max_code_digits) return fail("group code is not a number", code_at);
-    if (c == -1) return fail("value cut off", code_at + 1);
-    bool want = wants(code);
-    bool found = false, any = false;
-    unsigned char last = 0;
-    std::size_t size = read_until('\n', want, &found, &any, &last);
-    if (given_up_) return stop();
-    if (!any) return fail("value cut off", code_at + 1);
-    if (found) line_++;
-    if (size > 0 && last == '\r') {
-      size--;
-      if (carry_.size() > size) carry_.resize(size);
-    }
-    g->code = code;
-    g->where = code_at;
-    set_value(g, reinterpret_cast<const unsigned char*>(carry_.data()), size, want);
-    started_ = true;
-    return dxf_read::group;
-  }
-}
-
-// A blank line where a group code belongs ends the file well only when
-// nothing but blank lines (and a Ctrl-Z) follows it.
-dxf_read dxf_reader::skip_trailing_blanks(std::uint64_t blank_line) {
-  for (;;) {
-    int c = peek();
-    if (c == -1) return stop();
-    if (c == '\n') {
-      line_++;
-    } else if (!is_blank(c) && c != '\r' && c != ctrl_z) {
-      return fail("group code is not a number", blank_line);
-    }
-    at_++;
   }
 }
 
@@ -615,29 +376,4 @@ dxf_read dxf_reader::next_binary_slow(dxf_group* g) {
     g->integer = little_endian(b, n);
   }
   return dxf_read::group;
-}
-
-bool dxf_integer_of(const dxf_group& g, long long* value) {
-  if (g.has_integer) {
-    *value = g.integer;
-    return true;
-  }
-  if (!g.held) return false;
-  const unsigned char* p = g.text;
-  const unsigned char* e = g.text + g.size;
-  while (p < e && is_blank(*p)) p++;
-  bool negative = p < e && *p == '-';
-  if (p < e && (*p == '-' || *p == '+')) p++;
-  const unsigned char* digits = p;
-  long long v = 0;
-  while (p < e && is_digit(*p)) {
-    if (p - digits >= 18) return false;
-    v = v * 10 + (*p - '0');
-    p++;
-  }
-  if (p == digits) return false;
-  while (p < e && is_blank(*p)) p++;
-  if (p != e) return false;
-  *value = negative ? -v : v;
-  return true;
 }

@@ -111,7 +111,9 @@ class dxf_reader {
   bool start();
   bool more();
   int peek();
-  bool wants(unsigned code) const;
+  bool wants(unsigned code) const {
+    return code < dxf_code_limit ? wanted_->wanted[code] != 0 : wanted_->others != 0;
+  }
   dxf_read fail(const char* what, std::uint64_t where);
   dxf_read stop();
   dxf_read next_ascii(dxf_group* g);
@@ -125,7 +127,14 @@ class dxf_reader {
                                         unsigned char b);
   std::size_t read_until(unsigned char stop_byte, bool hold, bool* found, bool* any,
                          unsigned char* last);
-  void set_value(dxf_group* g, const unsigned char* text, std::size_t size, bool want);
+  void set_value(dxf_group* g, const unsigned char* text, std::size_t size, bool want) {
+    g->has_integer = false;
+    g->integer = 0;
+    g->held = want && size <= dxf_max_held_value;
+    g->too_long = want && size > dxf_max_held_value;
+    g->text = g->held ? text : nullptr;
+    g->size = g->held ? size : 0;
+  }
 
   block_source* source_;
   const dxf_wanted_codes* wanted_;

@@ -175,11 +175,14 @@ bool dxf_tally::objects(const dxf_text_encoding& encoding, std::vector<dxf_objec
     std::uint32_t t = object_of[target->second];
     if (copy.star && !objects[t].star && copy.stands_for == none) copy.stands_for = t;
   }
+  // A copy keeps its own place in the flow, with the contents of its own
+  // definition (what that placement shows), and is listed as its block.
   auto counted_as = [&](std::uint32_t name) {
     const object& o = objects[object_of[name]];
-    return o.star ? o.stands_for : object_of[name];
+    return o.star && o.stands_for == none ? none : object_of[name];
   };
   auto placed = [&](std::uint32_t o, std::uint32_t name, std::uint64_t event) {
+    if (objects[o].stands_for != none) o = objects[o].stands_for;
     if (event < objects[o].first_placement) {
       objects[o].first_placement = event;
       objects[o].placed_spelling = object_of[name] == o ? name : none;
@@ -195,7 +198,7 @@ bool dxf_tally::objects(const dxf_text_encoding& encoding, std::vector<dxf_objec
   }
   for (std::uint32_t o = 0; o < objects.size(); o++) {
     object& parent = objects[o];
-    if (parent.star || parent.definition == none) continue;
+    if ((parent.star && parent.stands_for == none) || parent.definition == none) continue;
     const definition& d = definitions_[parent.definition];
     if ((d.flags & dxf_xref_flags) != 0) continue;
     for (const child& c : d.children) {
@@ -279,6 +282,11 @@ bool dxf_tally::objects(const dxf_text_encoding& encoding, std::vector<dxf_objec
   };
   std::sort(listed.begin(), listed.end(),
             [&](std::uint32_t a, std::uint32_t b) { return rank(a) < rank(b); });
+  for (const object& copy : objects) {
+    if (copy.stands_for == none) continue;
+    object& named = objects[copy.stands_for];
+    named.quantity = dxf_add_count(named.quantity, copy.quantity);
+  }
   out->clear();
   for (std::uint32_t o : listed) {
     out->push_back({name_of(o), objects[o].quantity, objects[o].definition != none});

@@ -9,10 +9,13 @@
 // object is its model-space placements plus, for every block that places
 // it, that block's quantity times the placements within it. A block whose
 // name starts with '*', or R12's $MODEL_SPACE and $PAPER_SPACE (any case), is
-// not an object and is not descended into, unless
-// the drawing records the named block it stands for (the anonymous copies
-// of dynamic blocks); an external reference counts by its name and is not
-// descended into. Memory grows with the distinct names and the distinct
+// not an object and is not descended into; but where the drawing's block
+// records say that such a block is the copy of a named one (the anonymous
+// copies of dynamic blocks: the AcDbBlockRepBTag data of the copy's record
+// holds the handle of the named block's record), its placements count as
+// the named block's, and what its own definition places counts too, as
+// that placement shows it. An external reference counts by its name and is
+// not descended into. Memory grows with the distinct names and the distinct
 // placements within blocks, never with the number of placements.
 #ifndef TARVELD_DXF_TALLY_H
 #define TARVELD_DXF_TALLY_H

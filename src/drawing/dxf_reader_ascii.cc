@@ -1,0 +1,265 @@
+// The lines of ASCII DXF files: the groups of a block found through a mask
+// of its line ends, and those across blocks or out of the ordinary a byte at
+// a time.
+#include <cstring>
+
+#include "drawing/dxf_reader.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// A group code has at most this many digits in an ASCII file.
+constexpr std::size_t max_code_digits = 6;
+constexpr unsigned char ctrl_z = 0x1A;
+// The bytes a window of line ends needs: its 64, and the 8 that code_of reads
+// from a code line that starts at its last byte.
+constexpr std::ptrdiff_t window_need = 64 + 8;
+
+bool is_blank(int c) {
+  return c == ' ' || c == '\t';
+}
+bool is_digit(int c) {
+  return c >= '0' && c <= '9';
+}
+
+// A code line's text (its line end and CR taken off): blanks, 1 to
+// max_code_digits digits, blanks.
+bool parse_code(const unsigned char* p, std::size_t n, unsigned* code) {
+  std::size_t i = 0;
+  while (i < n && is_blank(p[i])) i++;
+  std::size_t first = i;
+  unsigned v = 0;
+  while (i < n && is_digit(p[i]) && i - first < max_code_digits) {
+    v = v * 10 + static_cast<unsigned>(p[i] - '0');
+    i++;
+  }
+  if (i == first) return false;
+  while (i < n && is_blank(p[i])) i++;
+  *code = v;
+  return i == n;
+}
+
+// The line ends among the 64 bytes at p, as bit i for byte i.
+std::uint64_t line_ends(const unsigned char* p) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  std::uint64_t m = 0;
+  for (int i = 0; i < 4; i++) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    m |= static_cast<std::uint64_t>(
+             static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))))
+         << (16 * i);
+  }
+  return m;
+#else
+  std::uint64_t m = 0;
+  for (int i = 0; i < 64; i++) m |= static_cast<std::uint64_t>(p[i] == '\n') << i;
+  return m;
+#endif
+}
+
+int lowest_bit(std::uint64_t m) {
+#if defined(__GNUC__)
+  return __builtin_ctzll(m);
+#else
+  int i = 0;
+  while ((m & 1) == 0) {
+    m >>= 1;
+    i++;
+  }
+  return i;
+#endif
+}
+
+}  // namespace
+
+// The code of the line from at to its end at lf, and whether it is wanted.
+// Most code lines are one of a few short texts ("  0", " 10", "330"): each is
+// parsed once and then found by its bytes, line end included, read as one
+// word. Every caller has 8 bytes to read at at.
+inline bool dxf_reader::code_of(const unsigned char* at, const unsigned char* lf, unsigned* code,
+                                int* want) {
+  std::size_t n = static_cast<std::size_t>(lf - at);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (n < 8) {
+    std::uint64_t w;
+    std::memcpy(&w, at, 8);
+    w &= ~0ull >> (56 - 8 * n);  // the line and its LF
+    code_line& entry = code_lines_[(w * 0x9E3779B97F4A7C15ull) >> 58];
+    if (entry.text == w) {
+      *code = entry.code;
+      *want = entry.want;
+      return true;
+    }
+    if (n > 0 && lf[-1] == '\r') n--;
+    if (!parse_code(at, n, code)) return false;
+    entry.text = w;
+    entry.code = *code;
+    entry.want = wants(*code);
+    *want = entry.want;
+    return true;
+  }
+#endif
+  if (n > 0 && lf[-1] == '\r') n--;
+  if (!parse_code(at, n, code)) return false;
+  *want = wants(*code);
+  return true;
+}
+
+// The common case: each group lies whole in the block. The line ends are
+// found 64 bytes at a time, as a mask; groups of codes that are not wanted
+// are stepped over here, without a return to the caller. The slow path takes
+// the groups near the block's end and whatever is unusual.
+dxf_read dxf_reader::next_ascii(dxf_group* g) {
+  for (;;) {
+    if (window_ == nullptr) {
+      if (end_ - at_ < window_need) {
+        dxf_read r = next_ascii_slow(g);
+        if (r != dxf_read::group || wants(g->code)) return r;
+        continue;
+      }
+      window_ = at_;
+      mask_ = line_ends(at_);
+    }
+    // Kept in registers while groups are stepped over.
+    const unsigned char* at = at_;
+    const unsigned char* window = window_;
+    std::uint64_t mask = mask_;
+    std::uint64_t lines = line_;
+    for (;;) {
+      while (mask == 0 && end_ - window >= 64 + window_need) {
+        window += 64;
+        mask = line_ends(window);
+      }
+      if (mask == 0) break;
+      const unsigned char* code_end = window + lowest_bit(mask);
+      std::uint64_t rest = mask & (mask - 1);
+      const unsigned char* value_window = window;
+      while (rest == 0 && end_ - value_window >= 64 + window_need) {
+        value_window += 64;
+        rest = line_ends(value_window);
+      }
+      if (rest == 0) break;
+      const unsigned char* value_end = value_window + lowest_bit(rest);
+      unsigned code;
+      int want;
+      if (!code_of(at, code_end, &code, &want)) break;
+      window = value_window;
+      mask = rest & (rest - 1);
+      if (want) {
+        const unsigned char* value = code_end + 1;
+        std::size_t size = static_cast<std::size_t>(value_end - value);
+        if (size > 0 && value[size - 1] == '\r') size--;
+        g->code = code;
+        g->where = lines;
+        set_value(g, value, size, true);
+        line_ = lines + 2;
+        at_ = value_end + 1;
+        window_ = window;
+        mask_ = mask;
+        started_ = true;
+        return dxf_read::group;
+      }
+      lines += 2;
+      at = value_end + 1;
+    }
+    if (lines != line_) started_ = true;
+    line_ = lines;
+    at_ = at;
+    window_ = nullptr;
+    dxf_read r = next_ascii_slow(g);
+    if (r != dxf_read::group || wants(g->code)) return r;
+  }
+}
+
+dxf_read dxf_reader::next_ascii_slow(dxf_group* g) {
+  for (;;) {
+    std::uint64_t code_at = line_;
+    int c;
+    while (is_blank(c = peek())) at_++;
+    unsigned code = 0;
+    std::size_t digits = 0;
+    while (is_digit(c = peek())) {
+      if (digits < max_code_digits) code = code * 10 + static_cast<unsigned>(c - '0');
+      digits++;
+      at_++;
+    }
+    while (is_blank(c = peek())) at_++;
+    if (c == '\r') {
+      at_++;
+      c = peek();
+    }
+    if (given_up_) return stop();
+    if (c != '\n' && c != -1) return fail("group code is not a number", code_at);
+    if (c == '\n') {
+      at_++;
+      line_++;
+    }
+    if (digits == 0) {
+      if (c == -1) return stop();
+      if (started_) return skip_trailing_blanks(code_at);
+      continue;  // blank lines before the first group
+    }
+    if (digits > max_code_digits) return fail("group code is not a number", code_at);
+    if (c == -1) return fail("value cut off", code_at + 1);
+    bool want = wants(code);
+    bool found = false, any = false;
+    unsigned char last = 0;
+    std::size_t size = read_until('\n', want, &found, &any, &last);
+    if (given_up_) return stop();
+    if (!any) return fail("value cut off", code_at + 1);
+    if (found) line_++;
+    if (size > 0 && last == '\r') {
+      size--;
+      if (carry_.size() > size) carry_.resize(size);
+    }
+    g->code = code;
+    g->where = code_at;
+    set_value(g, reinterpret_cast<const unsigned char*>(carry_.data()), size, want);
+    started_ = true;
+    return dxf_read::group;
+  }
+}
+
+// A blank line where a group code belongs ends the file well only when
+// nothing but blank lines (and a Ctrl-Z) follows it.
+dxf_read dxf_reader::skip_trailing_blanks(std::uint64_t blank_line) {
+  for (;;) {
+    int c = peek();
+    if (c == -1) return stop();
+    if (c == '\n') {
+      line_++;
+    } else if (!is_blank(c) && c != '\r' && c != ctrl_z) {
+      return fail("group code is not a number", blank_line);
+    }
+    at_++;
+  }
+}
+
+bool dxf_integer_of(const dxf_group& g, long long* value) {
+  if (g.has_integer) {
+    *value = g.integer;
+    return true;
+  }
+  if (!g.held) return false;
+  const unsigned char* p = g.text;
+  const unsigned char* e = g.text + g.size;
+  while (p < e && is_blank(*p)) p++;
+  bool negative = p < e && *p == '-';
+  if (p < e && (*p == '-' || *p == '+')) p++;
+  const unsigned char* digits = p;
+  long long v = 0;
+  while (p < e && is_digit(*p)) {
+    if (p - digits >= 18) return false;
+    v = v * 10 + (*p - '0');
+    p++;
+  }
+  if (p == digits) return false;
+  while (p < e && is_blank(*p)) p++;
+  if (p != e) return false;
+  *value = negative ? -v : v;
+  return true;
+}
