@@ -19,6 +19,21 @@ std::size_t past_line_end(const unsigned char* head, std::size_t n, std::size_t 
   return 0;
 }
 
+// The offset past a 999 comment group at i (its code line and its value
+// line), or 0 when no whole one is there. Many writers open the file with
+// one. A zero byte ends the comment unread: a legacy title that has its zero
+// byte can hide nothing behind it.
+std::size_t past_comment(const unsigned char* head, std::size_t n, std::size_t i) {
+  while (i < n && line_blank(head[i])) i++;
+  if (n - i < 3 || std::memcmp(head + i, "999", 3) != 0) return 0;
+  i += 3;
+  while (i < n && line_blank(head[i])) i++;
+  i = past_line_end(head, n, i);
+  if (i == 0) return 0;
+  while (i < n && head[i] != '\n' && head[i] != '\0') i++;
+  return i < n && head[i] == '\n' ? i + 1 : 0;
+}
+
 }  // namespace
 
 dxf_form dxf_form_of(const unsigned char* head, std::size_t n) {
@@ -29,6 +44,7 @@ dxf_form dxf_form_of(const unsigned char* head, std::size_t n) {
   }
   std::size_t i = 0;
   if (n >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) i = 3;
+  for (std::size_t after; (after = past_comment(head, n, i)) != 0;) i = after;
   while (i < n && (line_blank(head[i]) || head[i] == '\r' || head[i] == '\n')) i++;
   if (i >= n || head[i] != '0') return dxf_form::none;
   i++;

@@ -1,13 +1,15 @@
 // Which drawings are DXF drawings, told by their first bytes or their name.
 //
-// An ASCII DXF drawing opens with an optional UTF-8 byte-order mark, blanks
-// (spaces, tabs, CR, LF), the group code 0 with any spaces or tabs around it,
+// An ASCII DXF drawing opens with an optional UTF-8 byte-order mark, 999
+// comment groups (as many writers put first), blanks (spaces, tabs, CR, LF),
+// the group code 0 with any spaces or tabs around it,
 // a line end (LF or CR LF), the value SECTION and another line end. A binary
 // DXF drawing opens with the 22-byte sentinel "AutoCAD Binary DXF" CR LF
 // Ctrl-Z NUL. A legacy drawing opens with its title, 9 bytes of text that end
 // in a zero byte when shorter than 9: such a title can hold "  0" or even
-// "0\nSECTIO", but never the line end after SECTION, so a legacy drawing
-// whose title has its zero byte is never taken for a DXF one.
+// "0\nSECTIO", but never the line end after SECTION, and a comment never
+// passes a zero byte, so a legacy drawing whose title has its zero byte is
+// never taken for a DXF one.
 #ifndef TARVELD_DXF_FORM_H
 #define TARVELD_DXF_FORM_H
 

@@ -37,6 +37,11 @@ TEST(dxf_form, TellsDrawingsByTheirFirstBytes) {
       {"code 0 with a sign", "+0\nSECTION\n", dxf_form::none},
       {"a CR alone ends no line", "  0\rSECTION\r", dxf_form::none},
       {"blank line between", "  0\n\nSECTION\n", dxf_form::none},
+      {"a writer's comment first", "999\ndxfrw 0.5.11\n0\nSECTION\n", dxf_form::ascii},
+      {"two comments, padded", "999\r\ndxflib 2.2.0.0\r\n999\n\n  0\nSECTION\n", dxf_form::ascii},
+      {"a comment cut off", "999\ndxfrw", dxf_form::none},
+      {"a comment code with no value line", "999\n", dxf_form::none},
+      {"a comment with a zero byte", std::string("999\nA\0\n0\nSECTION\n", 17), dxf_form::none},
       {"empty", "", dxf_form::none},
       {"byte-order mark alone", "\xEF\xBB\xBF", dxf_form::none},
       {"the first group past the head", std::string(dxf_head_size, ' ') + "0\nSECTION\n",
@@ -54,7 +59,7 @@ TEST(dxf_form, LooksAtNoMoreThanTheHead) {
 }
 
 TEST(dxf_form, LegacyDrawingsWhoseTitlesLookLikeAGroupStayLegacy) {
-  for (const char* title : {"  0", "0", "  0\n", "0\nSECTIO", "\n0\nSECTI"}) {
+  for (const char* title : {"  0", "0", "  0\n", "0\nSECTIO", "\n0\nSECTI", "999\nx\n0\n"}) {
     std::string drawing = build_drawing({title, {{1, 2}}, {{"DESK", 1, {}}, {"LAMP", 2, {}}}});
     EXPECT_EQ(form_of(drawing), dxf_form::none) << title;
   }
