@@ -45,6 +45,12 @@ struct host_services {
   // Writes a prompt text to the operator's terminal as well, when standard
   // output does not reach one; does nothing otherwise.
   void (*echo_prompt)(const char* text);
+  // 1 when every read of the handle ends by itself, as a regular file's
+  // does, so that a read may be made on another thread while the caller goes
+  // on and be waited for before the handle is closed. 0 for a pipe, a FIFO,
+  // a terminal or a socket, whose read may wait for a writer without end,
+  // and whenever it cannot tell.
+  int (*is_regular_file)(int handle);
 };
 
 // The real services of this platform.
