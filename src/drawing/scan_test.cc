@@ -161,6 +161,32 @@ TEST_F(Scan, SlotZeroIsNamedButNeverFound) {
   EXPECT_EQ(slot_table().slot_qty[0], 0u);
 }
 
+// Thousands of definitions over every slot, with more names than slots and
+// the same names in other cases: the slots' names and quantities move and
+// gather as the literal walk, which searches every slot in turn, has them.
+TEST_F(Scan, SlotNamesMoveAndGatherAsTheLiteralWalkHasThem) {
+  drawing_plan plan{"P", {{}}, {}};
+  unsigned pick = 7;
+  auto next = [&pick](unsigned bound) {
+    pick = pick * 1103515245u + 12345u;
+    return (pick >> 8) % bound;
+  };
+  for (int p = 0; p < 3000; p++) plan.groups[0].push_back(next(402));
+  for (int d = 0; d < 6000; d++) {
+    unsigned n = next(600);
+    std::string name = (n % 3 == 0 ? "n" : "N") + std::to_string(n);
+    if (n % 97 == 0) name.clear();
+    plan.definitions.push_back({name, next(402), {}});
+  }
+  std::string drawing = build_drawing(plan);
+  reference_result want = reference_scan(drawing, false);
+  ASSERT_TRUE(want.finished);
+  scan(drawing);
+  EXPECT_EQ(0, std::memcmp(slot_table().slot_qty, want.slot_qty, sizeof want.slot_qty));
+  EXPECT_EQ(0, std::memcmp(slot_table().slot_names, want.slot_names, sizeof want.slot_names));
+  EXPECT_EQ(slot_table().placement_total, want.placement_total);
+}
+
 TEST_F(Scan, QuantitiesDoNotWrap) {
   drawing_plan plan{"P",
                     {std::vector<unsigned>(300, 8), std::vector<unsigned>(200, 9),
@@ -390,8 +416,8 @@ TEST_P(GivenUpRead, HasTheEffectOfItsRecordType) {
         EXPECT_EQ(status_, exit_reads_given_up);
         EXPECT_EQ(fake.open_handles, 0);
         if (beside && ahead == 1) {
-        EXPECT_TRUE(read_ahead_elsewhere());
-      }
+          EXPECT_TRUE(read_ahead_elsewhere());
+        }
         EXPECT_EQ(occurrences(out, prompt), c.questions) << out;
         if (dump) {
           for (size_t at; (at = out.find(prompt)) != std::string::npos;)
