@@ -1,94 +1,116 @@
 #!/usr/bin/env bash
-# Times tarveld against `cat FILE > /dev/null` on two large drawings: one of
-# placement records only (the most records per byte) and one of definitions
-# with entities of every kind. Prints the medians, their ratio and tarveld's
-# peak resident memory, and checks that each run's list is right. Then the
-# same for the DXF reader (through its driver dxf_bench, which reads as the
-# program does) on an R12 ASCII DXF drawing of about the same size and on a
-# binary one of the same content, checking each one's counts.
+# Times tarveld against `cat FILE > /dev/null` on five drawings, each shape
+# the worst of its kind for one of the walks:
 #
-#   bench/run.sh [BYTES] [RUNS]     default 1 GiB, 5 runs of each command
+#   placements   about BYTES of placement records, in groups of 32767
+#   entities     about BYTES of 32767 definitions of entities of every kind
+#                (148 entities each at 1 GiB)
+#   items        about BYTES of 22-byte entities: kind 13 with one item
+#   one-entity   32767 definitions of one entity each (about 8 MB)
+#   groups       32767 groups of one placement each (under 1 MB)
+#   plan.dxf     about BYTES of an R12 ASCII DXF drawing of INSERTs (15
+#                million at 1 GiB), written by mkdxf
+#   plan-bin.dxf the same content as a binary DXF drawing
 #
-# The drawings are written to a temporary directory and removed afterwards;
-# run it on an otherwise idle machine, and quote medians.
+# For each it runs tarveld and cat by turns, RUNS times each, from a warm
+# page cache, and prints their medians with min..max, the ratio of the
+# medians against its target, the share of tarveld's run that the walks add
+# over the copy, and tarveld's peak resident memory against its target (8
+# MiB for legacy drawings, 16 MiB for DXF ones). It checks each drawing's
+# list first.
+#
+#   bench/run.sh [BYTES] [RUNS]     default 1 GiB, 11 runs of each command
+#
+# TARVELD=path/to/tarveld times that binary instead of a fresh Release build,
+# for the figures of another version. The drawings are written to a
+# temporary directory and removed afterwards; run it on an otherwise idle
+# machine, and quote medians.
 set -euo pipefail
 bytes=${1:-1073741824}
-runs=${2:-5}
+runs=${2:-11}
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-bench"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVELD_TESTS=OFF >/dev/null
-cmake --build "$build" --target tarveld mkdwg mkdxf dxf_bench >/dev/null
+cmake --build "$build" --target tarveld mkdwg mkdxf >/dev/null
+tool=${TARVELD:-$build/tarveld}
+tool=$(cd "$(dirname "$tool")" && pwd)/$(basename "$tool")
+[ -n "${EPOCHREALTIME:-}" ] || { echo "bench: needs bash 5 (EPOCHREALTIME)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-placements=$("$build/mkdwg" --placements "$bytes" place.dwg 2>&1 | awk '{print $2}')
-"$build/mkdwg" --entities "$bytes" entities.dwg 2>/dev/null
+mkdwg() { "$build/mkdwg" "$@" 2>&1 | awk '{print $2}'; }
+placements=$(mkdwg --placements "$bytes" placements.dwg)
+mkdwg --entities "$bytes" entities.dwg >/dev/null
+mkdwg --items "$bytes" items.dwg >/dev/null
+mkdwg --entities 1 one-entity.dwg >/dev/null
+groups=$(mkdwg --groups "$bytes" groups.dwg)
 for i in $(seq 1 399); do printf 'ITEM%03d\n1.00\n' "$i"; done > items.dat
 : > none.dat
 
+# The lists must be right before their times mean anything.
+check_total() { # drawing, placements it holds
+  "$tool" "$1" -Citems.dat > "$1.lst"
+  grep -q "^Grand Total: *$2\.00$" "$1.lst" ||
+    { echo "bench: the total of $1 is not $2" >&2; exit 1; }
+}
+check_names() { # drawing: 32767 definitions, each named once in the dump
+  "$tool" "$1" -O > "$1.lst"
+  [ "$(wc -l < "$1.lst")" -eq $((2 * 32767)) ] ||
+    { echo "bench: the name dump of $1 is not 32767 names" >&2; exit 1; }
+}
+check_total placements.dwg "$placements"
+check_names entities.dwg
+check_names items.dwg
+check_names one-entity.dwg
+check_total groups.dwg "$groups"
 "$build/mkdxf" ascii "$bytes" plan.dxf > plan.counts
 "$build/mkdxf" binary "$("$build/mkdxf" inserts "$bytes")" plan-bin.dxf > plan-bin.counts
-
-# The lists must be right before their times mean anything.
-"$build/tarveld" place.dwg -Citems.dat > place.lst
-grep -q "^Grand Total: *${placements}\.00$" place.lst ||
-  { echo "bench: the placement drawing's total is not $placements" >&2; exit 1; }
-"$build/tarveld" entities.dwg -O > entities.lst
-[ "$(wc -l < entities.lst)" -eq $((2 * 32767)) ] ||
-  { echo "bench: the entity drawing's name dump is not 32767 names" >&2; exit 1; }
-
-seconds() { # the wall seconds of one run of the command
-  local start end
-  start=$(date +%s.%N)
-  "$@" > /dev/null
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
-}
-median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
-
 for dxf in plan.dxf plan-bin.dxf; do
-  "$build/dxf_bench" "$dxf" | cmp -s - "${dxf%.dxf}.counts" ||
+  "$tool" "$dxf" -Cnone.dat -Fcsv | awk -F, 'NR > 1 {print $2, $1}' | cmp -s - "${dxf%.dxf}.counts" ||
     { echo "bench: the counts of $dxf are not those mkdxf wrote" >&2; exit 1; }
 done
 
-# time_command NAME COMMAND...: the median of the runs, cat's beside it, and
-# the command's peak resident memory.
-time_command() {
-  local name=$1 drawing=${*: -1}
-  shift
-  cat "$drawing" > /dev/null  # into the page cache
-  : > tool.times
-  : > cat.times
-  for _ in $(seq 1 "$runs"); do
-    seconds "$@" >> tool.times
-    seconds cat "$drawing" >> cat.times
-  done
-  local tool plain peak
-  tool=$(median < tool.times)
-  plain=$(median < cat.times)
-  peak=$( { /usr/bin/time -f '%M' "$@" > /dev/null; } 2>&1 | tail -1)
-  printf '%-13s %6.0f MiB  %s %.3f s  cat %.3f s  ratio %.2f  peak %s KiB\n' \
-    "$drawing" "$(echo "$(stat -c %s "$drawing") / 1048576" | bc -l)" "$name" "$tool" "$plain" \
-    "$(echo "$tool / $plain" | bc -l)" "$peak"
+milliseconds() { # of one run of the command, its output dropped
+  local start=$EPOCHREALTIME
+  "$@" > /dev/null
+  local end=$EPOCHREALTIME
+  echo "($end - $start) * 1000" | bc -l
+}
+# The median and the range of the numbers on standard input: "M MIN MAX".
+summary() {
+  sort -g | awk '{v[NR] = $1}
+    END {m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; print m, v[1], v[NR]}'
 }
 
-for drawing in place.dwg entities.dwg; do
+echo "tarveld: $tool"
+echo "$(nproc) cores: $(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | cut -d: -f2- | sed 's/^ *//')"
+printf '%-14s %9s  %-26s %-26s %-15s %-5s %s\n' drawing MiB "tarveld ms, median (range)" \
+  "cat ms, median (range)" "ratio (target)" walks "peak KiB (target)"
+missed=0
+for shape in placements.dwg:1.25:8192 entities.dwg:1.25:8192 items.dwg:2.0:8192 \
+  one-entity.dwg:1.6:8192 groups.dwg:1.6:8192 plan.dxf:4.0:16384 plan-bin.dxf:4.0:16384; do
+  IFS=: read -r drawing target peak_target <<<"$shape"
   cat "$drawing" > /dev/null  # into the page cache
+  "$tool" "$drawing" -Cnone.dat > /dev/null
   : > tool.times
   : > cat.times
   for _ in $(seq 1 "$runs"); do
-    seconds "$build/tarveld" "$drawing" -Cnone.dat >> tool.times
-    seconds cat "$drawing" >> cat.times
+    milliseconds "$tool" "$drawing" -Cnone.dat >> tool.times
+    milliseconds cat "$drawing" >> cat.times
   done
-  tool=$(median < tool.times)
-  plain=$(median < cat.times)
-  peak=$( { /usr/bin/time -f '%M' "$build/tarveld" "$drawing" -Cnone.dat > /dev/null; } 2>&1 | tail -1)
-  printf '%-13s %6.0f MiB  tarveld %.3f s  cat %.3f s  ratio %.2f  peak %s KiB\n' \
-    "$drawing" "$(echo "$(stat -c %s "$drawing") / 1048576" | bc -l)" "$tool" "$plain" \
-    "$(echo "$tool / $plain" | bc -l)" "$peak"
+  read -r t t_min t_max < <(summary < tool.times)
+  read -r c c_min c_max < <(summary < cat.times)
+  peak=$( { /usr/bin/time -f '%M' "$tool" "$drawing" -Cnone.dat > /dev/null; } 2>&1 | tail -1)
+  ratio=$(echo "$t / $c" | bc -l)
+  walks=$(echo "($t - $c) / $t * 100" | bc -l)
+  verdict=ok
+  if [ "$(echo "$ratio > $target" | bc -l)" -eq 1 ] || [ "$peak" -gt "$peak_target" ]; then
+    verdict=MISSED
+    missed=$((missed + 1))
+  fi
+  printf '%-14s %9.1f  %8.1f (%7.1f..%7.1f) %8.1f (%7.1f..%7.1f) %5.2f (%-4s)   %4.0f%% %5s (%s)  %s\n' \
+    "$drawing" "$(echo "$(stat -c %s "$drawing") / 1048576" | bc -l)" "$t" "$t_min" "$t_max" \
+    "$c" "$c_min" "$c_max" "$ratio" "$target" "$walks" "$peak" "$peak_target" "$verdict"
 done
-
-for dxf in plan.dxf plan-bin.dxf; do
-  time_command dxf_bench "$build/dxf_bench" "$dxf"
-done
+echo "targets missed: $missed (times on a shared machine judge nothing)"

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 #include "host_codes.h"
 
@@ -20,6 +22,10 @@ struct open_file {
   bool open;
 };
 std::vector<open_file> handles;
+// Held by every service: with regular_files on, the drawing's reads come
+// from a thread of their own.
+std::mutex services_lock;
+std::thread::id installer;
 
 host_failure failure_of(const std::string& name, int code) {
   if (fake.critical.win32_codes) {
@@ -30,6 +36,7 @@ host_failure failure_of(const std::string& name, int code) {
 }
 
 int fake_open(const char* name, host_failure* failure) {
+  std::lock_guard<std::mutex> hold(services_lock);
   fake.opens++;
   auto planned = fake.open_failures.find(name);
   if (planned != fake.open_failures.end()) {
@@ -46,9 +53,13 @@ int fake_open(const char* name, host_failure* failure) {
 }
 
 long fake_read(int handle, void* buffer, unsigned long count, host_failure* failure) {
+  std::lock_guard<std::mutex> hold(services_lock);
   fake.read_sizes.push_back(count);
+  bool elsewhere = std::this_thread::get_id() != installer;
+  if (elsewhere) fake.reads_on_other_threads++;
   if (fake.max_transfer != 0 && count > fake.max_transfer) count = fake.max_transfer;
   if (handle < 0 || static_cast<size_t>(handle) >= handles.size() || !handles[handle].open) {
+    fake.reads_of_closed_handles++;
     *failure = host_failure{host_error_code(failure_cause::bad_handle)};
     return -1;
   }
@@ -57,6 +68,7 @@ long fake_read(int handle, void* buffer, unsigned long count, host_failure* fail
   unsigned long long size = bytes.size();
   unsigned long long from = f.position < size ? f.position : size;
   unsigned long long to = from + count < size ? from + count : size;
+  if (fake.transfer_limit != 0 && to - from > fake.transfer_limit) to = from + fake.transfer_limit;
   // A read at the end of the file touches no byte, and no bad one.
   int code = 0;
   bool fails = false;
@@ -77,7 +89,7 @@ long fake_read(int handle, void* buffer, unsigned long count, host_failure* fail
   }
   if (fails) {
     fake.reads_failed++;
-    fake.failed_reads.push_back({from, to, count});
+    fake.failed_reads.push_back({from, to, count, elsewhere});
     if (fake.critical.active) {
       *failure = host_failure{};
       failure->device = true;
@@ -95,6 +107,7 @@ long fake_read(int handle, void* buffer, unsigned long count, host_failure* fail
 }
 
 void fake_close(int handle) {
+  std::lock_guard<std::mutex> hold(services_lock);
   if (handle >= 0 && static_cast<size_t>(handle) < handles.size() && handles[handle].open) {
     handles[handle].open = false;
     fake.open_handles--;
@@ -102,6 +115,7 @@ void fake_close(int handle) {
 }
 
 int fake_read_key() {
+  std::lock_guard<std::mutex> hold(services_lock);
   if (fake.next_key >= fake.keys.size()) return -1;
   int key = static_cast<unsigned char>(fake.keys[fake.next_key++]);
   if (fake.next_key == fake.heal_after_keys) {
@@ -113,9 +127,11 @@ int fake_read_key() {
 }
 
 void fake_console(const char* text) {
+  std::lock_guard<std::mutex> hold(services_lock);
   fake.console += text;
 }
 void fake_echo(const char* text) {
+  std::lock_guard<std::mutex> hold(services_lock);
   fake.echoed += text;
 }
 
@@ -123,14 +139,22 @@ void fake_binary_output(std::FILE*) {
   fake.binary_output = true;
 }
 
-const host_services fake_services = {fake_open,    fake_read, fake_close,        fake_read_key,
-                                     fake_console, fake_echo, fake_binary_output};
+int fake_is_regular_file(int handle) {
+  std::lock_guard<std::mutex> hold(services_lock);
+  return fake.regular_files && handle >= 0 && static_cast<size_t>(handle) < handles.size() &&
+         handles[handle].open;
+}
+
+const host_services fake_services = {
+    fake_open, fake_read, fake_close, fake_read_key, fake_console, fake_echo, fake_binary_output,
+    fake_is_regular_file};
 
 }  // namespace
 
 const host_services* install_fake_host() {
   fake = fake_host_state();
   handles.clear();
+  installer = std::this_thread::get_id();
   return &fake_services;
 }
 

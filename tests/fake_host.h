@@ -32,11 +32,13 @@ struct fake_critical {
   failure_place current_directory = {2, 0};  // C:
 };
 
-// A read call that the fake failed: the bytes it would have transferred and
-// the count it asked for.
+// A read call that the fake failed: the bytes it would have transferred, the
+// count it asked for, and whether it came from another thread than the one
+// that installed the fake.
 struct failed_read {
   unsigned long long from, to;
   unsigned long count;
+  bool elsewhere;
 };
 
 struct fake_host_state {
@@ -63,13 +65,25 @@ struct fake_host_state {
   std::string console;
   std::string echoed;
   std::vector<unsigned long> read_sizes;  // every read call's count, in order
+  // Whether the fake's files count as regular files (is_regular_file): off,
+  // so that the drawing is read on the walk's thread alone and the read
+  // calls come in the order that the tests number them by. On, the reader
+  // reads ahead on a thread of its own, and every service takes one lock.
+  bool regular_files = false;
+  // The most that one read call transfers (0: all it is asked for), as a
+  // pipe hands over what has arrived: a short read that is not the end.
+  unsigned long transfer_limit = 0;
   int open_handles = 0;
   int opens = 0;
   int reads_failed = 0;
   bool binary_output = false;  // the run asked for standard output as bytes
+  int reads_of_closed_handles = 0;  // a read left running past a close
+  int reads_on_other_threads = 0;   // made elsewhere than where the fake was installed
 };
 
-// The fake's files, faults and keys: test support, one run at a time.
+// The fake's files, faults and keys: test support, one run at a time. A test
+// reads and changes it only while no read of the drawing is under way on
+// another thread: before the drawing is opened, or once it is closed.
 extern fake_host_state fake;
 
 // Gives the fake a fresh state and returns its services.

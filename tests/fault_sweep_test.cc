@@ -62,6 +62,9 @@ class FaultRun : public ::testing::Test {
  protected:
   // A fresh program and a fresh host holding the drawing as PLAN.DWG, with
   // the prices of A, B and C loaded. Faults and keys are set after this.
+  // The fake's files are not regular files, so that the drawing is read on
+  // the walk's thread alone and read calls keep the numbers the sweep gives
+  // them.
   void start(const std::string& drawing, unsigned long ahead) {
     install_fake_host();
     out_.reset(new output_capture());
@@ -97,6 +100,7 @@ class FaultRun : public ::testing::Test {
   void expect_as_read_by_record(const std::string& out, const reference_result& want, bool dump) {
     ASSERT_TRUE(want.finished);
     EXPECT_EQ(fake.open_handles, 0);
+    EXPECT_EQ(fake.reads_of_closed_handles, 0);
     if (want.header_given_up) {
       EXPECT_EQ(out, want.out);
       EXPECT_EQ(status_, exit_drawing_given_up);
@@ -146,9 +150,15 @@ TEST_P(RecordFault, IsAskedWhereItsRecordIsRead) {
   ASSERT_EQ(drawing.size(), 394u);
   for (const answer_case& a : answer_cases) {
     for (unsigned long ahead : read_ahead_sizes) {
-      for (bool dump : {true, false}) {
-        SCOPED_TRACE(std::string(a.name) + " ahead " + std::to_string(ahead) + (dump ? " -O" : ""));
+      // Read ahead on a thread of its own, too: the thread meets the fault
+      // sooner than the walk would, and it must be asked just the same.
+      for (int run = 0; run < 4; run++) {
+        bool dump = run % 2 == 0;
+        bool beside = run >= 2;
+        SCOPED_TRACE(std::string(a.name) + " ahead " + std::to_string(ahead) + (dump ? " -O" : "") +
+                     (beside ? " read beside" : ""));
         start(drawing, ahead);
+        fake.regular_files = beside;
         fake.faults = {{"PLAN.DWG", c.bad_byte, c.bad_byte + 1, -1,
                         host_error_code(failure_cause::device_error)}};
         fake.keys = a.keys;

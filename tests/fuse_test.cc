@@ -348,4 +348,57 @@ TEST_F(FuseDrawing, ReadAheadEndingShortAtABadSector) {
       << reads;
 }
 
+// A drawing beyond read_alone_buffers read-aheads, whose rest is read ahead
+// on a thread of the program's own: 46 groups of 32767 placements (of slots
+// 1 to 40), then the definitions of sector_drawing, D0 to D59 at
+// definitions_at + 99 i. Unused bytes follow.
+const unsigned long long definitions_at = 187 + 46ull * (15 + 32767 * 12);
+
+std::string thread_drawing(unsigned long unused_after) {
+  drawing_plan plan{"FUSE", {}, {}};
+  for (int g = 0; g < 46; g++) {
+    plan.groups.push_back({});
+    for (unsigned p = 0; p < 32767; p++) plan.groups.back().push_back(1 + p % 40);
+  }
+  for (int i = 0; i < 60; i++) {
+    plan.definitions.push_back(
+        {"D" + std::to_string(i), static_cast<unsigned>(i + 1), {{7, 60, 0}}});
+  }
+  std::string bytes = build_drawing(plan);
+  put_filler(bytes, unused_after, 0x5A);
+  return bytes;
+}
+
+// The thread meets the bad sectors first, and says nothing of them: one that
+// no record needs is never asked about, one under D13's trailing data is
+// asked about where the record that covers it is read, with the same
+// questions and names as on a drawing read on one thread.
+TEST_F(FuseDrawing, ReadAheadThreadMeetsBadSectorsAsTheWalkWould) {
+  const unsigned long long end = definitions_at + 99 * 60;
+  ASSERT_GT(definitions_at,
+            static_cast<unsigned long long>(read_alone_buffers + 2) * default_read_ahead);
+  std::string bytes = thread_drawing(3 << 20);
+  ASSERT_EQ(bytes.size(), end + (3 << 20));
+  {
+    fuse_drawing_mount mount(dir_, bytes,
+                             {{end, end + 1}, {end + (1 << 20), end + (1 << 20) + 512}});
+    SKIP_WITHOUT_FUSE(mount);
+    program_result r = run_tarveld(dir_.path(), {mount.drawing_argument(), "-O"});
+    EXPECT_EQ(r.out, names(0, 60));
+    EXPECT_EQ(r.status, 0);
+    r = run_tarveld(dir_.path(), {mount.drawing_argument()});
+    program_result sound = on_a_sound_disk(bytes, {});
+    EXPECT_EQ(r.out, sound.out);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(mount.reads().find("EIO"), std::string::npos) << "the bad sectors were never met";
+  }
+  const unsigned long long d13_trailing = definitions_at + 99 * 13 + 39;
+  fuse_drawing_mount mount(dir_, bytes, {{d13_trailing + 40, d13_trailing + 41}});
+  SKIP_WITHOUT_FUSE(mount);
+  program_result r = run_tarveld(dir_.path(), {mount.drawing_argument(), "-O"}, "N");
+  EXPECT_EQ(r.out, names(0, 14) + device_question + std::string(9, '\xA5') + "\n0\n" +
+                       repeated(device_question, 45));
+  EXPECT_EQ(r.status, 4);
+}
+
 }  // namespace

@@ -4,8 +4,15 @@
 //   mkdwg DESCRIPTION OUTPUT          the drawing that DESCRIPTION describes
 //   mkdwg --placements BYTES OUTPUT   about BYTES of placement records, then
 //                                     ITEM001 to ITEM399 defined
-//   mkdwg --entities BYTES OUTPUT     about BYTES of definitions (OBJ000 to
-//                                     OBJ398, over and over) and entities
+//   mkdwg --entities BYTES OUTPUT     about BYTES of 32767 definitions (OBJ000
+//                                     to OBJ398, over and over) and entities of
+//                                     every kind, at least one each: a small
+//                                     BYTES gives one entity a definition
+//   mkdwg --items BYTES OUTPUT        about BYTES of 32767 definitions of
+//                                     22-byte entities: kind 13 with one item
+//   mkdwg --groups BYTES OUTPUT       groups of one placement each, as many as
+//                                     BYTES holds and at most 32767, then
+//                                     ITEM001 to ITEM399 defined
 //
 // A description is a text file, one record or command a line, '#' starting
 // a comment. Names and titles are single words, or quoted ("" is empty;
@@ -321,6 +328,53 @@ void write_entities(std::FILE* out, unsigned long long bytes) {
   std::fprintf(stderr, "mkdwg: %u definitions of %llu entities\n", definitions, per_definition);
 }
 
+// 32767 definitions of the smallest entity that has items: the most entities
+// a byte, each stepped over on its own.
+void write_items(std::FILE* out, unsigned long long bytes) {
+  const unsigned definitions = 32767;
+  const unsigned long long entity_bytes = 18 + 4;
+  unsigned long long per_definition = bytes / definitions / entity_bytes;
+  if (per_definition < 1) per_definition = 1;
+  if (per_definition > 32767) per_definition = 32767;
+  std::string chunk;
+  put_header(chunk, "BENCH", 0, static_cast<int>(definitions));
+  char name[16];
+  for (unsigned d = 0; d < definitions; d++) {
+    std::snprintf(name, sizeof name, "OBJ%03u", d % 399);
+    put_definition(chunk, name, static_cast<int>(per_definition), 1 + d % 399);
+    for (unsigned long long e = 0; e < per_definition; e++) {
+      put_entity(chunk, 13, 0, 1);
+      put_filler(chunk, trailing_size(13, 0, 1));
+      write_out(out, chunk, false);
+    }
+  }
+  write_out(out, chunk, true);
+  std::fprintf(stderr, "mkdwg: %u definitions of %llu entities\n", definitions, per_definition);
+}
+
+// Groups of a single placement each, the most groups a byte, then the
+// definitions of --placements.
+void write_groups(std::FILE* out, unsigned long long bytes) {
+  const unsigned long long per_group = 15 + 12;
+  unsigned long long groups = bytes / per_group;
+  if (groups < 1) groups = 1;
+  if (groups > 32767) groups = 32767;
+  random_bits r{3};
+  std::string chunk;
+  put_header(chunk, "BENCH", static_cast<int>(groups), 399);
+  for (unsigned long long g = 0; g < groups; g++) {
+    put_group(chunk, 1);
+    put_placement(chunk, 1 + r.next(399));
+  }
+  char name[16];
+  for (unsigned slot = 1; slot <= 399; slot++) {
+    std::snprintf(name, sizeof name, "ITEM%03u", slot);
+    put_definition(chunk, name, 0, slot);
+  }
+  write_out(out, chunk, true);
+  std::fprintf(stderr, "mkdwg: %llu placements\n", groups);
+}
+
 std::FILE* open_output(const char* name) {
   output_name = name;
   std::FILE* out = std::fopen(name, "wb");
@@ -347,6 +401,8 @@ int usage() {
                "usage: mkdwg DESCRIPTION OUTPUT\n"
                "       mkdwg --placements BYTES OUTPUT\n"
                "       mkdwg --entities BYTES OUTPUT\n"
+               "       mkdwg --items BYTES OUTPUT\n"
+               "       mkdwg --groups BYTES OUTPUT\n"
                "A DESCRIPTION is a text file of records, one a line; its commands are told\n"
                "at the top of tools/mkdwg.cc, and examples/office.txt is one.\n");
   return 2;
@@ -359,17 +415,25 @@ int usage() {
 // swapped, the description itself would be the output.
 int main(int argc, char** argv) {
   if (argc == 4) {
-    int placements = std::strcmp(argv[1], "--placements") == 0;
-    if (!placements && std::strcmp(argv[1], "--entities") != 0) {
-      fail(argv[1], "unknown option; the options are --placements and --entities");
+    struct shape {
+      const char* option;
+      void (*write)(std::FILE*, unsigned long long);
+    };
+    const shape shapes[] = {{"--placements", write_placements},
+                            {"--entities", write_entities},
+                            {"--items", write_items},
+                            {"--groups", write_groups}};
+    const shape* chosen = nullptr;
+    for (const shape& s : shapes) {
+      if (std::strcmp(argv[1], s.option) == 0) chosen = &s;
+    }
+    if (chosen == nullptr) {
+      fail(argv[1],
+           "unknown option; the options are --placements, --entities, --items and --groups");
     }
     unsigned long long bytes = byte_count(argv[1], argv[2]);
     std::FILE* out = open_output(argv[3]);
-    if (placements) {
-      write_placements(out, bytes);
-    } else {
-      write_entities(out, bytes);
-    }
+    chosen->write(out, bytes);
     close_output(out);
     return 0;
   }

@@ -1,8 +1,49 @@
 #include "drawing/drawing_file.h"
 
+#include "drawing/read_ahead_thread.h"
+
 namespace {
 
 static_assert(max_read_ahead >= max_record_read, "a record's own read goes into the area");
+
+// Only a file whose reads all end may be read by a thread that the close
+// waits for.
+void start_reading_ahead(drawing_file* f) {
+  if (!f->host->is_regular_file(f->handle)) {
+    f->bulk = bulk_reads::here;
+    return;
+  }
+  if (!f->reader) f->reader.reset(new read_ahead_thread());
+  unsigned char* buffers[read_ahead_buffers];
+  for (int i = 0; i < read_ahead_buffers; i++) buffers[i] = f->area.get() + i * f->buffer_size;
+  int held = static_cast<int>((f->ahead - f->area.get()) / f->buffer_size);
+  f->bulk = f->reader->start(f->host, f->handle, buffers, f->ahead_size, held) ? bulk_reads::ahead
+                                                                               : bulk_reads::here;
+}
+
+// The next bulk read of ahead_size bytes at the file's position, into
+// f->ahead: what it returned.
+long bulk_read(drawing_file* f) {
+  if (f->bulk == bulk_reads::paused) {
+    f->reader->resume();
+    f->bulk = bulk_reads::ahead;
+  }
+  if (f->bulk == bulk_reads::ahead) {
+    long n = f->reader->take(&f->ahead);
+    // After the end of the file the thread has ended: no read follows.
+    if (n < 0) f->bulk = bulk_reads::paused;
+    if (n == 0) f->bulk = bulk_reads::here;
+    return n;
+  }
+  host_failure dropped;
+  long n = f->host->read(f->handle, f->ahead, f->ahead_size, &dropped);
+  // A read that fills its buffer says that the file may go on.
+  if (f->bulk == bulk_reads::here_for_now && n == static_cast<long>(f->ahead_size) &&
+      ++f->whole_reads == read_alone_buffers) {
+    start_reading_ahead(f);
+  }
+  return n;
+}
 
 // Refills the empty buffer with at least one byte, or learns of the end of
 // the file. need is what the current record still lacks. Returns 0 when the
@@ -10,15 +51,15 @@ static_assert(max_read_ahead >= max_record_read, "a record's own read goes into 
 // failure yet: what it left is dropped, so that no later report shows it.
 int refill(drawing_file* f, unsigned need) {
   f->start = f->end = 0;
+  f->prefetched = 0;
   unsigned long asked = f->ahead_size;
   long n = -1;
   if (f->position >= f->bulk_resumes_at) {
-    host_failure dropped;
-    n = f->host->read(f->handle, f->ahead, f->ahead_size, &dropped);
+    n = bulk_read(f);
     if (n < 0) f->bulk_resumes_at = f->position + f->ahead_size;
   }
   if (n < 0) {
-    // A record's own read may be longer than a small read-ahead: the area
+    // A record's own read may be longer than a small read-ahead: the buffer
     // holds any record.
     asked = need;
     n = f->host->read(f->handle, f->ahead, need, &f->last_failure);
@@ -36,14 +77,21 @@ int refill(drawing_file* f, unsigned need) {
 
 }  // namespace
 
+drawing_file::drawing_file() = default;
+drawing_file::~drawing_file() = default;
+
 int drawing_open(drawing_file* f, const host_services* host, const char* name,
                  unsigned long read_ahead) {
+  if (f->reader) f->reader->stop();
   f->host = host;
   int handle = host->open_read(name, &f->last_failure);
   if (handle < 0) return 0;
   f->handle = handle;
   f->ahead_size = (read_ahead == 0 || read_ahead > max_read_ahead) ? max_read_ahead : read_ahead;
-  unsigned long wanted = f->ahead_size > max_record_read ? f->ahead_size : max_record_read;
+  f->buffer_size = f->ahead_size > max_record_read ? f->ahead_size : max_record_read;
+  // Each buffer is touched only once a read fills it: a file read on this
+  // thread alone uses the first.
+  unsigned long wanted = read_ahead_buffers * f->buffer_size;
   if (f->area_size < wanted) {
     f->area.reset(new unsigned char[wanted]);
     f->area_size = wanted;
@@ -54,10 +102,14 @@ int drawing_open(drawing_file* f, const host_services* host, const char* name,
   f->position = 0;
   f->bulk_resumes_at = 0;
   f->staged_count = 0;
+  f->bulk = bulk_reads::here_for_now;
+  f->whole_reads = 0;
+  f->prefetched = 0;
   return 1;
 }
 
 void drawing_close(drawing_file* f) {
+  if (f->reader) f->reader->stop();
   f->host->close(f->handle);
   f->handle = -1;
 }

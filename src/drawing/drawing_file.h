@@ -10,6 +10,14 @@
 // the end of the file no read is made again. A read that fails transfers
 // nothing, so a read given up leaves the file where that read began: the
 // next one starts with the same bytes, whatever of them was buffered.
+//
+// Past its first read_alone_buffers bulk reads, a regular file is read ahead
+// on a thread of its own (read_ahead_thread.h), which makes the same bulk
+// reads in the same order, only sooner: its failures are dropped like any
+// bulk read's, it stops at the first one, and the record's own reads that
+// follow are made here. Any other file (a pipe, a FIFO) is read on the
+// caller's thread alone, so that no read is left waiting for a writer when
+// the file is closed.
 #ifndef TARVELD_DRAWING_FILE_H
 #define TARVELD_DRAWING_FILE_H
 
@@ -22,15 +30,37 @@
 constexpr unsigned max_record_read = 255;
 constexpr unsigned long default_read_ahead = 512 * 1024;
 constexpr unsigned long max_read_ahead = 1024 * 1024;
+// Whole bulk reads made on the caller's thread before a thread reads ahead:
+// the thread costs about a millisecond (its start, the first use of its
+// buffers, the wake-ups), which reading beside the walk wins back only over
+// some 16 MiB, the first 32 reads of the default read-ahead.
+constexpr unsigned read_alone_buffers = 32;
+
+class read_ahead_thread;
+
+// Where the bulk reads of a drawing are made.
+enum class bulk_reads {
+  here_for_now,  // on the caller's thread, for the first read_alone_buffers
+  here,          // on the caller's thread for good: not a regular file
+  ahead,         // by the thread, ahead of the walk
+  paused,        // the thread's last read failed; it resumes with bulk reads
+};
 
 struct drawing_file {
+  drawing_file();
+  ~drawing_file();  // ends the thread; the file must have been closed
+  drawing_file(const drawing_file&) = delete;
+  drawing_file& operator=(const drawing_file&) = delete;
+
   const host_services* host = nullptr;
   int handle = -1;
   // The failure of the latest open or record read that failed.
   host_failure last_failure;
-  // The read-ahead area, made at the first open and kept for the next.
+  // The read-ahead area, made at the first open and kept for the next: the
+  // ring of read_ahead_buffers buffers of buffer_size bytes each.
   std::unique_ptr<unsigned char[]> area;
   unsigned long area_size = 0;
+  unsigned long buffer_size;
   unsigned long ahead_size;
   unsigned long start;  // unread bytes are ahead[start, end)
   unsigned long end;
@@ -39,15 +69,22 @@ struct drawing_file {
   unsigned long long bulk_resumes_at;     // no bulk reads before this offset
   unsigned char staged[max_record_read];  // what came of a read that then failed
   unsigned staged_count;
-  unsigned char* ahead;
+  unsigned whole_reads;      // bulk reads so far that filled the buffer
+  unsigned char* ahead;      // the buffer the caller reads from
+  unsigned long prefetched;  // ahead[0, prefetched) has been asked for
+  bulk_reads bulk;
+  std::unique_ptr<read_ahead_thread> reader;
 };
 
 // Opens the file through host, to be read ahead in bulk reads of read_ahead
 // bytes (at most max_read_ahead; 0 for the largest): tests make it small to
 // put buffer boundaries inside records. Returns 1, or 0 with the failure in
-// f->last_failure.
+// f->last_failure. No thread runs until read_alone_buffers bulk reads have
+// filled the buffer.
 int drawing_open(drawing_file* f, const host_services* host, const char* name,
                  unsigned long read_ahead = default_read_ahead);
+// Ends the reading ahead, once a read under way has returned, and closes
+// the file.
 void drawing_close(drawing_file* f);
 
 enum class fetch_result {
@@ -100,6 +137,26 @@ inline const unsigned char* drawing_buffered(const drawing_file* f) {
 }
 inline void drawing_consume(drawing_file* f, unsigned long n) {
   f->start += n;
+}
+
+// How far past where it stands in the buffer a walk asks for the bytes
+// (drawing_prefetch): the system's copy filled the buffer, on another
+// processor when the file is read ahead, and a walk that finds each record
+// from the one before would otherwise wait for each cache line in turn.
+constexpr unsigned long prefetch_distance = 4096;
+constexpr unsigned long cache_line_size = 64;
+
+// Asks the processor to bring the buffered bytes up to prefetch_distance
+// past offset into its cache, each line once; this changes nothing that is
+// read. offset counts from drawing_buffered().
+inline void drawing_prefetch(drawing_file* f, unsigned long offset) {
+  unsigned long until = f->start + offset + prefetch_distance;
+  if (until > f->end) until = f->end;
+  for (; f->prefetched < until; f->prefetched += cache_line_size) {
+#if defined(__GNUC__)
+    __builtin_prefetch(f->ahead + f->prefetched);
+#endif
+  }
 }
 
 #endif  // TARVELD_DRAWING_FILE_H

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "drawing/drawing_blocks.h"
 #include "drawing/guarded_read.h"
 #include "fake_host.h"
@@ -174,6 +177,147 @@ TEST_F(ForwardRead, GivenUpReadLeavesTheNextReadWhereItBegan) {
     EXPECT_EQ(guarded(bytes, 4), 0) << ahead;  // 12..15 meets the bad byte
     EXPECT_EQ(last_, read_outcome::given_up);
   }
+}
+
+// Read ahead on a thread of its own, a regular file gets the same read calls
+// as when it is read on the walk's thread alone, only sooner: the same bulk
+// reads, the thread's failed one silent, the record's own reads after it.
+// Read to its end record by record, the file shows the same bytes, the same
+// questions and the same calls to the host either way.
+struct beside_case {
+  const char* name;
+  unsigned long long bad_from, bad_to;
+  int times;  // failures of each read that touches the bad bytes, then healed
+  const char* keys;
+  unsigned long ahead;
+};
+
+struct read_record {
+  std::string bytes;  // every record's bytes, as the reads left them
+  std::string shown;  // standard output: the questions
+  std::vector<unsigned long> read_sizes;
+  std::vector<failed_read> failed;
+  int given_up = 0;
+  int reads_elsewhere = 0;
+};
+
+read_record read_to_the_end(const beside_case& c, bool beside) {
+  read_record r;
+  output_capture out;
+  operator_console console;
+  console.host = install_fake_host();
+  console.out = out.file();
+  std::string bytes;
+  for (int i = 0; i < 3000; i++) bytes.push_back(static_cast<char>(i * 7 + i / 251));
+  fake.files["E"] = bytes;
+  fake.regular_files = beside;
+  if (c.times != 0) {
+    fake.faults = {
+        {"E", c.bad_from, c.bad_to, c.times, host_error_code(failure_cause::device_error)}};
+  }
+  fake.keys = c.keys;
+  drawing_file f;
+  EXPECT_TRUE(drawing_open(&f, console.host, "E", c.ahead));
+  unsigned char record[21] = {};
+  for (int n = 0; !drawing_drained(&f) && n < 1000; n++) {
+    read_outcome o = guarded_read(&console, &f, record, sizeof record);
+    if (o == read_outcome::given_up) r.given_up++;
+    r.bytes.append(reinterpret_cast<const char*>(record), sizeof record);
+  }
+  EXPECT_TRUE(drawing_drained(&f));
+  drawing_close(&f);
+  EXPECT_EQ(fake.reads_of_closed_handles, 0);
+  EXPECT_EQ(fake.open_handles, 0);
+  r.shown = out.take();
+  r.read_sizes = fake.read_sizes;
+  r.failed = fake.failed_reads;
+  r.reads_elsewhere = fake.reads_on_other_threads;
+  return r;
+}
+
+class ReadBeside : public ::testing::TestWithParam<beside_case> {};
+
+TEST_P(ReadBeside, MakesTheSameReadsSooner) {
+  const beside_case& c = GetParam();
+  read_record alone = read_to_the_end(c, false);
+  read_record beside = read_to_the_end(c, true);
+  EXPECT_EQ(beside.bytes, alone.bytes);
+  EXPECT_EQ(beside.shown, alone.shown);
+  EXPECT_EQ(beside.given_up, alone.given_up);
+  EXPECT_EQ(beside.read_sizes, alone.read_sizes);
+  ASSERT_EQ(beside.failed.size(), alone.failed.size());
+  for (size_t i = 0; i < alone.failed.size(); i++) {
+    EXPECT_EQ(beside.failed[i].from, alone.failed[i].from) << i;
+    EXPECT_EQ(beside.failed[i].count, alone.failed[i].count) << i;
+  }
+  if (c.times != 0) {
+    EXPECT_FALSE(alone.failed.empty()) << "the bad bytes were never read";
+  }
+  EXPECT_EQ(alone.reads_elsewhere, 0);
+  EXPECT_GT(beside.reads_elsewhere, 0) << "no read was made ahead";
+  if (c.times != 0 && !beside.failed.empty()) {
+    EXPECT_TRUE(beside.failed[0].elsewhere) << "the thread did not meet the bad bytes first";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReadBeside,
+    ::testing::Values(beside_case{"sound", 0, 0, 0, "", 64},
+                      // The thread's bulk read fails alone: the record's own read heals.
+                      beside_case{"healed_unasked", 1000, 1001, 1, "", 16},
+                      beside_case{"asked_and_retried", 1000, 1001, 3, "Y", 16},
+                      beside_case{"asked_and_given_up", 1000, 1001, 2, "N", 16},
+                      // A record longer than the read-ahead, and bad bytes at a buffer's edge.
+                      beside_case{"small_read_ahead", 1040, 1041, 2, "N", 7},
+                      beside_case{"end_of_file", 2990, 3000, 2, "YN", 16}),
+    [](const ::testing::TestParamInfo<beside_case>& param) {
+      return std::string(param.param.name);
+    });
+
+// Closing the file ends the thread's reading; the next open starts afresh,
+// from the file's first byte, with a thread of its own.
+TEST_F(ForwardRead, ReopenedWhileReadingAheadStartsAfresh) {
+  std::string bytes;
+  for (int i = 0; i < 5000; i++) bytes.push_back(static_cast<char>(i % 253));
+  fake.files["D"] = bytes;
+  fake.regular_files = true;
+  for (int round = 0; round < 3; round++) {
+    reopen(4);
+    unsigned char record[12];
+    // Part of the file, then all of it: the thread is reading ahead both times.
+    int records = round == 1 ? 400 : 20;
+    for (int r = 0; r < records; r++) {
+      ASSERT_EQ(guarded(record, 12), 1);
+      ASSERT_EQ(last_, read_outcome::read);
+      for (int i = 0; i < 12; i++) ASSERT_EQ(record[i], (12 * r + i) % 253) << round << " " << r;
+    }
+  }
+  drawing_close(&f_);
+  EXPECT_GT(fake.reads_on_other_threads, 0);
+  EXPECT_EQ(fake.reads_of_closed_handles, 0);
+  EXPECT_EQ(fake.open_handles, 0);
+  ASSERT_TRUE(drawing_open(&f_, console.host, "D"));
+}
+
+// A read that hands over less than asked, as a pipe's does, is not the end
+// of the file: the record is gathered from the reads that follow.
+TEST_F(ForwardRead, ShortReadsBeforeTheEndAreGatheredIntoRecords) {
+  for (unsigned long limit : {1ul, 5ul, 13ul}) {
+    for (unsigned long ahead : {default_read_ahead, 13ul}) {
+      reopen(ahead);
+      fake.transfer_limit = limit;
+      unsigned char record[24];
+      for (int r = 0; r < 10; r++) {
+        ASSERT_EQ(guarded(record, 24), 1);
+        ASSERT_EQ(last_, read_outcome::read) << limit << " " << ahead << " " << r;
+        for (int i = 0; i < 24; i++) ASSERT_EQ(record[i], 24 * r + i) << limit << " " << ahead;
+      }
+      ASSERT_EQ(guarded(record, 24), 1);
+      EXPECT_EQ(last_, read_outcome::at_end);
+      EXPECT_EQ(fake.reads_failed, 0);
+    }
+  }
+  EXPECT_EQ(out.take(), "");
 }
 
 TEST_F(ForwardRead, OtherKeysAskAgainUntilAnAnswer) {

@@ -22,9 +22,21 @@ void add_placements(legacy_scan* scan, const unsigned char* record, std::uint32_
   if (slot < slot_capacity) scan->slots.slot_qty[slot] += n;
 }
 
+// Below this many records a run is counted record by record: the tallies
+// cost 6.4 KB to clear and 400 sums to fold, whatever the run.
+constexpr unsigned long tallied_run = 256;
+
 // Counts n whole records straight from the read-ahead buffer. Four tallies
 // keep runs of one slot from waiting on each other's increments.
 void count_buffered_records(slot_table_t* slots, const unsigned char* at, unsigned long n) {
+  slots->placement_total += static_cast<std::uint32_t>(n);
+  if (n < tallied_run) {
+    for (unsigned long i = 0; i < n; i++, at += placement_record_size) {
+      unsigned s = placement_slot(at);
+      if (s < slot_capacity) slots->slot_qty[s]++;
+    }
+    return;
+  }
   std::uint32_t tally[4][slot_capacity + 1];
   std::memset(tally, 0, sizeof tally);
   unsigned long i = 0;
@@ -44,7 +56,6 @@ void count_buffered_records(slot_table_t* slots, const unsigned char* at, unsign
   for (int s = 0; s < slot_capacity; s++) {
     slots->slot_qty[s] += tally[0][s] + tally[1][s] + tally[2][s] + tally[3][s];
   }
-  slots->placement_total += static_cast<std::uint32_t>(n);
 }
 
 // What became of a group's placement records.
@@ -98,13 +109,63 @@ void take_definition(legacy_scan* scan, const unsigned char* definition) {
   }
 }
 
+// The chain of slots whose name keys fall in one bucket: the key's top bits
+// after a multiplication that spreads every bit of the name over them.
+unsigned name_bucket(std::uint64_t key) {
+  return static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> (64 - name_bucket_bits));
+}
+
+void chain_slot(legacy_scan* scan, unsigned s) {
+  std::uint16_t* head = &scan->name_chain_head[name_bucket(scan->slot_keys[s])];
+  scan->name_chain_next[s] = *head;
+  *head = static_cast<std::uint16_t>(s);
+}
+
+void unchain_slot(legacy_scan* scan, unsigned s, unsigned bucket) {
+  std::uint16_t* link = &scan->name_chain_head[bucket];
+  while (*link != s) link = &scan->name_chain_next[*link];
+  *link = scan->name_chain_next[s];
+}
+
+// The bytes an entity takes with what follows it.
+unsigned long entity_extent(const unsigned char* e) {
+  unsigned kind = entity_kind(e);
+  unsigned long trailing = kind == kind_trailing_data ? entity_trailing_length(e) : 0;
+  unsigned long items =
+      kind - kind_items_first <= kind_items_last - kind_items_first ? entity_item_count(e) : 0;
+  return entity_record_size + trailing + item_size * items;
+}
+
+// Steps over whole entities, at most *left, among the available bytes at at.
+// Returns the bytes stepped over, with the offset of the last entity record
+// in *last; *left keeps the entities still to read.
+unsigned long skip_whole_entities(drawing_file* f, const unsigned char* at, unsigned long available,
+                                  int* left, unsigned long* last) {
+  unsigned long used = 0;
+  int n = *left;
+  while (n > 0 && available - used >= entity_record_size) {
+    drawing_prefetch(f, used);
+    unsigned long extent = entity_extent(at + used);
+    if (extent > available - used) break;
+    *last = used;
+    used += extent;
+    n--;
+  }
+  *left = n;
+  return used;
+}
+
 }  // namespace
 
 void start_scan(legacy_scan* scan) {
   std::memset(scan->group_buffer, 0, sizeof scan->group_buffer);
   std::memset(scan->record_buffer, 0, sizeof scan->record_buffer);
   std::memset(scan->definition_buffer, 0, sizeof scan->definition_buffer);
-  for (int s = 0; s < slot_capacity; s++) scan->slot_keys[s] = name_key(scan->slots.slot_names[s]);
+  std::memset(scan->name_chain_head, 0, sizeof scan->name_chain_head);
+  for (unsigned s = 0; s < slot_capacity; s++) {
+    scan->slot_keys[s] = name_key(scan->slots.slot_names[s]);
+    if (s != 0 && scan->slot_keys[s] != 0) chain_slot(scan, s);
+  }
 }
 
 walk_result walk_placements(legacy_scan* scan, drawing_file* f, int group_count) {
@@ -163,15 +224,23 @@ void assign_slot_name(legacy_scan* scan, unsigned s, const unsigned char* name) 
   if (s >= slot_capacity) return;
   const char* wanted = reinterpret_cast<const char*>(name);
   std::uint64_t key = name_key(wanted);
-  for (unsigned i = 1; i < slot_capacity; i++) {
-    if (scan->slot_keys[i] == key && i != s) {
-      scan->slots.slot_qty[i] += scan->slots.slot_qty[s];
-      scan->slots.slot_qty[s] = 0;
-      return;
-    }
+  // The first slot from 1 upward, s aside, whose name matches: every slot
+  // whose key hashes alike is on one chain, in no order.
+  unsigned found = 0;
+  for (unsigned i = scan->name_chain_head[name_bucket(key)]; i != 0; i = scan->name_chain_next[i]) {
+    if (scan->slot_keys[i] == key && i != s && (found == 0 || i < found)) found = i;
+  }
+  if (found != 0) {
+    scan->slots.slot_qty[found] += scan->slots.slot_qty[s];
+    scan->slots.slot_qty[s] = 0;
+    return;
   }
   copy_name(scan->slots.slot_names[s], wanted);
+  std::uint64_t old_key = scan->slot_keys[s];
   scan->slot_keys[s] = key;
+  if (s == 0 || (old_key != 0 && name_bucket(old_key) == name_bucket(key))) return;
+  if (old_key != 0) unchain_slot(scan, s, name_bucket(old_key));
+  chain_slot(scan, s);
 }
 
 entities_result walk_entities(legacy_scan* scan, drawing_file* f, unsigned char* definition) {
@@ -179,8 +248,27 @@ entities_result walk_entities(legacy_scan* scan, drawing_file* f, unsigned char*
   clear_definition_entity_count(definition);
   unsigned char entity[entity_record_size] = {};
   entities_result result = entities_result::read;
-  for (int e = 1; e <= count; e++) {
+  int left = count;
+  while (left > 0) {
+    // Whole entities in the buffer are passed over where they lie; an entity
+    // that the buffer cuts, or that follows a failure, is read as its own
+    // records.
+    unsigned long available = drawing_available(f);
+    if (available >= entity_record_size) {
+      const unsigned char* at = drawing_buffered(f);
+      int before = left;
+      unsigned long last = 0;
+      unsigned long used = skip_whole_entities(f, at, available, &left, &last);
+      if (left < before) {
+        // A record that the end of the file cuts short keeps the bytes of the
+        // last one read.
+        std::memcpy(entity, at + last, entity_record_size);
+        drawing_consume(f, used);
+        continue;
+      }
+    }
     if (drawing_drained(f)) return result;  // the rest reads nothing and changes nothing
+    left--;
     if (guarded_read(scan->console, f, entity, entity_record_size) == read_outcome::given_up) {
       return entities_result::entity_given_up;
     }

@@ -17,6 +17,9 @@
 // Slot numbers run from 0 to 399.
 constexpr int slot_capacity = 400;
 
+// The chains of the slot-name search: 1024, for at most 399 names.
+constexpr unsigned name_bucket_bits = 10;
+
 // Placement counts and names per object slot. Counts are 32 bits wide: 32767
 // groups of 32767 placements fit, so no count ever wraps.
 struct slot_table_t {
@@ -38,6 +41,11 @@ struct legacy_scan {
   // The key of each slot's name (see name_key), kept beside slot_names for
   // the search of assign_slot_name: a drawing may define thousands of objects.
   std::uint64_t slot_keys[slot_capacity] = {};
+  // The slots 1 to 399 that bear a name, chained by a hash of their keys
+  // (first slot, then the next of each; 0 ends a chain, as slot 0 is never
+  // on one), so that the search looks at the few slots of one chain.
+  std::uint16_t name_chain_head[1u << name_bucket_bits] = {};
+  std::uint16_t name_chain_next[slot_capacity] = {};
   // With -O: write each definition's name, followed by a line "0", to out.
   bool dump_names_only = false;
   std::FILE* out = nullptr;

@@ -27,14 +27,21 @@ class Scan : public ::testing::Test {
   // A fresh run, as at program start; the fake host keeps its files.
   void reset_program_state() { run_.reset(new bill_run({fake_host(), out_.file()})); }
 
-  // Scans the drawing as the file PLAN.DWG; returns standard output.
+  // Scans the drawing as the file PLAN.DWG; returns standard output. With
+  // read_beside, the fake's files are regular files: past its first
+  // read_alone_buffers read-aheads, a drawing is read ahead on a thread,
+  // which must have ended before the file was closed.
   std::string scan(const std::string& drawing, bool dump = false) {
     fake.files["PLAN.DWG"] = drawing;
+    fake.regular_files = read_beside;
     run_->options.dump_names_only = dump;
     run_->env.read_ahead = read_ahead_size;
     status_ = scan_drawing(run_.get(), "PLAN.DWG");
+    EXPECT_EQ(fake.reads_of_closed_handles, 0);
     return out_.take_new();
   }
+  // Whether the last scan read ahead on a thread.
+  bool read_ahead_elsewhere() const { return fake.reads_on_other_threads > 0; }
   slot_table_t& slot_table() { return run_->scan.slots; }
   std::string name_of(int slot) {
     return std::string(slot_table().slot_names[slot], strnlen(slot_table().slot_names[slot], 8));
@@ -43,8 +50,17 @@ class Scan : public ::testing::Test {
   output_capture out_;
   std::unique_ptr<bill_run> run_;
   unsigned long read_ahead_size = default_read_ahead;
+  bool read_beside = false;
   exit_status status_ = exit_completed;
 };
+
+// The ways the drawing is read: on the walk's thread alone, or ahead of the
+// walk on a thread of its own.
+const bool both_readers[] = {false, true};
+
+std::string reader_name(bool beside) {
+  return beside ? " read beside" : "";
+}
 
 // What a failed read of the drawing asks, with the host's own text for a
 // device failure ("Input/output error" on POSIX).
@@ -145,6 +161,32 @@ TEST_F(Scan, SlotZeroIsNamedButNeverFound) {
   EXPECT_EQ(slot_table().slot_qty[0], 0u);
 }
 
+// Thousands of definitions over every slot, with more names than slots and
+// the same names in other cases: the slots' names and quantities move and
+// gather as the literal walk, which searches every slot in turn, has them.
+TEST_F(Scan, SlotNamesMoveAndGatherAsTheLiteralWalkHasThem) {
+  drawing_plan plan{"P", {{}}, {}};
+  unsigned pick = 7;
+  auto next = [&pick](unsigned bound) {
+    pick = pick * 1103515245u + 12345u;
+    return (pick >> 8) % bound;
+  };
+  for (int p = 0; p < 3000; p++) plan.groups[0].push_back(next(402));
+  for (int d = 0; d < 6000; d++) {
+    unsigned n = next(600);
+    std::string name = (n % 3 == 0 ? "n" : "N") + std::to_string(n);
+    if (n % 97 == 0) name.clear();
+    plan.definitions.push_back({name, next(402), {}});
+  }
+  std::string drawing = build_drawing(plan);
+  reference_result want = reference_scan(drawing, false);
+  ASSERT_TRUE(want.finished);
+  scan(drawing);
+  EXPECT_EQ(0, std::memcmp(slot_table().slot_qty, want.slot_qty, sizeof want.slot_qty));
+  EXPECT_EQ(0, std::memcmp(slot_table().slot_names, want.slot_names, sizeof want.slot_names));
+  EXPECT_EQ(slot_table().placement_total, want.placement_total);
+}
+
 TEST_F(Scan, QuantitiesDoNotWrap) {
   drawing_plan plan{"P",
                     {std::vector<unsigned>(300, 8), std::vector<unsigned>(200, 9),
@@ -189,10 +231,16 @@ TEST_F(Scan, ReadsNothingPastTheLastRecord) {
   fake.faults.push_back(
       {"PLAN.DWG", 366, 1u << 30, -1, host_error_code(failure_cause::device_error)});
   for (unsigned long ahead : {default_read_ahead, 64ul, 1ul}) {
-    reset_program_state();
-    read_ahead_size = ahead;
-    EXPECT_EQ(scan(drawing, true), "DESK\n0\nLAMP\n0\n") << ahead;
-    EXPECT_EQ(status_, exit_completed);
+    for (bool beside : both_readers) {
+      reset_program_state();
+      read_ahead_size = ahead;
+      read_beside = beside;
+      EXPECT_EQ(scan(drawing, true), "DESK\n0\nLAMP\n0\n") << ahead << reader_name(beside);
+      EXPECT_EQ(status_, exit_completed);
+      if (beside && ahead == 1) {
+        EXPECT_TRUE(read_ahead_elsewhere());
+      }
+    }
   }
 }
 
@@ -269,17 +317,54 @@ TEST_F(Scan, EveryTruncationMatchesTheLiteralWalk) {
         reference_result want = reference_scan(drawing, dump);
         ASSERT_TRUE(want.finished);
         for (unsigned long ahead : {default_read_ahead, 13ul, 1ul}) {
+          for (bool beside : both_readers) {
+            reset_program_state();
+            read_ahead_size = ahead;
+            read_beside = beside;
+            std::string out = scan(drawing, dump);
+            SCOPED_TRACE("cut " + std::to_string(cut) + " ahead " + std::to_string(ahead) +
+                         reader_name(beside));
+            if (beside && ahead == 1 && cut > drawing_header_size) {
+              EXPECT_TRUE(read_ahead_elsewhere());
+            }
+            if (dump) {
+              EXPECT_EQ(out, want.dump);
+            } else {
+              EXPECT_EQ(slot_table().placement_total, want.placement_total);
+              EXPECT_EQ(0, std::memcmp(slot_table().slot_qty, want.slot_qty, sizeof want.slot_qty));
+              EXPECT_EQ(
+                  0, std::memcmp(slot_table().slot_names, want.slot_names, sizeof want.slot_names));
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Reads that hand over a few bytes at a time, as a pipe's do, end nothing:
+// the walks come to what the literal walk comes to.
+TEST_F(Scan, ShortReadsMatchTheLiteralWalk) {
+  for (const std::string& drawing : {build_drawing({"PLAN",
+                                                    {{1, 2, 2}, std::vector<unsigned>(700, 3)},
+                                                    {{"DESK", 1, {{7, 5, 0}, {14, 0, 3}}},
+                                                     {"LAMP", 3, {{13, 0, 2}, {7, 0, 0}}}}}),
+                                     odd_counts_drawing()}) {
+    for (bool dump : {false, true}) {
+      reference_result want = reference_scan(drawing, dump);
+      for (unsigned long limit : {1ul, 7ul, 4000ul}) {
+        for (unsigned long ahead : {default_read_ahead, 13ul}) {
+          SCOPED_TRACE("limit " + std::to_string(limit) + " ahead " + std::to_string(ahead));
           reset_program_state();
           read_ahead_size = ahead;
+          fake.transfer_limit = limit;
           std::string out = scan(drawing, dump);
-          SCOPED_TRACE("cut " + std::to_string(cut) + " ahead " + std::to_string(ahead));
+          EXPECT_EQ(status_, exit_completed);
           if (dump) {
             EXPECT_EQ(out, want.dump);
           } else {
             EXPECT_EQ(slot_table().placement_total, want.placement_total);
             EXPECT_EQ(0, std::memcmp(slot_table().slot_qty, want.slot_qty, sizeof want.slot_qty));
-            EXPECT_EQ(
-                0, std::memcmp(slot_table().slot_names, want.slot_names, sizeof want.slot_names));
           }
         }
       }
@@ -318,22 +403,30 @@ TEST_P(GivenUpRead, HasTheEffectOfItsRecordType) {
   const std::string prompt = device_question();
   for (unsigned long ahead : {default_read_ahead, 1ul}) {
     for (bool dump : {true, false}) {
-      reset_program_state();
-      read_ahead_size = ahead;
-      fake.faults = {
-          {"PLAN.DWG", c.offset, c.offset + 1, -1, host_error_code(failure_cause::device_error)}};
-      fake.keys = "N";
-      fake.next_key = 0;
-      std::string out = scan(drawing, dump);
-      EXPECT_EQ(status_, exit_reads_given_up);
-      EXPECT_EQ(fake.open_handles, 0);
-      EXPECT_EQ(occurrences(out, prompt), c.questions) << out;
-      if (dump) {
-        for (size_t at; (at = out.find(prompt)) != std::string::npos;) out.erase(at, prompt.size());
-        EXPECT_EQ(out, c.dump);
-      } else {
-        EXPECT_EQ(slot_table().placement_total, c.total);
-        EXPECT_NE(out.find(report_heading), std::string::npos);
+      for (bool beside : both_readers) {
+        SCOPED_TRACE("ahead " + std::to_string(ahead) + (dump ? " -O" : "") + reader_name(beside));
+        reset_program_state();
+        read_ahead_size = ahead;
+        read_beside = beside;
+        fake.faults = {
+            {"PLAN.DWG", c.offset, c.offset + 1, -1, host_error_code(failure_cause::device_error)}};
+        fake.keys = "N";
+        fake.next_key = 0;
+        std::string out = scan(drawing, dump);
+        EXPECT_EQ(status_, exit_reads_given_up);
+        EXPECT_EQ(fake.open_handles, 0);
+        if (beside && ahead == 1) {
+          EXPECT_TRUE(read_ahead_elsewhere());
+        }
+        EXPECT_EQ(occurrences(out, prompt), c.questions) << out;
+        if (dump) {
+          for (size_t at; (at = out.find(prompt)) != std::string::npos;)
+            out.erase(at, prompt.size());
+          EXPECT_EQ(out, c.dump);
+        } else {
+          EXPECT_EQ(slot_table().placement_total, c.total);
+          EXPECT_NE(out.find(report_heading), std::string::npos);
+        }
       }
     }
   }
@@ -349,14 +442,18 @@ TEST_F(Scan, GivenUpReadResumesWhereItBeganWhateverTheReadAhead) {
   const std::string prompt = device_question();
   const std::string filler(9, '\xA5');
   for (unsigned long ahead : {default_read_ahead, 1ul, 13ul, 25ul, 40ul}) {
-    reset_program_state();
-    read_ahead_size = ahead;
-    fake.faults = {{"PLAN.DWG", 276, 277, -1, host_error_code(failure_cause::device_error)}};
-    fake.keys = "NNNNN";
-    fake.next_key = 0;
-    EXPECT_EQ(scan(drawing, true), "A\n0\n" + prompt + filler + "\n0\n" + filler + "\n0\n" + prompt)
-        << ahead;
-    EXPECT_EQ(status_, exit_reads_given_up);
+    for (bool beside : both_readers) {
+      reset_program_state();
+      read_ahead_size = ahead;
+      read_beside = beside;
+      fake.faults = {{"PLAN.DWG", 276, 277, -1, host_error_code(failure_cause::device_error)}};
+      fake.keys = "NNNNN";
+      fake.next_key = 0;
+      EXPECT_EQ(scan(drawing, true),
+                "A\n0\n" + prompt + filler + "\n0\n" + filler + "\n0\n" + prompt)
+          << ahead << reader_name(beside);
+      EXPECT_EQ(status_, exit_reads_given_up);
+    }
   }
 }
 

@@ -51,6 +51,12 @@ struct host_services {
   // Makes the stream carry its bytes as they are: no line feed becomes CR LF
   // (Windows text streams do that). Nothing to do where streams never do.
   void (*binary_output)(std::FILE* stream);
+  // 1 when every read of the handle ends by itself, as a regular file's
+  // does, so that a read may be made on another thread while the caller goes
+  // on and be waited for before the handle is closed. 0 for a pipe, a FIFO,
+  // a terminal or a socket, whose read may wait for a writer without end,
+  // and whenever it cannot tell.
+  int (*is_regular_file)(int handle);
 };
 
 // The real services of this platform.

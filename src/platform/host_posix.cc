@@ -51,6 +51,11 @@ void posix_close(int handle) {
   ::close(handle);
 }
 
+int posix_is_regular_file(int handle) {
+  struct stat st;
+  return ::fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // The terminal's settings while a key is awaited, and whether they are in
 // force: program-wide because a signal handler must put them back.
 struct termios saved_terminal;
@@ -235,7 +240,7 @@ void posix_binary_output(std::FILE*) {}
 
 const host_services posix_services = {
     posix_open_read,     posix_read,        posix_close,         posix_read_key,
-    posix_write_console, posix_echo_prompt, posix_binary_output,
+    posix_write_console, posix_echo_prompt, posix_binary_output, posix_is_regular_file,
 };
 
 struct reason_entry {

@@ -111,6 +111,11 @@ void win32_close(int handle) {
   open_files[handle].in_use = 0;
 }
 
+// A disk file; pipes, consoles and other character devices may wait.
+int win32_is_regular_file(int handle) {
+  return valid_handle(handle) && GetFileType(open_files[handle].handle) == FILE_TYPE_DISK;
+}
+
 int is_console(HANDLE h) {
   DWORD mode;
   return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
@@ -214,7 +219,7 @@ void win32_binary_output(std::FILE* stream) {
 
 const host_services win32_services = {
     win32_open_read,     win32_read,        win32_close,         win32_read_key,
-    win32_write_console, win32_echo_prompt, win32_binary_output,
+    win32_write_console, win32_echo_prompt, win32_binary_output, win32_is_regular_file,
 };
 
 // The system's messages end in a period and a line break; the classic texts

@@ -1,0 +1,15 @@
+// Threads that the program runs beside its own.
+#ifndef TARVELD_THREAD_H
+#define TARVELD_THREAD_H
+
+#include <functional>
+#include <thread>
+
+// Runs body on a new thread to which no signal is delivered, so that the
+// handlers that put the terminal back run on the thread that changed it, as
+// they would with no other thread. Returns a thread that is not joinable when
+// the system starts none (a limit on threads): the caller then does the work
+// itself.
+std::thread start_quiet_thread(std::function<void()> body);
+
+#endif  // TARVELD_THREAD_H
