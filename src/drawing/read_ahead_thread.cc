@@ -37,7 +37,7 @@ int read_ahead_thread::start(const host_services* host, int handle, unsigned cha
   taken_.store(0);
   paused_.store(false);
   quit_.store(false);
-  thread_ = start_quiet_thread([this] { serve(); });
+  thread_ = start_quiet_thread(serve_reads, this);
   return thread_.joinable() ? 1 : 0;
 }
 

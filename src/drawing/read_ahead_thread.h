@@ -57,6 +57,8 @@ class read_ahead_thread {
 
  private:
   void serve();
+  // The thread's body: serve() of the reader it is given.
+  static void serve_reads(void* reader) { static_cast<read_ahead_thread*>(reader)->serve(); }
   template <class ready_test>
   void wait_until(std::atomic<bool>* sleeps, std::condition_variable* wakes, bool spin,
                   ready_test ready);

@@ -28,7 +28,7 @@ unsigned number_at(const unsigned char* name, std::size_t n, std::size_t from) {
 }
 
 struct named_page {
-  const char* name;
+  char name[12];
   unsigned code_page;
 };
 

@@ -2,7 +2,6 @@
 #ifndef TARVELD_THREAD_H
 #define TARVELD_THREAD_H
 
-#include <functional>
 #include <thread>
 
 // Runs body on a new thread to which no signal is delivered, so that the
@@ -10,6 +9,6 @@
 // they would with no other thread. Returns a thread that is not joinable when
 // the system starts none (a limit on threads): the caller then does the work
 // itself.
-std::thread start_quiet_thread(std::function<void()> body);
+std::thread start_quiet_thread(void (*body)(void* argument), void* argument);
 
 #endif  // TARVELD_THREAD_H

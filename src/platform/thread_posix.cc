@@ -9,13 +9,13 @@
 
 // A new thread inherits the signal mask of the thread that starts it: every
 // signal is blocked for as long as it takes to start one.
-std::thread start_quiet_thread(std::function<void()> body) {
+std::thread start_quiet_thread(void (*body)(void* argument), void* argument) {
   sigset_t all, kept;
   sigfillset(&all);
   ::pthread_sigmask(SIG_BLOCK, &all, &kept);
   std::thread started;
   try {
-    started = std::thread(std::move(body));
+    started = std::thread(body, argument);
   } catch (const std::system_error&) {
     // Not joinable: the caller reads on its own thread.
   }

@@ -5,9 +5,9 @@
 
 #include "platform/thread.h"
 
-std::thread start_quiet_thread(std::function<void()> body) {
+std::thread start_quiet_thread(void (*body)(void* argument), void* argument) {
   try {
-    return std::thread(std::move(body));
+    return std::thread(body, argument);
   } catch (const std::system_error&) {
     return std::thread();
   }
