@@ -10,7 +10,8 @@
 #   groups       32767 groups of one placement each (under 1 MB)
 #   plan.dxf     about BYTES of an R12 ASCII DXF drawing of INSERTs (15
 #                million at 1 GiB), written by mkdxf
-#   plan-bin.dxf the same content as a binary DXF drawing
+#   plan-bin.dxf the same content as a binary DXF drawing, which must take no
+#                longer than the ASCII one
 #
 # For each it runs tarveld and cat by turns, RUNS times each, from a warm
 # page cache, and prints their medians with min..max, the ratio of the
@@ -89,7 +90,7 @@ printf '%-14s %9s  %-26s %-26s %-15s %-5s %s\n' drawing MiB "tarveld ms, median 
   "cat ms, median (range)" "ratio (target)" walks "peak KiB (target)"
 missed=0
 for shape in placements.dwg:1.25:8192 entities.dwg:1.25:8192 items.dwg:2.0:8192 \
-  one-entity.dwg:1.6:8192 groups.dwg:1.6:8192 plan.dxf:4.0:16384 plan-bin.dxf:4.0:16384; do
+  one-entity.dwg:1.6:8192 groups.dwg:1.6:8192 plan.dxf:4.0:16384 plan-bin.dxf:ascii:16384; do
   IFS=: read -r drawing target peak_target <<<"$shape"
   cat "$drawing" > /dev/null  # into the page cache
   "$tool" "$drawing" -Cnone.dat > /dev/null
@@ -105,7 +106,14 @@ for shape in placements.dwg:1.25:8192 entities.dwg:1.25:8192 items.dwg:2.0:8192 
   ratio=$(echo "$t / $c" | bc -l)
   walks=$(echo "($t - $c) / $t * 100" | bc -l)
   verdict=ok
-  if [ "$(echo "$ratio > $target" | bc -l)" -eq 1 ] || [ "$peak" -gt "$peak_target" ]; then
+  # The binary drawing holds what the ASCII one does: it must be no slower.
+  if [ "$target" = ascii ]; then
+    slower=$(echo "$t > $ascii_ms" | bc -l)
+  else
+    slower=$(echo "$ratio > $target" | bc -l)
+  fi
+  [ "$drawing" = plan.dxf ] && ascii_ms=$t
+  if [ "$slower" -eq 1 ] || [ "$peak" -gt "$peak_target" ]; then
     verdict=MISSED
     missed=$((missed + 1))
   fi
