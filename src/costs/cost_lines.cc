@@ -48,6 +48,17 @@ void cost_stream_open(cost_stream* s, const host_services* host, int handle) {
   s->start = s->end = 0;
 }
 
+int open_cost_file(operator_console* console, const char* name, cost_stream* s) {
+  host_failure failure;
+  int handle = console->host->open_read(name, &failure);
+  if (handle < 0) {
+    report_io_failure(console, name, failure);
+    return 0;
+  }
+  cost_stream_open(s, console->host, handle);
+  return 1;
+}
+
 int read_cost_line(cost_stream* s, char* line) {
   int c;
   while ((c = peek(s)) >= 0 && is_blank(c)) s->start++;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "failure/prompt.h"
 #include "platform/host.h"
 
 constexpr int cost_line_max = 85;
@@ -20,6 +21,11 @@ struct cost_stream {
 };
 
 void cost_stream_open(cost_stream* s, const host_services* host, int handle);
+
+// Opens the named cost file into s. Returns 0 when it cannot be opened, after
+// showing the failure and asking the question, whose answer changes nothing:
+// there is no second attempt. The caller closes s->handle when done.
+int open_cost_file(operator_console* console, const char* name, cost_stream* s);
 
 // Reads the next line: skips all whitespace (blanks, tabs, line ends, VT, FF),
 // then takes up to 85 characters before the next line feed. Returns 0 when

@@ -58,15 +58,8 @@ double cost_value(const char* line, bool* out_of_range) {
 }
 
 int load_cost_file(operator_console* console, cost_table_t* table, const char* name) {
-  host_failure failure;
-  int handle = console->host->open_read(name, &failure);
-  if (handle < 0) {
-    // The answer changes nothing: there is no second attempt.
-    report_io_failure(console, name, failure);
-    return 0;
-  }
   cost_stream stream;
-  cost_stream_open(&stream, console->host, handle);
+  if (!open_cost_file(console, name, &stream)) return 0;
   char line[cost_line_max + 1];
   while (table->cost_count < cost_capacity) {
     if (!read_cost_line(&stream, line)) break;
@@ -76,7 +69,7 @@ int load_cost_file(operator_console* console, cost_table_t* table, const char* n
     table->cost_values[i] = read_cost_line(&stream, line) ? cost_value(line) : 0.0;
     table->cost_count++;
   }
-  console->host->close(handle);
+  console->host->close(stream.handle);
   return 1;
 }
 

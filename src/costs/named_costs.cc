@@ -26,14 +26,8 @@ void named_costs::add(std::string_view name, double unit_cost) {
 }
 
 int load_named_cost_file(operator_console* console, named_costs* costs, const char* name) {
-  host_failure failure;
-  int handle = console->host->open_read(name, &failure);
-  if (handle < 0) {
-    report_io_failure(console, name, failure);
-    return 0;
-  }
   cost_stream stream;
-  cost_stream_open(&stream, console->host, handle);
+  if (!open_cost_file(console, name, &stream)) return 0;
   skip_byte_order_mark(&stream);
   std::string item;
   char line[cost_line_max + 1];
@@ -42,6 +36,6 @@ int load_named_cost_file(operator_console* console, named_costs* costs, const ch
     // item at cost 0.
     costs->add(item, read_cost_line(&stream, line) ? cost_value(line) : 0.0);
   }
-  console->host->close(handle);
+  console->host->close(stream.handle);
   return 1;
 }
