@@ -1,13 +1,14 @@
 // The whole run, in-process, over a drawing, a cost file, a command line and
 // a schedule of failing reads and keys that the input gives (run_input.h).
-// Whatever the input, the run must end with a status from 0 to 5, leave no
+// Whatever the input, the run must end with a status from 0 to 6, leave no
 // handle open and answer every question it asked, and its exit status must
 // agree with what the operator answered. A run that gave nothing up must leave
 // exactly what the literal read-by-read walk leaves; where every bad byte of
 // the drawing fails for good, the literal walk with the same bad bytes and
 // keys must also ask the same questions, give up the same reads and end with
 // the same status, and a second run with another read-ahead size must write
-// the same bytes.
+// the same bytes. A drawing that is DXF by its head ends in 0, 2, 3, 5 or 6,
+// never 4; its counts are the DXF fuzzer's to check.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,8 @@
 
 #include "costs/cost_table.h"
 #include "drawing/drawing_file.h"
+#include "drawing/dxf_form.h"
+#include "drawing/records.h"
 #include "drawing/scan.h"
 #include "driver/command_line.h"
 #include "driver/run.h"
@@ -168,8 +171,17 @@ void check_against_literal(const run_input& in, const std::string& out, int stat
   }
 }
 
+// The program reads a drawing as DXF when its head says so: then no legacy
+// walk is made, and the literal walk has nothing to say.
+bool drawing_is_dxf(const run_input& in) {
+  std::size_t head = in.drawing.size() < drawing_header_size ? in.drawing.size()
+                                                             : std::size_t{drawing_header_size};
+  return dxf_form_of(reinterpret_cast<const unsigned char*>(in.drawing.data()), head) !=
+         dxf_form::none;
+}
+
 void check_run(const run_input& in, const std::string& out, int status, const slot_table_t& slots) {
-  if (status < 0 || status > 5) fail("exit status outside 0 to 5", in, status);
+  if (status < 0 || status > 6) fail("exit status outside 0 to 6", in, status);
   if (fake.open_handles != 0) fail("a file handle was left open", in, status);
   if (seen.question_pending) fail("a question was left without a key", in, status);
   if (seen.questions != seen.keys_read) fail("questions and keys read differ", in, status);
@@ -195,10 +207,17 @@ void check_run(const run_input& in, const std::string& out, int status, const sl
   if (gave_up != (seen.no_answers > 0)) {
     fail("the status disagrees with the operator's answers", in, status);
   }
+  bool dxf = drawing_is_dxf(in);
+  if (status == exit_unreadable_dxf && !dxf) fail("status 6 for a legacy drawing", in, status);
+  if (dxf && status == exit_reads_given_up) fail("status 4 for a DXF drawing", in, status);
   if (fake.reads_failed == 0 && !in.drawing_unopenable) {
-    if (status != exit_completed) fail("no read failed, yet the run did not complete", in, status);
+    if (status != exit_completed && !(dxf && status == exit_unreadable_dxf)) {
+      fail("no read failed, yet the run did not complete", in, status);
+    }
     if (seen.questions != 0) fail("no read failed, yet a question was asked", in, status);
   }
+  // A DXF drawing has its own fuzzer, which checks its counts.
+  if (dxf) return;
   if (status == exit_completed) check_against_reference(in, out, status, slots);
   if (!in.drawing_unopenable && drawing_faults_are_lasting(in)) {
     check_against_literal(in, out, status, slots);

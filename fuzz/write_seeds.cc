@@ -176,6 +176,16 @@ void write_run_seeds(const std::string& dir) {
   in = base;
   in.faults = {{true, 10, 4, -1, 5}};
   put(in);
+  // A DXF drawing by its content, whole and with a bad byte in its middle.
+  in = base;
+  in.drawing =
+      "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  2\nDESK\n 70\n0\n  0\nINSERT\n  2\nCHAIR\n"
+      "  0\nENDBLK\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n  0\nINSERT\n  2\ndesk\n"
+      " 70\n2\n  0\nENDSEC\n  0\nEOF\n";
+  put(in);
+  in.faults = {{false, 60, 1, -1, 5}};
+  in.keys = "YN";
+  put(in);
 }
 
 // Each seed of the cost file fuzzer: 4 bytes of fault schedule, then the text.
