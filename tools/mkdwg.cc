@@ -301,14 +301,15 @@ void write_placements(std::FILE* out, unsigned long long bytes) {
   std::fprintf(stderr, "mkdwg: %llu placements\n", groups * 32767ull);
 }
 
-// 32767 definitions of entities of every kind that the reader treats apart.
-void write_entities(std::FILE* out, unsigned long long bytes) {
+// 32767 definitions of about bytes in all, of entities of average_entity
+// bytes each, which put_one appends (the entity record and its trailing part).
+template <class entity_writer>
+void write_definitions(std::FILE* out, unsigned long long bytes, unsigned long long average_entity,
+                       entity_writer put_one) {
   const unsigned definitions = 32767;
-  const unsigned long long average_entity = 18 + (4 * 127 + 3 * 510) / 10;
   unsigned long long per_definition = bytes / definitions / average_entity;
   if (per_definition < 1) per_definition = 1;
   if (per_definition > 32767) per_definition = 32767;
-  random_bits r{2};
   std::string chunk;
   put_header(chunk, "BENCH", 0, static_cast<int>(definitions));
   char name[16];
@@ -316,11 +317,7 @@ void write_entities(std::FILE* out, unsigned long long bytes) {
     std::snprintf(name, sizeof name, "OBJ%03u", d % 399);
     put_definition(chunk, name, static_cast<int>(per_definition), 1 + d % 399);
     for (unsigned long long e = 0; e < per_definition; e++) {
-      unsigned pick = r.next(10);
-      unsigned kind = pick < 4 ? 7 : pick < 7 ? 13 + r.next(3) : 1 + r.next(6);
-      unsigned trailing = r.next(256), items = r.next(256);
-      put_entity(chunk, kind, trailing, items);
-      put_filler(chunk, trailing_size(kind, trailing, items));
+      put_one(chunk);
       write_out(out, chunk, false);
     }
   }
@@ -328,28 +325,25 @@ void write_entities(std::FILE* out, unsigned long long bytes) {
   std::fprintf(stderr, "mkdwg: %u definitions of %llu entities\n", definitions, per_definition);
 }
 
+// 32767 definitions of entities of every kind that the reader treats apart.
+void write_entities(std::FILE* out, unsigned long long bytes) {
+  random_bits r{2};
+  write_definitions(out, bytes, 18 + (4 * 127 + 3 * 510) / 10, [&r](std::string& chunk) {
+    unsigned pick = r.next(10);
+    unsigned kind = pick < 4 ? 7 : pick < 7 ? 13 + r.next(3) : 1 + r.next(6);
+    unsigned trailing = r.next(256), items = r.next(256);
+    put_entity(chunk, kind, trailing, items);
+    put_filler(chunk, trailing_size(kind, trailing, items));
+  });
+}
+
 // 32767 definitions of the smallest entity that has items: the most entities
 // a byte, each stepped over on its own.
 void write_items(std::FILE* out, unsigned long long bytes) {
-  const unsigned definitions = 32767;
-  const unsigned long long entity_bytes = 18 + 4;
-  unsigned long long per_definition = bytes / definitions / entity_bytes;
-  if (per_definition < 1) per_definition = 1;
-  if (per_definition > 32767) per_definition = 32767;
-  std::string chunk;
-  put_header(chunk, "BENCH", 0, static_cast<int>(definitions));
-  char name[16];
-  for (unsigned d = 0; d < definitions; d++) {
-    std::snprintf(name, sizeof name, "OBJ%03u", d % 399);
-    put_definition(chunk, name, static_cast<int>(per_definition), 1 + d % 399);
-    for (unsigned long long e = 0; e < per_definition; e++) {
-      put_entity(chunk, 13, 0, 1);
-      put_filler(chunk, trailing_size(13, 0, 1));
-      write_out(out, chunk, false);
-    }
-  }
-  write_out(out, chunk, true);
-  std::fprintf(stderr, "mkdwg: %u definitions of %llu entities\n", definitions, per_definition);
+  write_definitions(out, bytes, 18 + 4, [](std::string& chunk) {
+    put_entity(chunk, 13, 0, 1);
+    put_filler(chunk, trailing_size(13, 0, 1));
+  });
 }
 
 // Groups of a single placement each, the most groups a byte, then the

@@ -1,12 +1,12 @@
 #include "drawing/dxf_names.h"
 
 #include "platform/codepage.h"
+#include "tarveld/utf8.h"
 
 namespace {
 
 // The first version whose text is UTF-8: AC1021.
 constexpr unsigned first_utf8_version = 1021;
-constexpr unsigned replacement_character = 0xFFFD;
 
 // The double-byte code pages of \M+n, for n from 1 to 5.
 const unsigned escape_code_pages[] = {code_page_japanese, code_page_traditional_chinese,
@@ -15,58 +15,19 @@ const unsigned escape_code_pages[] = {code_page_japanese, code_page_traditional_
 
 void append_code_point(unsigned cp, std::string* out) {
   if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = replacement_character;
-  if (cp < 0x80) {
-    out->push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
+  append_utf8(out, cp);
 }
 
-// The length of the valid UTF-8 sequence at p (at most n bytes), or 0.
-std::size_t utf8_sequence(const unsigned char* p, std::size_t n) {
-  unsigned char b = p[0];
-  if (b < 0x80) return 1;
-  std::size_t length;
-  unsigned char low = 0x80, high = 0xBF;  // the bounds of the second byte
-  if (b >= 0xC2 && b <= 0xDF) {
-    length = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3;
-    if (b == 0xE0) low = 0xA0;
-    if (b == 0xED) high = 0x9F;  // no surrogates
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4;
-    if (b == 0xF0) low = 0x90;
-    if (b == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (n < length || p[1] < low || p[1] > high) return 0;
-  for (std::size_t i = 2; i < length; i++) {
-    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
-  }
-  return length;
-}
-
-void append_utf8(const unsigned char* p, std::size_t n, std::string* out) {
+// Each byte that starts no well-formed sequence becomes one U+FFFD.
+void append_well_formed(const unsigned char* p, std::size_t n, std::string* out) {
   for (std::size_t i = 0; i < n;) {
-    std::size_t length = utf8_sequence(p + i, n - i);
-    if (length == 0) {
-      append_code_point(replacement_character, out);
+    utf8_sequence next = utf8_sequence_at(p + i, n - i);
+    if (!next.well_formed) {
+      append_utf8(out, replacement_character);
       i++;
     } else {
-      out->append(reinterpret_cast<const char*>(p + i), length);
-      i += length;
+      out->append(reinterpret_cast<const char*>(p + i), next.length);
+      i += next.length;
     }
   }
 }
@@ -146,7 +107,7 @@ std::string dxf_name_text(const unsigned char* raw, std::size_t n, const dxf_tex
   std::size_t run = 0;  // raw[run, i) is text still to convert
   auto flush = [&](std::size_t to) {
     if (e.utf8) {
-      append_utf8(raw + run, to - run, &out);
+      append_well_formed(raw + run, to - run, &out);
     } else {
       append_in_code_page(e.code_page, raw + run, to - run, &out);
     }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "tarveld/utf8.h"
+
 namespace {
 
 struct code_point_range {
@@ -11,8 +13,6 @@ struct code_point_range {
 };
 
 #include "report/text_widths.inc"
-
-constexpr char32_t replacement_character = 0xFFFD;
 
 // Code page 437, the DOS default, bytes 0x80 to 0xFF: the mapping of
 // Unicode's own table of the code page (the one that Python's cp437 codec
@@ -36,66 +36,8 @@ constexpr char16_t code_page_437_high[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // 0xF8
 };
 
-void append_utf8(std::string& out, char32_t code_point) {
-  auto byte = [&out](std::uint32_t value) { out.push_back(static_cast<char>(value)); };
-  if (code_point < 0x80) {
-    byte(code_point);
-  } else if (code_point < 0x800) {
-    byte(0xC0 | code_point >> 6);
-    byte(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    byte(0xE0 | code_point >> 12);
-    byte(0x80 | (code_point >> 6 & 0x3F));
-    byte(0x80 | (code_point & 0x3F));
-  } else {
-    byte(0xF0 | code_point >> 18);
-    byte(0x80 | (code_point >> 12 & 0x3F));
-    byte(0x80 | (code_point >> 6 & 0x3F));
-    byte(0x80 | (code_point & 0x3F));
-  }
-}
-
-struct decoded {
-  char32_t code_point;
-  std::size_t length;  // bytes taken, at least 1
-};
-
-// The code point that starts at text[at], or U+FFFD for the longest start of
-// a well-formed sequence found there (at least the one byte). The ranges of
-// the second byte after E0, ED, F0 and F4 are what rule out overlong forms,
-// surrogates and code points above U+10FFFF.
-decoded next_code_point(std::string_view text, std::size_t at) {
-  auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t continuations;
-  char32_t code_point;
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    continuations = 1;
-    code_point = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    continuations = 2;
-    code_point = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    continuations = 3;
-    code_point = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return {replacement_character, 1};
-  }
-  std::size_t length = 1;
-  for (; length <= continuations; length++) {
-    if (at + length >= text.size()) return {replacement_character, length};
-    auto next = static_cast<unsigned char>(text[at + length]);
-    if (next < low || next > high) return {replacement_character, length};
-    code_point = code_point << 6 | (next & 0x3F);
-    low = 0x80;
-    high = 0xBF;
-  }
-  return {code_point, length};
+const unsigned char* bytes_at(std::string_view text, std::size_t at) {
+  return reinterpret_cast<const unsigned char*>(text.data()) + at;
 }
 
 template <std::size_t size>
@@ -121,16 +63,18 @@ std::string to_utf8(std::string_view text, name_encoding encoding) {
   if (encoding == name_encoding::dos_code_page) {
     for (char c : text) {
       auto byte = static_cast<unsigned char>(c);
-      append_utf8(out, byte < 0x80 ? char32_t{byte} : char32_t{code_page_437_high[byte - 0x80]});
+      append_utf8(&out, byte < 0x80 ? char32_t{byte} : char32_t{code_page_437_high[byte - 0x80]});
     }
     return out;
   }
+  // A broken sequence becomes one U+FFFD for the longest start of a
+  // well-formed one, as Python decodes it.
   for (std::size_t at = 0; at < text.size();) {
-    decoded next = next_code_point(text, at);
-    if (next.code_point == replacement_character) {
-      append_utf8(out, replacement_character);
-    } else {
+    utf8_sequence next = utf8_sequence_at(bytes_at(text, at), text.size() - at);
+    if (next.well_formed) {
       out.append(text.substr(at, next.length));
+    } else {
+      append_utf8(&out, replacement_character);
     }
     at += next.length;
   }
@@ -140,7 +84,7 @@ std::string to_utf8(std::string_view text, name_encoding encoding) {
 std::size_t display_columns(std::string_view utf8) {
   std::size_t columns = 0;
   for (std::size_t at = 0; at < utf8.size();) {
-    decoded next = next_code_point(utf8, at);
+    utf8_sequence next = utf8_sequence_at(bytes_at(utf8, at), utf8.size() - at);
     columns += columns_of(next.code_point);
     at += next.length;
   }

@@ -1,0 +1,74 @@
+// UTF-8 as the drawing's names and the bill's text need it: encoding a code
+// point, and telling the well-formed sequences from the rest.
+#ifndef TARVELD_UTF8_H
+#define TARVELD_UTF8_H
+
+#include <cstddef>
+#include <string>
+
+constexpr char32_t replacement_character = 0xFFFD;
+
+// Appends the UTF-8 bytes of code_point (at most U+10FFFF).
+inline void append_utf8(std::string* out, char32_t code_point) {
+  auto byte = [out](char32_t value) { out->push_back(static_cast<char>(value)); };
+  if (code_point < 0x80) {
+    byte(code_point);
+  } else if (code_point < 0x800) {
+    byte(0xC0 | code_point >> 6);
+    byte(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    byte(0xE0 | code_point >> 12);
+    byte(0x80 | (code_point >> 6 & 0x3F));
+    byte(0x80 | (code_point & 0x3F));
+  } else {
+    byte(0xF0 | code_point >> 18);
+    byte(0x80 | (code_point >> 12 & 0x3F));
+    byte(0x80 | (code_point >> 6 & 0x3F));
+    byte(0x80 | (code_point & 0x3F));
+  }
+}
+
+struct utf8_sequence {
+  char32_t code_point;  // when well formed
+  std::size_t length;   // the bytes of the sequence, or of the longest start of one (at least 1)
+  bool well_formed;
+};
+
+// The sequence that starts at p (n bytes left, at least 1). The ranges of the
+// second byte after E0, ED, F0 and F4 rule out overlong forms, surrogates and
+// code points above U+10FFFF.
+inline utf8_sequence utf8_sequence_at(const unsigned char* p, std::size_t n) {
+  unsigned char lead = p[0];
+  if (lead < 0x80) return {lead, 1, true};
+  std::size_t continuations;
+  char32_t code_point;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    continuations = 1;
+    code_point = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    continuations = 2;
+    code_point = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    continuations = 3;
+    code_point = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return {replacement_character, 1, false};
+  }
+  std::size_t length = 1;
+  for (; length <= continuations; length++) {
+    if (length >= n || p[length] < low || p[length] > high) {
+      return {replacement_character, length, false};
+    }
+    code_point = code_point << 6 | (p[length] & 0x3F);
+    low = 0x80;
+    high = 0xBF;
+  }
+  return {code_point, length, true};
+}
+
+#endif  // TARVELD_UTF8_H
