@@ -237,8 +237,10 @@ redirected_output() {
 data_formats_keep_the_question_out() {
   local format
   for format in csv json; do
+    # The cost file is in place before the program starts and reads it.
+    mkdir -p "$work/data_$format"
+    printf 'DESK\n10\n' >"$work/data_$format/tarveld.dat"
     start "data_$format" "PLAN.DWG -F$format >out.$format"
-    printf 'DESK\n10\n' >"$dir/tarveld.dat"
     wait_for "$question" && wait_raw || return
     wait_for "PLAN.DWG: No such file or directory" || return
     printf 'title PLAN\ngroup\nplace 1 x2\ndefine DESK 1\n' >"$dir/placed.txt"
