@@ -157,16 +157,10 @@ class dxf_reader {
   dxf_read final_ = dxf_read::group;  // what every further call returns, once not group
   std::string failure_;
   std::string carry_;  // a value that spans blocks
-  // The line ends of the bytes from ends_base_ on, ascii_chunk at most, as
-  // offsets from it, found at once so that the groups are then taken with
-  // no test of where a 64-byte window ends; those before ends_next_ are
-  // handed out. ends_base_ is null when the slow path has moved at_ since.
-  // The 16 spare entries take the writes past the last line end.
-  static constexpr std::size_t ascii_chunk = 2048;
-  const unsigned char* ends_base_ = nullptr;
-  std::size_t ends_next_ = 0;
-  std::size_t ends_count_ = 0;
-  std::uint16_t ends_[ascii_chunk + 16];
+  // The line ends not yet handed out among the 64 bytes at window_; null
+  // when the slow path has moved at_ since.
+  const unsigned char* window_ = nullptr;
+  std::uint64_t mask_ = 0;
   // Code lines parsed before: the text and its LF, first byte lowest, in a
   // word (0 marks a free entry), its code and whether it is wanted.
   struct code_line {

@@ -14,9 +14,9 @@ namespace {
 // A group code has at most this many digits in an ASCII file.
 constexpr std::size_t max_code_digits = 6;
 constexpr unsigned char ctrl_z = 0x1A;
-// The bytes past a scanned chunk that code_of may read: it reads 8 from a
-// code line that starts at the chunk's last byte.
-constexpr std::ptrdiff_t code_overread = 8;
+// The bytes a window of line ends needs: its 64, and the 8 that code_of reads
+// from a code line that starts at its last byte.
+constexpr std::ptrdiff_t window_need = 64 + 8;
 
 bool is_blank(int c) {
   return c == ' ' || c == '\t';
@@ -74,54 +74,6 @@ int lowest_bit(std::uint64_t m) {
 #endif
 }
 
-// Bits set in m. No instruction for it is assumed of the target, and a
-// call to the compiler's helper would cost more than these few steps.
-unsigned bits_set(std::uint64_t m) {
-  m = m - ((m >> 1) & 0x5555555555555555ull);
-  m = (m & 0x3333333333333333ull) + ((m >> 2) & 0x3333333333333333ull);
-  m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-  return static_cast<unsigned>((m * 0x0101010101010101ull) >> 56);
-}
-
-// The offsets of the line ends among the length bytes at p (a multiple of
-// 64, at most 65536) into ends, and their number. Eight or sixteen offsets
-// are written whatever the number, so that the loop's end does not hang on
-// how many lines a window holds (about a dozen in a drawing); ends needs 16
-// entries past the count.
-std::size_t scan_line_ends(const unsigned char* p, std::size_t length, std::uint16_t* ends) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < length; i += 64) {
-#if defined(__GNUC__)
-    // The bytes fresh from the file are not in the cache, and while the
-    // groups of this chunk are taken no load would bring the next one in:
-    // asked for now, it is there when its scan starts.
-    __builtin_prefetch(p + i + length);
-#endif
-    std::uint64_t m = line_ends(p + i);
-    unsigned count = bits_set(m);
-    auto base = static_cast<std::uint16_t>(i);
-    // The top bit keeps the count of trailing zeros defined once m is spent;
-    // the entries it writes lie past the count.
-    constexpr std::uint64_t top = 1ull << 63;
-    for (int j = 0; j < 8; j++) {
-      ends[n + j] = static_cast<std::uint16_t>(base + lowest_bit(m | top));
-      m &= m - 1;
-    }
-    if (count > 8) {
-      for (int j = 8; j < 16; j++) {
-        ends[n + j] = static_cast<std::uint16_t>(base + lowest_bit(m | top));
-        m &= m - 1;
-      }
-      for (std::size_t k = n + 16; m != 0; k++) {
-        ends[k] = static_cast<std::uint16_t>(base + lowest_bit(m));
-        m &= m - 1;
-      }
-    }
-    n += count;
-  }
-  return n;
-}
-
 }  // namespace
 
 // The code of the line from at to its end at lf, and whether it is wanted.
@@ -157,49 +109,46 @@ inline bool dxf_reader::code_of(const unsigned char* at, const unsigned char* lf
   return true;
 }
 
-// The common case: each group lies whole in the block. The line ends of a
-// chunk of it are found first, then taken two by two; groups of codes that
-// are not wanted are stepped over here, without a return to the caller. The
-// slow path takes the groups near the block's end and whatever is unusual.
+// The common case: each group lies whole in the block. The line ends are
+// found 64 bytes at a time, as a mask; groups of codes that are not wanted
+// are stepped over here, without a return to the caller. The slow path takes
+// the groups near the block's end and whatever is unusual.
 dxf_read dxf_reader::next_ascii(dxf_group* g) {
-  static_assert(ascii_chunk % 64 == 0 && ascii_chunk <= 65536, "offsets of a chunk fit in ends_");
   for (;;) {
-    if (ends_base_ == nullptr || ends_count_ - ends_next_ < 2) {
-      // A chunk again from the first byte not handed out: a group cut by the
-      // last chunk's end is found whole in this one.
-      std::ptrdiff_t room = end_ - at_ - code_overread;
-      std::size_t length =
-          room < 64 ? 0
-                    : (static_cast<std::size_t>(room) < ascii_chunk ? static_cast<std::size_t>(room)
-                                                                    : ascii_chunk) &
-                          ~static_cast<std::size_t>(63);
-      ends_count_ = length == 0 ? 0 : scan_line_ends(at_, length, ends_);
-      ends_next_ = 0;
-      ends_base_ = at_;
-      if (ends_count_ < 2) {
-        ends_base_ = nullptr;
+    if (window_ == nullptr) {
+      if (end_ - at_ < window_need) {
         dxf_read r = next_ascii_slow(g);
         if (r != dxf_read::group || wants(g->code)) return r;
         continue;
       }
+      window_ = at_;
+      mask_ = line_ends(at_);
     }
     // Kept in registers while groups are stepped over.
-    const unsigned char* base = ends_base_;
     const unsigned char* at = at_;
-    std::size_t k = ends_next_;
-    const std::size_t count = ends_count_;
+    const unsigned char* window = window_;
+    std::uint64_t mask = mask_;
     std::uint64_t lines = line_;
-    bool unusual = false;
-    while (count - k >= 2) {
-      const unsigned char* code_end = base + ends_[k];
-      const unsigned char* value_end = base + ends_[k + 1];
+    for (;;) {
+      while (mask == 0 && end_ - window >= 64 + window_need) {
+        window += 64;
+        mask = line_ends(window);
+      }
+      if (mask == 0) break;
+      const unsigned char* code_end = window + lowest_bit(mask);
+      std::uint64_t rest = mask & (mask - 1);
+      const unsigned char* value_window = window;
+      while (rest == 0 && end_ - value_window >= 64 + window_need) {
+        value_window += 64;
+        rest = line_ends(value_window);
+      }
+      if (rest == 0) break;
+      const unsigned char* value_end = value_window + lowest_bit(rest);
       unsigned code;
       int want;
-      if (!code_of(at, code_end, &code, &want)) {
-        unusual = true;
-        break;
-      }
-      k += 2;
+      if (!code_of(at, code_end, &code, &want)) break;
+      window = value_window;
+      mask = rest & (rest - 1);
       if (want) {
         const unsigned char* value = code_end + 1;
         std::size_t size = static_cast<std::size_t>(value_end - value);
@@ -209,7 +158,8 @@ dxf_read dxf_reader::next_ascii(dxf_group* g) {
         set_value(g, value, size, true);
         line_ = lines + 2;
         at_ = value_end + 1;
-        ends_next_ = k;
+        window_ = window;
+        mask_ = mask;
         started_ = true;
         return dxf_read::group;
       }
@@ -219,9 +169,7 @@ dxf_read dxf_reader::next_ascii(dxf_group* g) {
     if (lines != line_) started_ = true;
     line_ = lines;
     at_ = at;
-    ends_next_ = k;
-    if (!unusual) continue;
-    ends_base_ = nullptr;
+    window_ = nullptr;
     dxf_read r = next_ascii_slow(g);
     if (r != dxf_read::group || wants(g->code)) return r;
   }
