@@ -11,7 +11,7 @@
 
 #include "drawing/block_source.h"
 #include "drawing/drawing_file.h"
-#include "drawing/dxf_count.h"
+#include "dxf/dxf_count.h"
 
 namespace {
 

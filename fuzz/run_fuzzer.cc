@@ -18,9 +18,9 @@
 
 #include "costs/cost_table.h"
 #include "drawing/drawing_file.h"
-#include "drawing/dxf_form.h"
-#include "drawing/records.h"
-#include "drawing/scan.h"
+#include "dxf/dxf_form.h"
+#include "legacy/records.h"
+#include "legacy/scan.h"
 #include "driver/command_line.h"
 #include "driver/run.h"
 #include "failure/critical.h"

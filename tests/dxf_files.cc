@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "drawing/dxf_reader.h"
+#include "dxf/dxf_reader.h"
 
 namespace {
 

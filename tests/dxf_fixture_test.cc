@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing/dxf_count.h"
+#include "dxf/dxf_count.h"
 #include "dxf_files.h"
 
 namespace {

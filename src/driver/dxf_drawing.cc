@@ -5,7 +5,7 @@
 
 #include "drawing/counted.h"
 #include "drawing/drawing_blocks.h"
-#include "drawing/dxf_count.h"
+#include "dxf/dxf_count.h"
 #include "report/price.h"
 
 std::string_view dxf_title(std::string_view name) {

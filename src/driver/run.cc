@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "drawing/dxf_form.h"
+#include "dxf/dxf_form.h"
 #include "drawing/guarded_read.h"
 #include "driver/dxf_drawing.h"
 #include "report/csv_bill.h"

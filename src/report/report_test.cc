@@ -7,7 +7,7 @@
 #include <string>
 
 #include "costs/cost_table.h"
-#include "drawing/scan.h"
+#include "legacy/scan.h"
 #include "fake_host.h"
 #include "report/price.h"
 #include "tarveld/names.h"

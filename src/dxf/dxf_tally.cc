@@ -1,4 +1,4 @@
-#include "drawing/dxf_tally.h"
+#include "dxf/dxf_tally.h"
 
 #include <algorithm>
 #include <cstring>

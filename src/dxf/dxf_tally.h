@@ -26,7 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "drawing/dxf_names.h"
+#include "dxf/dxf_names.h"
 
 // The block-type flags of a block definition that make it an external reference.
 constexpr unsigned dxf_xref_flags = 4 | 8;

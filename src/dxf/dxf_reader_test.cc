@@ -1,4 +1,4 @@
-#include "drawing/dxf_reader.h"
+#include "dxf/dxf_reader.h"
 
 #include <gtest/gtest.h>
 

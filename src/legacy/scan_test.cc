@@ -1,4 +1,4 @@
-#include "drawing/scan.h"
+#include "legacy/scan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "drawing/dxf_form.h"
+#include "dxf/dxf_form.h"
 
 #include <cstring>
 

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "drawing/block_source.h"
-#include "drawing/dxf_tally.h"
+#include "dxf/dxf_tally.h"
 
 enum class dxf_outcome {
   counted,     // objects holds the counts

@@ -1,10 +1,10 @@
 // The reader's blocks and the groups of binary files; dxf_reader_ascii.cc
 // reads the lines of ASCII files.
-#include "drawing/dxf_reader.h"
+#include "dxf/dxf_reader.h"
 
 #include <cstring>
 
-#include "drawing/dxf_form.h"
+#include "dxf/dxf_form.h"
 
 namespace {
 

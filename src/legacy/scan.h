@@ -10,7 +10,7 @@
 
 #include "drawing/counted.h"
 #include "drawing/drawing_file.h"
-#include "drawing/records.h"
+#include "legacy/records.h"
 #include "failure/prompt.h"
 #include "tarveld/names.h"
 

@@ -1,4 +1,4 @@
-#include "drawing/dxf_names.h"
+#include "dxf/dxf_names.h"
 
 #include "platform/codepage.h"
 #include "tarveld/utf8.h"

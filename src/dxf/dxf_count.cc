@@ -1,10 +1,10 @@
-#include "drawing/dxf_count.h"
+#include "dxf/dxf_count.h"
 
 #include <cstring>
 #include <initializer_list>
 #include <new>
 
-#include "drawing/dxf_reader.h"
+#include "dxf/dxf_reader.h"
 
 namespace {
 

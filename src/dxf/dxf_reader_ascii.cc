@@ -3,7 +3,7 @@
 // a time.
 #include <cstring>
 
-#include "drawing/dxf_reader.h"
+#include "dxf/dxf_reader.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

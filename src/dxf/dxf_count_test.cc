@@ -1,4 +1,4 @@
-#include "drawing/dxf_count.h"
+#include "dxf/dxf_count.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing/dxf_reader.h"
+#include "dxf/dxf_reader.h"
 #include "dxf_files.h"
 
 namespace {
