@@ -58,9 +58,9 @@ dxf_wanted_codes wanted_codes(std::initializer_list<unsigned> codes, bool all) {
 struct wanted_by_section {
   dxf_wanted_codes between = wanted_codes({}, true);
   dxf_wanted_codes header = wanted_codes({0, 1, 3, 9}, false);
-  dxf_wanted_codes tables = wanted_codes({0, 2, 5, 1001, 1005}, false);
-  dxf_wanted_codes blocks = wanted_codes({0, 2, 70, 71}, false);
-  dxf_wanted_codes entities = wanted_codes({0, 2, 67, 70, 71}, false);
+  dxf_wanted_codes tables = wanted_codes({0, 2, 5, 102, 1001, 1005}, false);
+  dxf_wanted_codes blocks = wanted_codes({0, 2, 70, 71, 102}, false);
+  dxf_wanted_codes entities = wanted_codes({0, 2, 67, 70, 71, 102}, false);
   dxf_wanted_codes other = wanted_codes({0}, false);
 };
 
@@ -107,7 +107,6 @@ class walk {
   dxf_count_result result_;
   section section_ = section::none;
   bool any_section_ = false;
-  bool entities_read_ = false;  // an ENTITIES section has ended
   bool in_block_ = false;
   std::uint32_t definition_ = dxf_no_definition;  // the block being read
   std::string acadver_, codepage_;
@@ -121,6 +120,7 @@ class walk {
   bool paper_ = false;
   std::uint64_t handle_ = 0, copy_of_ = 0;
   bool in_copy_tag_ = false;
+  bool in_application_group_ = false;  // between 102 {NAME and 102 }
 };
 
 bool walk::refuse(const char* what, std::uint64_t where) {
@@ -209,6 +209,7 @@ inline bool walk::start_entity(const dxf_group& g, keyword k) {
   paper_ = false;
   handle_ = copy_of_ = 0;
   in_copy_tag_ = false;
+  in_application_group_ = false;
   return true;
 }
 
@@ -218,7 +219,6 @@ inline bool walk::group_in_section(const dxf_group& g) {
     if (k == keyword::endsec) {
       if (!finish_entity()) return false;
       if (in_block_) return refuse("ENDSEC before ENDBLK", g.where);
-      if (section_ == section::entities) entities_read_ = true;
       section_ = section::none;
       reader_.set_wanted(&wanted_.between);
       return true;
@@ -230,6 +230,16 @@ inline bool walk::group_in_section(const dxf_group& g) {
       return start_entity(g, k);
     }
     return true;
+  }
+  // What an application group holds is the application's, whatever its
+  // codes: a 70 there is no column count, a 2 no block name.
+  if (pending_ != pending::nothing && section_ != section::header) {
+    if (g.code == 102) {
+      if (g.held && g.size > 0 && g.text[0] == '{') in_application_group_ = true;
+      if (g.held && g.size > 0 && g.text[0] == '}') in_application_group_ = false;
+      return true;
+    }
+    if (in_application_group_) return true;
   }
   switch (section_) {
     case section::header:
@@ -297,12 +307,8 @@ dxf_count_result walk::run() {
         refuse("file ends before any section", reader_.position());
         return result_;
       }
-      // Past the entities, nothing that counts can be missing; before them,
-      // all of model space may be.
-      if (!entities_read_) {
-        refuse("file ends before the ENTITIES section", reader_.position());
-        return result_;
-      }
+      // Cut between sections: what was read is counted, and the drawing
+      // can never be known to be whole.
       result_.missing_eof = true;
       break;
     }

@@ -144,10 +144,11 @@ bool dxf_tally::objects(const dxf_text_encoding& encoding, std::vector<dxf_objec
   std::vector<std::uint32_t> object_of(spellings_.size());
   std::vector<std::string> texts(spellings_.size());
   std::unordered_map<std::string, std::uint32_t> by_key;
+  code_page_converter converter(encoding.code_page);
   for (std::uint32_t i = 0; i < spellings_.size(); i++) {
     const spelling& s = spellings_[i];
-    texts[i] =
-        dxf_name_text(reinterpret_cast<const unsigned char*>(s.raw.data()), s.raw.size(), encoding);
+    texts[i] = dxf_name_text(reinterpret_cast<const unsigned char*>(s.raw.data()), s.raw.size(),
+                             encoding, &converter);
     std::string key = dxf_name_key(texts[i]);
     auto inserted = by_key.emplace(key, static_cast<std::uint32_t>(objects.size()));
     if (inserted.second) {
