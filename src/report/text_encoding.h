@@ -9,8 +9,9 @@
 
 #include "report/bill.h"
 
-// The text in UTF-8, always valid. Bytes of the DOS code page are decoded
-// through code page 437 (0x00 to 0x7F as ASCII). UTF-8 is passed through as
+// The text in UTF-8, always valid, without a control character: each of
+// U+0000 to U+001F and U+007F becomes U+FFFD. Bytes of the DOS code page
+// are decoded through code page 437 (0x00 to 0x7F as ASCII). UTF-8 is passed through as
 // it is, except that each ill-formed sequence (a stray or missing
 // continuation byte, an overlong form, a surrogate, a code point above
 // U+10FFFF) becomes U+FFFD, one for each maximal ill-formed part, as

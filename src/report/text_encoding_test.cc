@@ -29,7 +29,9 @@ TEST(CodePage437, ByteTable) {
       {"\xEC", "\xE2\x88\x9E"},    // infinity
       {"\xC5", "\xE2\x94\xBC"},    // box drawings cross
       {"CAF\x90", "CAF\xC3\x89"},  // E acute
-      {std::string("A\0\x1F\x7F", 4), std::string("A\0\x1F\x7F", 4)},  // ASCII as it is
+      {"A~ ", "A~ "},  // ASCII as it is
+      // Control characters are never text: each is U+FFFD.
+      {std::string("A\0\x1F\x7F\x1B", 5), "A\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"", ""},
   };
   for (const text_case& c : cases) {
