@@ -132,6 +132,7 @@ class count {
   std::size_t event_ = 0;
   section section_ = section::none;
   bool in_block_ = false;
+  bool header_ended_ = false;  // header variables right after it are the header's
   std::size_t definition_ = SIZE_MAX;  // the spelling whose definition is read
   std::string variable_, acadver_, codepage_;
   entity kind_ = entity::none;
@@ -189,6 +190,7 @@ void count::group_in_section(unsigned code, const std::string& value) {
     if (value == "ENDSEC") {
       finish();
       if (in_block_) throw refused();
+      header_ended_ = section_ == section::header;
       section_ = section::none;
       return;
     }
@@ -347,6 +349,12 @@ dxf_reference_result count::run() {
       continue;
     }
     if (code == 999) continue;
+    if (code == 9 && header_ended_) {
+      section_ = section::header;
+      group_in_section(code, value);
+      continue;
+    }
+    header_ended_ = false;
     if (code == 0 && value == "EOF") return objects();
     if (code != 0 || value != "SECTION") throw refused();
     do {

@@ -108,6 +108,9 @@ class walk {
   section section_ = section::none;
   bool any_section_ = false;
   bool in_block_ = false;
+  // The HEADER has just ended: dxflib 2 writes an ENDSEC within its header
+  // and goes on with header variables, which are read on as the header's.
+  bool header_ended_ = false;
   std::uint32_t definition_ = dxf_no_definition;  // the block being read
   std::string acadver_, codepage_;
   std::string variable_;  // the header variable whose value comes next
@@ -219,6 +222,7 @@ inline bool walk::group_in_section(const dxf_group& g) {
     if (k == keyword::endsec) {
       if (!finish_entity()) return false;
       if (in_block_) return refuse("ENDSEC before ENDBLK", g.where);
+      header_ended_ = section_ == section::header;
       section_ = section::none;
       reader_.set_wanted(&wanted_.between);
       return true;
@@ -317,6 +321,13 @@ dxf_count_result walk::run() {
       continue;
     }
     if (g.code == 999) continue;
+    if (g.code == 9 && header_ended_) {
+      section_ = section::header;
+      reader_.set_wanted(&wanted_.header);
+      if (!group_in_section(g)) return result_;
+      continue;
+    }
+    header_ended_ = false;
     keyword k = g.code == 0 ? keyword_of(g) : keyword::other;
     if (k == keyword::eof) break;
     if (k != keyword::section) {

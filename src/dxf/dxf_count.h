@@ -10,6 +10,10 @@
 // may stand anywhere. What follows 0 EOF is not read. dxf_tally.h tells how
 // the counts follow.
 //
+// A header variable (9) right after the HEADER's ENDSEC goes on with the
+// header: dxflib 2.0 writes an ENDSEC within its HEADER and then the rest of
+// the variables.
+//
 // Within an entity, an application group (102 {NAME to 102 }) is stepped
 // over whole: its codes are the application's, not the entity's.
 //

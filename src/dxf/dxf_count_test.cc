@@ -134,6 +134,49 @@ dxf_groups dynamic_tables(const std::string& copy_tag) {
           {0, "ENDSEC"}};
 }
 
+// What an application group holds is the application's: a 70 or 71 there
+// multiplies nothing, a 2 renames nothing, a 67 moves nothing to paper
+// space; the INSERT's own groups after the group count again.
+TEST(dxf_count, StepsOverApplicationGroupsWhole) {
+  dxf_groups blocks = dxf_block("DESK", 0, {}) + dxf_block("CHAIR", 0, {});
+  dxf_groups entities = {{0, "INSERT"},  {102, "{ACAD_REACTORS"}, {70, "5"},   {71, "3"},
+                         {2, "CHAIR"},   {67, "1"},               {330, "1F"}, {102, "}"},
+                         {2, "DESK"},    {0, "INSERT"},           {2, "DESK"}, {102, "{MYAPP"},
+                         {70, "x"},      {102, "}"},              {71, "2"},   {0, "INSERT"},
+                         {2, "CHAIR"},   {102, "{OPEN"},          {70, "4"}};
+  // A group left open ends with its entity.
+  entities = entities + dxf_insert("CHAIR");
+  EXPECT_EQ(count(r12(blocks, entities)), (lines{"DESK 3", "CHAIR 2"}));
+  // Within a block's own placements too; and an entity that has no name
+  // but in its application group has none.
+  dxf_groups nested = dxf_block("ROOM", 0,
+                                dxf_groups{{0, "INSERT"}, {102, "{A"}, {70, "9"}, {102, "}"},
+                                           {2, "DESK"}}) +
+                      blocks;
+  EXPECT_EQ(count(r12(nested, dxf_insert("ROOM"))), (lines{"ROOM 1", "DESK 1", "CHAIR 0"}));
+  dxf_groups nameless = {{0, "INSERT"}, {102, "{A"}, {2, "DESK"}, {102, "}"}};
+  EXPECT_EQ(count(r12(blocks, nameless)), (lines{"unreadable: INSERT without a block name at line 97"}));
+}
+
+// dxflib 2.0 ends its HEADER too early and goes on with header variables:
+// they are the header's, and the drawing is read.
+TEST(dxf_count, ReadsOnAHeaderThatDxflibEndedEarly) {
+  // The version after the early ENDSEC is the one that holds: UTF-8 names.
+  dxf_groups drawing = {{0, "SECTION"}, {2, "HEADER"},   {9, "$ACADVER"}, {1, "AC1015"},
+                        {9, "$HANDSEED"}, {5, "FFFF"},   {0, "ENDSEC"},   {9, "$ACADVER"},
+                        {1, "AC1021"},  {9, "$DIMASZ"},  {40, "3.0"},     {0, "ENDSEC"},
+                        {0, "SECTION"}, {2, "BLOCKS"}};
+  drawing = drawing + dxf_block("Caf\xE9", 0, {}) +
+            dxf_groups{{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}} + dxf_insert("Caf\xE9") +
+            dxf_groups{{0, "ENDSEC"}, {0, "EOF"}};
+  EXPECT_EQ(count(drawing), (lines{"Caf\xEF\xBF\xBD 1"}));
+  // Anything else after the HEADER's ENDSEC is still outside a section.
+  dxf_groups stray = {{0, "SECTION"}, {2, "HEADER"}, {0, "ENDSEC"}, {70, "1"}, {0, "EOF"}};
+  EXPECT_EQ(count(stray), (lines{"unreadable: group outside a section at line 7"}));
+  dxf_groups late = {{0, "SECTION"}, {2, "BLOCKS"}, {0, "ENDSEC"}, {9, "$ACADVER"}, {0, "EOF"}};
+  EXPECT_EQ(count(late), (lines{"unreadable: group outside a section at line 7"}));
+}
+
 TEST(dxf_count, CountsAnonymousCopiesOfDynamicBlocksAsTheirBlock) {
   dxf_groups blocks = dxf_block("DOOR", 0, dxf_insert("HANDLE", 2, 1)) +
                       dxf_block("HANDLE", 0, {}) + dxf_block("*U7", 1, dxf_insert("HANDLE")) +
