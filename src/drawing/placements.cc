@@ -291,3 +291,16 @@ std::vector<listed_item> placed_items(const drawing_placements& p) {
   item_list items(p);
   return items.in_order(true);
 }
+
+std::string item_text(const std::string& name,
+                      const std::vector<std::optional<std::string>>& values) {
+  bool any = false;
+  for (const auto& v : values) any = any || v.has_value();
+  if (!any) return name;
+  std::string text = name + " [";
+  for (std::size_t t = 0; t < values.size(); t++) {
+    if (t > 0) text += ", ";
+    if (values[t]) text += *values[t];
+  }
+  return text + "]";
+}

@@ -73,6 +73,22 @@ struct layer_rules {
 // '*' stands for any characters, '?' for one; letters compare a to z folded.
 bool layer_passes(std::string_view layer, const std::vector<std::string>& patterns);
 
+// What the run asks of a drawing that keeps its nesting: -A, -L and -V, -N.
+struct cad_rules {
+  std::vector<std::string> tags;
+  layer_rules layers;
+  bool patterns_given = false;  // -L, even with no pattern
+  assembly_mode mode = assembly_mode::all;
+  // Whether the layers are read: -L or -V.
+  bool reads_layers() const { return patterns_given || layers.visible_only; }
+  // Whether any of them was given.
+  bool any() const { return !tags.empty() || reads_layers() || mode != assembly_mode::all; }
+};
+
+// The item text of a block placed with values: "NAME [v1, v2]", an absent
+// value as empty; just the name when every value is absent.
+std::string item_text(const std::string& name, const std::vector<std::optional<std::string>>& values);
+
 struct listed_item {
   std::uint32_t object;
   std::uint32_t values;

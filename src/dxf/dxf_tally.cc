@@ -440,13 +440,16 @@ void dxf_tally::hand_on_placements(const dxf_text_encoding& encoding, merged* m,
     const std::vector<std::uint32_t>& fallback = value_tuples_[defaults];
     std::vector<std::optional<std::string>> tuple(std::max(own.size(), fallback.size()));
     std::string text_key;
+    bool any = false;
     for (std::size_t t = 0; t < tuple.size(); t++) {
       std::uint32_t id = t < own.size() ? own[t] : 0;
       if (id == 0 && t < fallback.size()) id = fallback[t];
       if (id != 0) tuple[t] = value_texts[id - 1];
+      any = any || id != 0;
       // Each value with its length, so that no two tuples share a key.
       text_key += id == 0 ? std::string("-") : std::to_string(tuple[t]->size()) + ":" + *tuple[t];
     }
+    if (!any) return no_values;
     auto inserted =
         values_by_text.emplace(text_key, static_cast<std::uint32_t>(p->values.size()));
     if (inserted.second) p->values.push_back(std::move(tuple));
