@@ -54,14 +54,14 @@ void say_account(bill_run* run, const std::vector<std::string>& account) {
 
 // -A, -L, -V and -N concern drawings that keep their nesting: for any other
 // that is said once.
-void say_no_cad_effect(bill_run* run) {
+void say_no_cad_effect(bill_run* run, const char* name) {
   const cad_rules& cad = run->options.cad;
   std::vector<const char*> given;
   if (!cad.tags.empty()) given.push_back("-A");
   if (cad.patterns_given) given.push_back("-L");
   if (cad.layers.visible_only) given.push_back("-V");
   if (cad.mode != assembly_mode::all) given.push_back("-N");
-  std::string text = "tarveld: ";
+  std::string text = std::string("tarveld: ") + name + ": ";
   for (std::size_t i = 0; i < given.size(); i++) {
     if (i > 0) text += i + 1 == given.size() ? " and " : ", ";
     text += given[i];
@@ -73,9 +73,10 @@ void say_no_cad_effect(bill_run* run) {
 
 // The shared tail: prices the counted drawing by the format's cost rules,
 // writes it in the chosen output format, then says the account.
-exit_status finish_bill(bill_run* run, const drawing_format& format, counted_drawing* counted) {
+exit_status finish_bill(bill_run* run, const char* name, const drawing_format& format,
+                        counted_drawing* counted) {
   std::vector<std::string> account = counted->warnings;
-  if (!counted->nested && run->options.cad.any()) say_no_cad_effect(run);
+  if (!counted->nested && run->options.cad.any()) say_no_cad_effect(run, name);
   if (!run->options.dump_names_only) {
     const cost_lookup& costs = cost_book_rules(&run->costs, format.rules);
     if (counted->nested) {
@@ -137,7 +138,7 @@ exit_status scan_drawing(bill_run* run, const char* name) {
     case count_outcome::counted:
       break;
   }
-  return finish_bill(run, *format, &counted);
+  return finish_bill(run, name, *format, &counted);
 }
 
 int tarveld_run(bill_run* run, int argc, char** argv) {
