@@ -8,6 +8,7 @@
 #include "dxf/dxf_form.h"
 #include "drawing/guarded_read.h"
 #include "driver/dxf_drawing.h"
+#include "driver/help.h"
 #include "report/csv_bill.h"
 #include "report/json_bill.h"
 #include "report/price.h"
@@ -114,6 +115,11 @@ exit_status scan_drawing(bill_run* run, const char* name) {
 
 int tarveld_run(bill_run* run, int argc, char** argv) {
   const run_environment& env = run->env;
+  program_question question = asked_about_program(argc, argv);
+  if (question != program_question::none) {
+    question == program_question::help ? print_help(env.out) : print_version(env.out);
+    return output_failed(env.out) ? exit_output_failed : exit_completed;
+  }
   if (argc < 2) {
     print_usage(env.out);
     return output_failed(env.out) ? exit_output_failed : exit_usage;
