@@ -77,7 +77,8 @@ bill_run::bill_run(const run_environment& environment) : env(environment) {
 
 exit_status scan_drawing(bill_run* run, const char* name) {
   for (;;) {
-    if (!drawing_open(&run->drawing, run->env.host, name, run->env.read_ahead)) {
+    if (!open_named_drawing(&run->drawing, &run->standard_input, run->env.host, name,
+                            run->env.read_ahead)) {
       if (report_io_failure(&run->console, name, run->drawing.last_failure)) continue;
       return exit_drawing_given_up;
     }
@@ -140,6 +141,7 @@ int tarveld_run(bill_run* run, int argc, char** argv) {
     run->options.format = text_output_format();
   }
   clear_critical_record(&run->console.critical);
+  if (names_standard_input(argv[1])) take_standard_input(&run->standard_input, env.host);
   // A drawing claimed by its name is priced by its format's rules from the
   // start; any other by the legacy ones, until its content says otherwise.
   const drawing_format* named = format_named_as(argv[1]);
@@ -148,6 +150,7 @@ int tarveld_run(bill_run* run, int argc, char** argv) {
       !open_cost_book(&run->console, &run->costs, run->options.cost_file_name, rules)) {
     // The question went to standard output: a list file that cannot hold it
     // says more than the cost file does.
+    release_standard_input(&run->standard_input, env.host);
     return output_failed(env) ? exit_output_failed : exit_cost_file;
   }
   exit_status status = scan_drawing(run, argv[1]);
