@@ -12,7 +12,7 @@
 
 #include "costs/cost_table.h"
 #include "costs/named_costs.h"
-#include "drawing/drawing_format.h"
+#include "costs/cost_rules.h"
 #include "failure/prompt.h"
 
 struct cost_book {

@@ -4,6 +4,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -206,9 +207,10 @@ void win32_write_console(const char* text) {
   if (h != nullptr && h != INVALID_HANDLE_VALUE) write_text(h, text);
 }
 
+// Standard error is a text stream, as every Windows program's is: its line
+// feeds reach the file as CR LF.
 void win32_write_error(const char* text) {
-  HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
-  if (h != nullptr && h != INVALID_HANDLE_VALUE) write_text(h, text);
+  std::fputs(text, stderr);
 }
 
 void win32_echo_prompt(const char* text) {
