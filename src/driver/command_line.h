@@ -38,7 +38,7 @@ void print_usage(std::FILE* out);
 // counts, empty entries dropped), -V visible layers only, -N the assembly
 // mode (all, top, parts or kits, in any case; the leftmost counts, anything
 // else is not mode_known), an argument without "-"
-// is passed over, and any other
+// is passed over (and so is the drawing "-", standard input), and any other
 // option writes "\n\rInvalid argument" to the host's console, once per
 // argument. Only the second character of an option chooses it.
 run_options read_options(int argc, char** argv, const host_services* host);
