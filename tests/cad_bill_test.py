@@ -284,6 +284,35 @@ def place(rng, layout, name, layers):
         insert.add_attrib(rng.choice(["TAG", "tag", "OTHER"]), rng.choice(["x", "z", ""]))
 
 
+def check_messages(tarveld, work):
+    """An unknown mode, a legacy drawing, and -O with -A."""
+    failures = []
+    legacy = os.path.join(work, "PLAN.DWG")
+    with open(legacy, "wb") as f:
+        f.write(b"PLAN" + bytes(183))  # a header with no groups and no definitions
+    open(os.path.join(work, "none.dat"), "w").close()
+    cases = [
+        (["office-R2018.dxf", "-Nx"], 1, "",
+         "tarveld: unknown assembly mode 'x' (all, top, parts or kits)\n"),
+        (["office-R2018.dxf", "-O", "-NKIT"], 1, "",
+         "tarveld: unknown assembly mode 'KIT' (all, top, parts or kits)\n"),
+        (["PLAN.DWG", "-Cnone.dat", "-Fcsv", "-Acolour", "-V", "-NKITS"], 0,
+         "quantity,item,unit_cost,total\r\n",
+         "tarveld: PLAN.DWG: -A, -V and -N have no effect on a legacy drawing\n"),
+        (["PLAN.DWG", "-O", "-L!DEMO*"], 0, "",
+         "tarveld: PLAN.DWG: -L has no effect on a legacy drawing\n"),
+        # -O writes every item text the drawing names, whatever -L, -V and -N say.
+        (["office-R2018.dxf", "-O", "-Apart", "-V", "-Ntop"], 0,
+         "CHAIR [P-200]\n0\nCHAIR [P-100]\n0\nCHAIR [P-000]\n0\nDESK\n0\nLAMP\n0\n"
+         "WORKSTATION\n0\nROOM\n0\nSIGN [S-1]\n0\n", ""),
+    ]
+    for args, status, out, err in cases:
+        got = run(tarveld, work, args)
+        if got != (status, out, err):
+            failures.append("%s: want %r\n  got  %r" % (" ".join(args), (status, out, err), got))
+    return failures
+
+
 def main():
     tarveld = sys.argv[1]
     failures = []
@@ -320,6 +349,7 @@ def main():
             for tags, patterns, visible, mode in sets:
                 checks += 1
                 failures += check(tarveld, work, name, prices, tags, patterns, visible, mode)
+        failures += check_messages(tarveld, work)
     for failure in failures:
         print("FAIL " + failure)
     print("%d option sets checked, %d failures" % (checks, len(failures)))
