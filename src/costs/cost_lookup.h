@@ -28,6 +28,10 @@ class cost_lookup {
   virtual bool details(std::string_view, item_details*) const { return false; }
   // The detail columns the list has: none for a cost file of two-line entries.
   virtual detail_columns columns() const { return {}; }
+  // Whether names are compared as UTF-8 text, so that the names of a drawing
+  // in another encoding must be decoded first; the two-line cost files
+  // compare the drawing's own bytes.
+  virtual bool compares_utf8_text() const { return false; }
 };
 
 #endif  // TARVELD_COST_LOOKUP_H

@@ -36,6 +36,7 @@ class price_list : public cost_lookup {
   bool find(std::string_view name, double* unit_cost) const override;
   bool details(std::string_view name, item_details* found) const override;
   detail_columns columns() const override { return columns_; }
+  bool compares_utf8_text() const override { return true; }
 
   // The item of the name, or null when no row has it.
   const price_item* item(std::string_view name) const;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "costs/cost_lookup.h"
 #include "drawing/counted.h"
 
 struct bill_line {
@@ -15,6 +16,9 @@ struct bill_line {
   bool priced;             // a cost entry has the name
   double unit_cost;        // when priced: the first matching entry's cost
   double line_total;       // when priced: quantity x unit cost, held within a double's range
+  // What the price list says of the item beside its price: empty where it
+  // says nothing.
+  item_details details;
 };
 
 struct bill {
@@ -28,6 +32,8 @@ struct bill {
   double grand_total = 0.0;
   // False when the operator gave up a read: the counts may be short.
   bool complete = true;
+  // The columns beside the price that the price list has.
+  detail_columns columns;
 };
 
 #endif  // TARVELD_BILL_H

@@ -37,7 +37,11 @@ bool put(std::FILE* out, const std::string& text) {
 }  // namespace
 
 bool write_csv_bill(std::FILE* out, const bill& b) {
-  std::string row = "quantity,item,unit_cost,total";
+  std::string row = "quantity,item";
+  if (b.columns.part_number) row.append(",part_number");
+  if (b.columns.description) row.append(",description");
+  if (b.columns.unit) row.append(",unit");
+  row.append(",unit_cost,total");
   row.append(record_end);
   if (!put(out, row)) return false;
   for (const bill_line& line : b.lines) {
@@ -46,6 +50,14 @@ bool write_csv_bill(std::FILE* out, const bill& b) {
     row.push_back(',');
     append_field(row, to_utf8(line.name, b.encoding));
     row.push_back(',');
+    // The price list's texts are UTF-8 already.
+    for (auto [present, text] : {std::pair{b.columns.part_number, line.details.part_number},
+                                 std::pair{b.columns.description, line.details.description},
+                                 std::pair{b.columns.unit, line.details.unit}}) {
+      if (!present) continue;
+      append_field(row, to_utf8(text, name_encoding::utf8));
+      row.push_back(',');
+    }
     if (line.priced) row.append(shortest_decimal(line.unit_cost));
     row.push_back(',');
     if (line.priced) row.append(shortest_decimal(line.line_total));

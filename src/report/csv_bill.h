@@ -7,7 +7,8 @@
 #include "report/bill.h"
 
 // Writes the header "quantity,item,unit_cost,total" and one row per line of
-// the bill, in its order, as RFC 4180 has it: every line ends in CR LF (on
+// the bill, in its order; after item come the columns part_number,
+// description and unit that the bill's price list has (b.columns), as RFC 4180 has it: every line ends in CR LF (on
 // Windows the caller puts out in binary mode, so that nothing doubles the
 // CR), and a field holding a comma, a quote, CR or LF is quoted with its
 // quotes doubled. Names are UTF-8 (to_utf8), numbers shortest_decimal; an
