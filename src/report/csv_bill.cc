@@ -66,3 +66,7 @@ bool write_csv_bill(std::FILE* out, const bill& b) {
   }
   return true;
 }
+
+void append_csv_field(std::string& row, std::string_view field) {
+  append_field(row, field);
+}

@@ -3,6 +3,8 @@
 #define TARVELD_CSV_BILL_H
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "report/bill.h"
 
@@ -17,5 +19,9 @@
 // writes nothing after it); a failure that shows only when the stream is
 // flushed is the caller's to find, by fflush and ferror.
 bool write_csv_bill(std::FILE* out, const bill& b);
+
+// Appends field to row as RFC 4180 has it: quoted, its quotes doubled, when
+// it holds a comma, a quote, CR or LF; as it is otherwise.
+void append_csv_field(std::string& row, std::string_view field);
 
 #endif  // TARVELD_CSV_BILL_H
