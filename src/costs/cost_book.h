@@ -12,8 +12,8 @@
 
 #include "costs/cost_table.h"
 #include "costs/named_costs.h"
+#include "costs/cost_rules.h"
 #include "costs/price_list.h"
-#include "drawing/drawing_format.h"
 #include "failure/prompt.h"
 
 struct cost_book {

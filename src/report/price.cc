@@ -23,11 +23,20 @@ bill price_objects(const std::vector<counted_object>& objects, const cost_lookup
   bool decode = costs.compares_utf8_text() && encoding != name_encoding::utf8;
   std::string text;
   for (const counted_object& object : objects) {
-    bill_line line = {object.name, object.quantity, false, 0.0, 0.0, {}};
+    bill_line line = {object.name, object.quantity, false, 0.0, 0.0};
     std::string_view name = object.name;
     if (decode) name = text = to_utf8(object.name, encoding);
     line.priced = costs.find(name, &line.unit_cost);
     costs.details(name, &line.details);
+    if (!object.block.empty()) {
+      line.block = object.block;
+      line.values = &object.values;
+      if (!line.priced && object.block != object.name) {
+        line.priced = costs.find(object.block, &line.unit_cost);
+        // What the list says of the item is said where its price comes from.
+        if (line.priced) costs.details(object.block, &line.details);
+      }
+    }
     if (line.priced) {
       line.line_total = held_in_range(static_cast<double>(object.quantity) * line.unit_cost);
       if (line.line_total != 0.0) b.grand_total = held_in_range(line.line_total + b.grand_total);
@@ -38,5 +47,8 @@ bill price_objects(const std::vector<counted_object>& objects, const cost_lookup
 }
 
 bill price_drawing(const counted_drawing& drawing, const cost_lookup& costs) {
-  return price_objects(drawing.objects, costs, drawing.title, drawing.encoding, drawing.complete);
+  bill b =
+      price_objects(drawing.objects, costs, drawing.title, drawing.encoding, drawing.complete);
+  b.tags = drawing.tags;
+  return b;
 }
