@@ -55,13 +55,6 @@ std::size_t columns_of(char32_t code_point) {
   return 1;
 }
 
-// A name in a data file is text: a control character in it (NUL, LF, ESC,
-// DEL, ...) would cut a field where a reader stops at NUL, split a record,
-// or steer the terminal that shows the file.
-bool is_control(char32_t code_point) {
-  return code_point < 0x20 || code_point == 0x7F;
-}
-
 }  // namespace
 
 std::string to_utf8(std::string_view text, name_encoding encoding) {
@@ -70,8 +63,7 @@ std::string to_utf8(std::string_view text, name_encoding encoding) {
   if (encoding == name_encoding::dos_code_page) {
     for (char c : text) {
       auto byte = static_cast<unsigned char>(c);
-      char32_t code_point = byte < 0x80 ? char32_t{byte} : char32_t{code_page_437_high[byte - 0x80]};
-      append_utf8(&out, is_control(code_point) ? replacement_character : code_point);
+      append_utf8(&out, byte < 0x80 ? char32_t{byte} : char32_t{code_page_437_high[byte - 0x80]});
     }
     return out;
   }
@@ -79,9 +71,7 @@ std::string to_utf8(std::string_view text, name_encoding encoding) {
   // well-formed one, as Python decodes it.
   for (std::size_t at = 0; at < text.size();) {
     utf8_sequence next = utf8_sequence_at(bytes_at(text, at), text.size() - at);
-    if (next.well_formed && is_control(next.code_point)) {
-      append_utf8(&out, replacement_character);
-    } else if (next.well_formed) {
+    if (next.well_formed) {
       out.append(text.substr(at, next.length));
     } else {
       append_utf8(&out, replacement_character);
@@ -89,6 +79,21 @@ std::string to_utf8(std::string_view text, name_encoding encoding) {
     at += next.length;
   }
   return out;
+}
+
+std::string name_to_utf8(std::string_view text, name_encoding encoding) {
+  std::string out = to_utf8(text, encoding);
+  // UTF-8 holds a byte below 0x80 only as that character itself.
+  std::string clean;
+  clean.reserve(out.size());
+  for (char c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      append_utf8(&clean, replacement_character);
+    } else {
+      clean.push_back(c);
+    }
+  }
+  return clean;
 }
 
 std::size_t display_columns(std::string_view utf8) {

@@ -9,14 +9,19 @@
 
 #include "report/bill.h"
 
-// The text in UTF-8, always valid, without a control character: each of
-// U+0000 to U+001F and U+007F becomes U+FFFD. Bytes of the DOS code page
-// are decoded through code page 437 (0x00 to 0x7F as ASCII). UTF-8 is passed through as
+// The text in UTF-8, always valid. Bytes of the DOS code page are decoded
+// through code page 437 (0x00 to 0x7F as ASCII). UTF-8 is passed through as
 // it is, except that each ill-formed sequence (a stray or missing
 // continuation byte, an overlong form, a surrogate, a code point above
 // U+10FFFF) becomes U+FFFD, one for each maximal ill-formed part, as
 // Unicode recommends and as Python's and browsers' decoders do.
 std::string to_utf8(std::string_view text, name_encoding encoding);
+
+// A drawing's name or title as a data file writes it: to_utf8, and each
+// control character (U+0000 to U+001F, U+007F) U+FFFD, so that no name
+// cuts a field where a reader stops at NUL, splits a record or steers the
+// terminal that shows the file.
+std::string name_to_utf8(std::string_view text, name_encoding encoding);
 
 // The number of terminal columns that text takes, by the rules of the C
 // library's wcwidth: 2 for East Asian wide and fullwidth characters, 0 for

@@ -29,9 +29,7 @@ TEST(CodePage437, ByteTable) {
       {"\xEC", "\xE2\x88\x9E"},    // infinity
       {"\xC5", "\xE2\x94\xBC"},    // box drawings cross
       {"CAF\x90", "CAF\xC3\x89"},  // E acute
-      {"A~ ", "A~ "},  // ASCII as it is
-      // Control characters are never text: each is U+FFFD.
-      {std::string("A\0\x1F\x7F\x1B", 5), "A\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {std::string("A\0\x1F\x7F", 4), std::string("A\0\x1F\x7F", 4)},  // ASCII as it is
       {"", ""},
   };
   for (const text_case& c : cases) {
@@ -132,6 +130,22 @@ TEST(DisplayColumns, Table) {
   for (const columns_case& c : cases) {
     EXPECT_EQ(display_columns(c.text), c.columns) << c.text;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A name is never control in a data file, in either encoding; the rest of
+// it is as to_utf8 makes it.
+TEST(NameText, ControlCharactersBecomeReplacementCharacters) {
+  const std::string r = "\xEF\xBF\xBD";
+  EXPECT_EQ(name_to_utf8(std::string("A\0\x1F\x7F\x1B\x80", 6), name_encoding::dos_code_page),
+            "A" + r + r + r + r + "\xC3\x87");
+  EXPECT_EQ(name_to_utf8("DESK\n999\nCHAIR", name_encoding::dos_code_page),
+            "DESK" + r + "999" + r + "CHAIR");
+  EXPECT_EQ(name_to_utf8("T\tX\r\xC3\xA9\xFF", name_encoding::utf8), "T" + r + "X" + r + "\xC3\xA9" + r);
+  EXPECT_EQ(name_to_utf8("A B~", name_encoding::utf8), "A B~");
 }
 
 }  // namespace
