@@ -172,7 +172,10 @@ void check_against_reference(const run_input& in, const std::string& out, int st
   if (!want.finished) return;
   std::string shown = without_prompts(out);
   if (in.dump_names) {
-    if (shown != want.dump) fail("the name dump differs from the literal walk", in, status);
+    // With -F csv or json, -O writes a starter list of its own.
+    if (in.format <= 1 && shown != want.dump) {
+      fail("the name dump differs from the literal walk", in, status);
+    }
     return;
   }
   if (slots.placement_total != want.placement_total) {
@@ -217,7 +220,7 @@ void check_against_literal(const run_input& in, const std::string& out, int stat
     fail("the questions differ from the literal walk's", in, status);
   }
   if (in.dump_names) {
-    if (without_prompts(out) != want.walk.dump) {
+    if (in.format <= 1 && without_prompts(out) != want.walk.dump) {
       fail("the name dump differs from the literal walk's", in, status);
     }
     return;
