@@ -16,7 +16,9 @@
 // After "item" come the keys "part_number", "description" and "unit" that
 // the bill's price list has (b.columns), null where the item's row is empty.
 // Text is UTF-8 (to_utf8); quantities are integers, costs and totals
-// shortest_decimal, never in the locale's style, inf or nan. Returns false
+// shortest_decimal, never in the locale's style, inf or nan. The object is
+// written as a stream, an item at a time, so the memory the writer takes
+// does not grow with the list. Returns false
 // when the write was refused; a failure that shows only when the stream is
 // flushed is the caller's to find, by fflush and ferror.
 bool write_json_bill(std::FILE* out, const bill& b);
