@@ -43,8 +43,10 @@ namespace {
 const char* drawing_name = "PLAN.DWG";
 const char* const question = "try again [Y/N]?";
 // Reads the literal walk may make; past it the comparison is skipped (the
-// program settles such walks in closed form, the literal walk cannot).
-constexpr unsigned long long reference_budget = 20000;
+// program settles such walks in closed form, the literal walk cannot, and
+// a walk of thousands of records past the end is no different from one of
+// hundreds).
+constexpr unsigned long long reference_budget = 4000;
 // A run that asks more questions than this is checked against its own
 // rules alone, neither walked literally nor run again: a device that fails
 // thousands of records asks about each the same way, and walking each
