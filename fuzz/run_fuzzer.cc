@@ -369,11 +369,13 @@ void check_run(const run_input& in, const std::string& out, int status, const sl
   if (in.drawing_unopenable && status != exit_drawing_given_up) {
     fail("the drawing never opened, yet no status 3", in, status);
   }
-  bool gave_up = status == exit_drawing_given_up || status == exit_reads_given_up;
+  bool dxf = in.dxf_name || drawing_is_dxf(in);
+  // A DXF drawing's status 4 says that it has no 0 EOF; a read of it given
+  // up ends in 3.
+  bool gave_up = status == exit_drawing_given_up || (status == exit_reads_given_up && !dxf);
   if (gave_up != (seen.no_answers > 0)) {
     fail("the status disagrees with the operator's answers", in, status);
   }
-  bool dxf = in.dxf_name || drawing_is_dxf(in);
   if (status == exit_unreadable_dxf && !dxf) fail("status 6 for a legacy drawing", in, status);
   if (fake.reads_failed == 0 && !in.drawing_unopenable) {
     // A DXF drawing without 0 EOF is never complete.
