@@ -61,21 +61,25 @@ int load_cost_file(operator_console* console, cost_table_t* table, const char* n
                    std::vector<cost_note>* notes) {
   cost_stream stream;
   if (!open_cost_file(console, name, &stream)) return 0;
+  read_cost_entries(&stream, table, notes);
+  console->host->close(stream.handle);
+  return 1;
+}
+
+void read_cost_entries(cost_stream* stream, cost_table_t* table, std::vector<cost_note>* notes) {
   char line[cost_line_max + 1];
   while (table->cost_count < cost_capacity) {
-    if (!read_cost_line(&stream, line)) break;
+    if (!read_cost_line(stream, line)) break;
     int i = table->cost_count;
     copy_name(table->cost_names[i], line);
-    unsigned long name_line = stream.last_line;
+    unsigned long name_line = stream->last_line;
     // A last name line without a cost line is still an item: at cost 0. The
     // line still holds the name then.
-    table->cost_values[i] = read_cost_line(&stream, line)
-                                ? read_noted_cost(line, stream.last_line, notes)
+    table->cost_values[i] = read_cost_line(stream, line)
+                                ? read_noted_cost(line, stream->last_line, notes)
                                 : note_missing_cost(line, name_line, notes);
     table->cost_count++;
   }
-  console->host->close(stream.handle);
-  return 1;
 }
 
 std::int16_t find_cost(const cost_table_t& table, const char* name) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "costs/cost_lines.h"
 #include "costs/cost_lookup.h"
 #include "costs/cost_text.h"
 #include "failure/prompt.h"
@@ -37,6 +38,11 @@ struct cost_table_t {
 // given (cost_text.h).
 int load_cost_file(operator_console* console, cost_table_t* table, const char* name,
                    std::vector<cost_note>* notes = nullptr);
+
+// Fills the table from the stream's lines as load_cost_file does, up to its
+// 400th entry or the end of the data.
+void read_cost_entries(cost_stream* stream, cost_table_t* table,
+                       std::vector<cost_note>* notes = nullptr);
 
 // The index of the first entry whose name matches name (8 characters, not
 // necessarily terminated), or cost_count when none does.

@@ -65,29 +65,33 @@ int load_named_cost_file(operator_console* console, named_costs* costs, const ch
                          named_cost_reading* reading) {
   cost_stream stream;
   if (!open_cost_file(console, name, &stream)) return 0;
-  skip_byte_order_mark(&stream);
+  read_named_entries(&stream, costs, reading);
+  console->host->close(stream.handle);
+  return 1;
+}
+
+void read_named_entries(cost_stream* stream, named_costs* costs, named_cost_reading* reading) {
+  skip_byte_order_mark(stream);
   named_cost_reading dropped;
   if (reading == nullptr) reading = &dropped;
   std::string item;
   char line[cost_line_max + 1];
   bool utf8 = true;
-  while (read_whole_cost_line(&stream, &item)) {
-    unsigned long name_line = stream.last_line;
+  while (read_whole_cost_line(stream, &item)) {
+    unsigned long name_line = stream->last_line;
     utf8 = utf8 && is_utf8(item);
     // As in the legacy table, a last name line without a cost line is an
     // item at cost 0.
-    if (read_cost_line(&stream, line)) {
+    if (read_cost_line(stream, line)) {
       utf8 = utf8 && is_utf8(line);
-      costs->add(item, read_noted_cost(line, stream.last_line, &reading->notes));
+      costs->add(item, read_noted_cost(line, stream->last_line, &reading->notes));
     } else {
       costs->add(item, note_missing_cost(item.c_str(), name_line, &reading->notes));
     }
   }
-  console->host->close(stream.handle);
   if (!utf8) {
     costs->read_as_windows_1252();
     for (cost_note& note : reading->notes) note.text = from_windows_1252(note.text);
     reading->windows_1252 = true;
   }
-  return 1;
 }

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "costs/cost_lines.h"
 #include "costs/cost_lookup.h"
 #include "costs/cost_text.h"
 #include "failure/prompt.h"
@@ -51,5 +52,9 @@ struct named_cost_reading {
 // else it found goes to *reading, when given.
 int load_named_cost_file(operator_console* console, named_costs* costs, const char* name,
                          named_cost_reading* reading = nullptr);
+
+// Fills costs from the stream's text as load_named_cost_file does.
+void read_named_entries(cost_stream* stream, named_costs* costs,
+                        named_cost_reading* reading = nullptr);
 
 #endif  // TARVELD_NAMED_COSTS_H
