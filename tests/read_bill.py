@@ -25,7 +25,7 @@ import sys
 import unicodedata
 
 CSV_HEADER = ["quantity", "item", "unit_cost", "total"]
-JSON_KEYS = ["drawing", "items", "grand_total", "complete"]
+JSON_KEYS = ["drawing", "items", "grand_total", "complete", "warnings"]
 ITEM_KEYS = ["quantity", "item", "unit_cost", "total"]
 LARGEST_DOUBLE = sys.float_info.max
 READS_GIVEN_UP = 4
@@ -163,6 +163,9 @@ def read_json(data):
         raise Disagreement("grand_total: not a number in the JSON")
     if not isinstance(document["items"], list):
         raise Disagreement("json: items is not a list")
+    if not isinstance(document["warnings"], list) or not all(
+            isinstance(text, str) and text and "\n" not in text for text in document["warnings"]):
+        raise Disagreement("warnings: not a list of one-line texts in the JSON")
     items = []
     for number, item in enumerate(document["items"], 1):
         if not isinstance(item, list) or [k for k, _ in item] != ITEM_KEYS:
@@ -215,6 +218,13 @@ def check_data(rows, document):
                                   printed_amount(total)))
         if total != 0:
             grand_total = held(grand_total + total)
+    unpriced = ["no cost entry: '%s', quantity %s" % (item["item"], item["quantity"].text)
+                for item in items if item["unit_cost"] is None]
+    said = [text.split(": ", 1)[1] for text in document["warnings"]
+            if ": no cost entry: " in text]
+    if said != unpriced:
+        raise Disagreement("warnings: the JSON's account says %r of the unpriced items, not %r"
+                           % (said, unpriced))
     check_amount("grand_total", document["grand_total"].text)
     if document["grand_total"].text != printed_amount(grand_total):
         raise Disagreement("grand_total: %s is not the sum of the totals to the cent, %s"

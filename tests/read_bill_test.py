@@ -54,7 +54,11 @@ LEGACY_JSON = '''{
     }
   ],
   "grand_total": 15050,
-  "complete": true
+  "complete": true,
+  "warnings": [
+    "PLAN.DWG: 1 object has no cost entry in tarveld.dat",
+    "PLAN.DWG: no cost entry: 'RUG', quantity 1"
+  ]
 }
 '''.encode("utf-8")
 
@@ -79,7 +83,8 @@ def dxf_files():
                 '      "unit_cost": 0.1,\n      "total": 0.3\n    },\n'
                 '    {\n      "quantity": 1,\n      "item": "Armchair Large",\n'
                 '      "unit_cost": 1e+300,\n      "total": ' + amount + '\n    }\n  ],\n'
-                '  "grand_total": ' + amount + ',\n  "complete": false\n}\n').encode("utf-8")
+                '  "grand_total": ' + amount + ',\n  "complete": false,\n  "warnings": []\n}\n')
+    document = document.encode("utf-8")
     return {"list": listed, "csv": rows, "json": document}
 
 
@@ -160,7 +165,12 @@ class ReadBill(unittest.TestCase):
             ("json", b'"complete": true', b'"complete": 1', "complete"),
             ("json", b'"grand_total": 15050,\n  "complete": true',
              b'"complete": true,\n  "grand_total": 15050', "json"),
-            ("json", b"true\n}\n", b"true\n}\n\n", "json"),
+            ("json", b',\n  "warnings": [\n    "PLAN.DWG: 1 object has no cost entry in tarveld.dat",'
+             b'\n    "PLAN.DWG: no cost entry: \'RUG\', quantity 1"\n  ]', b"", "json"),
+            ("json", b"  ]\n}\n", b"  ]\n}\n\n", "json"),
+            ("json", b'"warnings": [\n', b'"warnings": [\n    1,\n', "warnings"),
+            ("json", b'"PLAN.DWG: no cost', b'"PLAN.DWG:\\nno cost', "warnings"),
+            ("json", b"'RUG', quantity 1", b"'RUG', quantity 2", "warnings"),
             ("csv", b"\r\n1,RUG,,\r\n", b"\n1,RUG,,\r\n", "csv"),
             ("csv", b"\r\n1,RUG,,\r\n", b"\r\n\"1\",RUG,,\r\n", "csv"),
             ("csv", b"quantity,", b"qty,", "csv"),

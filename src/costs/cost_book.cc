@@ -1,18 +1,23 @@
 #include "costs/cost_book.h"
 
+#include <utility>
+
 bool open_cost_book(operator_console* console, cost_book* book, const char* name,
                     cost_rules rules) {
   cost_stream stream;
   if (!open_cost_file(console, name, &stream)) return false;
   book->host = console->host;
   if (rules == cost_rules::whole_line) {
-    read_named_entries(&stream, &book->named);
+    named_cost_reading reading;
+    read_named_entries(&stream, &book->named, &reading);
+    book->notes = std::move(reading.notes);
+    book->windows_1252 = reading.windows_1252;
     book->named_read = true;
     console->host->close(stream.handle);
     return true;
   }
   stream.kept = &book->kept;
-  read_cost_entries(&stream, &book->legacy);
+  read_cost_entries(&stream, &book->legacy, &book->notes);
   book->legacy_read = true;
   if (stream.ended) {
     console->host->close(stream.handle);
@@ -27,7 +32,10 @@ const cost_lookup& cost_book_rules(cost_book* book, cost_rules rules) {
   if (!book->named_read && book->legacy_read) {
     cost_stream stream;
     cost_stream_replay(&stream, book->host, book->handle, &book->kept, book->handle >= 0);
-    read_named_entries(&stream, &book->named);
+    named_cost_reading reading;
+    read_named_entries(&stream, &book->named, &reading);
+    book->notes = std::move(reading.notes);
+    book->windows_1252 = reading.windows_1252;
     close_cost_book(book);
     book->kept = std::string();
   }

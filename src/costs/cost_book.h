@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "costs/cost_table.h"
+#include "costs/cost_text.h"
 #include "costs/named_costs.h"
 #include "costs/cost_rules.h"
 #include "failure/prompt.h"
@@ -34,6 +35,10 @@ struct cost_book {
   // The account of the cost file: what its reading could not take as it
   // stands, each text naming the file.
   std::vector<std::string> warnings;
+  // The entries whose cost is not written plainly, as the rules last read
+  // found them; and whether those rules read the file as Windows-1252.
+  std::vector<cost_note> notes;
+  bool windows_1252 = false;
 };
 
 // Opens the named file and reads it by the rules given. Returns false when it

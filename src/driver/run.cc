@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "drawing/guarded_read.h"
+#include "report/account.h"
 #include "report/price.h"
 
 namespace {
@@ -46,20 +47,34 @@ class run_observer : public count_observer {
 // The account, after the bill: one line each on standard error.
 void say_account(bill_run* run, const std::vector<std::string>& account) {
   for (const std::string& text : account) {
-    std::string line = "tarveld: " + text + "\n";
-    run->env.host->write_error(line.c_str());
+    run->env.host->write_error(account_line(text).c_str());
   }
 }
 
 // The shared tail: prices the counted drawing by the format's cost rules,
-// writes it in the chosen output format, then says the account.
-exit_status finish_bill(bill_run* run, const drawing_format& format, counted_drawing* counted) {
+// writes it in the chosen output format, then says the account: what the
+// count could not read, whether anything is placed at all, what has no
+// price, and the costs that were not written plainly.
+exit_status finish_bill(bill_run* run, const drawing_format& format, counted_drawing* counted,
+                        const char* name) {
   std::vector<std::string> account = counted->warnings;
   if (!run->options.dump_names_only) {
     const cost_lookup& costs = cost_book_rules(&run->costs, format.rules);
     bill b = price_drawing(*counted, costs);
-    run->options.format->write(run->env.out, b);
+    const char* cost_file = run->options.cost_file_name != nullptr ? run->options.cost_file_name
+                                                                   : default_cost_file_name;
+    if (counted->objects.empty()) account.push_back(nothing_placed_text(name));
+    add_unpriced_lines(b, name, cost_file, &account);
+    add_cost_notes(run->costs.notes, cost_file, &account);
     account.insert(account.end(), run->costs.warnings.begin(), run->costs.warnings.end());
+    b.warnings = account;
+    run->options.format->write(run->env.out, b);
+    if (run->costs.windows_1252) {
+      // A note on how the file was read, not something the bill lacks.
+      std::string note = std::string("tarveld: ") + cost_file +
+                         ": not valid UTF-8; read as Windows-1252\n";
+      run->env.host->write_error(note.c_str());
+    }
   }
   say_account(run, account);
   if (run->options.strict && !account.empty()) return exit_not_all_priced;
@@ -107,7 +122,7 @@ exit_status scan_drawing(bill_run* run, const char* name) {
     case count_outcome::counted:
       break;
   }
-  return finish_bill(run, *format, &counted);
+  return finish_bill(run, *format, &counted, name);
 }
 
 int tarveld_run(bill_run* run, int argc, char** argv) {

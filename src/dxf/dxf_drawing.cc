@@ -5,6 +5,7 @@
 #include "drawing/drawing_blocks.h"
 #include "dxf/dxf_count.h"
 #include "dxf/dxf_form.h"
+#include "dxf/dxf_names.h"
 
 std::string_view dxf_title(std::string_view name) {
   std::size_t last_separator = name.find_last_of("/\\");
@@ -41,9 +42,14 @@ count_outcome count_dxf_drawing(const count_request& request, counted_drawing* o
   out->encoding = name_encoding::utf8;
   request.observer->title_known(title);
   for (dxf_object& object : counted.objects) {
+    bool listed = request.names_only || (object.quantity != 0 && !object.name.empty());
+    if (listed && dxf_name_undecodable(object.name)) {
+      out->warnings.push_back(std::string(request.file_name) + ": name '" + object.name +
+                              "' could not be decoded");
+    }
     if (request.names_only) {
       request.observer->object_name(object.name);
-    } else if (object.quantity != 0 && !object.name.empty()) {
+    } else if (listed) {
       out->objects.push_back({std::move(object.name), object.quantity});
     }
   }

@@ -4,6 +4,7 @@
 #define TARVELD_BILL_H
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct bill {
   double grand_total = 0.0;
   // False when the operator gave up a read: the counts may be short.
   bool complete = true;
+  // The account (report/account.h): what the bill does not price or could
+  // not read, each text naming its file, without the "tarveld: " of
+  // standard error.
+  std::vector<std::string> warnings;
 };
 
 #endif  // TARVELD_BILL_H

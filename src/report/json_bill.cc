@@ -38,6 +38,9 @@ json bill_document(const bill& b) {
   document["items"] = std::move(items);
   document["grand_total"] = amount(b.grand_total);
   document["complete"] = b.complete;
+  json warnings = json::array();
+  for (const std::string& text : b.warnings) warnings.push_back(text);
+  document["warnings"] = std::move(warnings);
   return document;
 }
 

@@ -34,6 +34,7 @@ TEST(JsonBill, ASmallBillByteForByte) {
   b.lines = {priced_line("Desk", 60, 249.5), unpriced_line("RUG", 6)};
   add_up(b);
   b.complete = false;
+  b.warnings = {"PLAN.DWG: no cost entry: 'RUG', quantity 6", "tarveld.dat: line 4: \"x\""};
   EXPECT_EQ(json_of(b),
             "{\n"
             "  \"drawing\": \"OFFICE \\\"B\\\"\xC3\xBC\",\n"
@@ -52,14 +53,18 @@ TEST(JsonBill, ASmallBillByteForByte) {
             "    }\n"
             "  ],\n"
             "  \"grand_total\": 14970,\n"
-            "  \"complete\": false\n"
+            "  \"complete\": false,\n"
+            "  \"warnings\": [\n"
+            "    \"PLAN.DWG: no cost entry: 'RUG', quantity 6\",\n"
+            "    \"tarveld.dat: line 4: \\\"x\\\"\"\n"
+            "  ]\n"
             "}\n");
 }
 
 TEST(JsonBill, AnEmptyBill) {
   EXPECT_EQ(json_of(bill{}),
             "{\n  \"drawing\": \"\",\n  \"items\": [],\n  \"grand_total\": 0,\n"
-            "  \"complete\": true\n}\n");
+            "  \"complete\": true,\n  \"warnings\": []\n}\n");
 }
 
 // Where the library's own numbers are the shortest ones too, its dump of the
