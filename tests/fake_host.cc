@@ -149,9 +149,15 @@ int fake_is_regular_file(int handle) {
          handles[handle].open;
 }
 
+// Standard input is the file named "-"; the keys stay the keys.
+int fake_take_standard_input(host_failure* failure) {
+  fake.standard_input_taken++;
+  return fake_open("-", failure);
+}
+
 const host_services fake_services = {
-    fake_open,    fake_read, fake_close,         fake_read_key,       fake_console,
-    fake_error,   fake_echo, fake_binary_output, fake_is_regular_file};
+    fake_open,  fake_read, fake_close,         fake_read_key,        fake_console,
+    fake_error, fake_echo, fake_binary_output, fake_is_regular_file, fake_take_standard_input};
 
 }  // namespace
 

@@ -24,6 +24,8 @@ run_options read_options(int argc, char** argv, const host_services* host) {
   for (int i = argc - 1; i >= 1; i--) {
     const char* arg = argv[i];
     if (arg[0] != '-') continue;
+    // The drawing "-" is standard input, not an option.
+    if (i == 1 && arg[1] == '\0') continue;
     switch (arg[1]) {
       case 'C':
       case 'c':

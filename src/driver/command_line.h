@@ -29,7 +29,7 @@ void print_usage(std::FILE* out);
 // format in the same way (a name of the output format table, in any case;
 // anything else leaves format nullptr), -O sets dump_names_only, -S strict,
 // an argument without "-"
-// is passed over, and any other
+// is passed over (and so is the drawing "-", standard input), and any other
 // option writes "\n\rInvalid argument" to the host's console, once per
 // argument. Only the second character of an option chooses it.
 run_options read_options(int argc, char** argv, const host_services* host);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "drawing/guarded_read.h"
+#include "driver/help.h"
 #include "report/account.h"
 #include "report/price.h"
 
@@ -91,7 +92,8 @@ bill_run::bill_run(const run_environment& environment) : env(environment) {
 
 exit_status scan_drawing(bill_run* run, const char* name) {
   for (;;) {
-    if (!drawing_open(&run->drawing, run->env.host, name, run->env.read_ahead)) {
+    if (!open_named_drawing(&run->drawing, &run->standard_input, run->env.host, name,
+                            run->env.read_ahead)) {
       if (report_io_failure(&run->console, name, run->drawing.last_failure)) continue;
       return exit_drawing_given_up;
     }
@@ -127,6 +129,11 @@ exit_status scan_drawing(bill_run* run, const char* name) {
 
 int tarveld_run(bill_run* run, int argc, char** argv) {
   const run_environment& env = run->env;
+  program_question question = asked_about_program(argc, argv);
+  if (question != program_question::none) {
+    question == program_question::help ? print_help(env.out) : print_version(env.out);
+    return output_failed(env) ? exit_output_failed : exit_completed;
+  }
   if (argc < 2) {
     print_usage(env.out);
     return output_failed(env) ? exit_output_failed : exit_usage;
@@ -149,6 +156,7 @@ int tarveld_run(bill_run* run, int argc, char** argv) {
     run->options.format = text_output_format();
   }
   clear_critical_record(&run->console.critical);
+  if (names_standard_input(argv[1])) take_standard_input(&run->standard_input, env.host);
   // A drawing claimed by its name is priced by its format's rules from the
   // start; any other by the legacy ones, until its content says otherwise.
   const drawing_format* named = format_named_as(argv[1]);
@@ -157,6 +165,7 @@ int tarveld_run(bill_run* run, int argc, char** argv) {
       !open_cost_book(&run->console, &run->costs, run->options.cost_file_name, rules)) {
     // The question went to standard output: a list file that cannot hold it
     // says more than the cost file does.
+    release_standard_input(&run->standard_input, env.host);
     return output_failed(env) ? exit_output_failed : exit_cost_file;
   }
   exit_status status = scan_drawing(run, argv[1]);

@@ -60,6 +60,13 @@ struct host_services {
   // a terminal or a socket, whose read may wait for a writer without end,
   // and whenever it cannot tell.
   int (*is_regular_file)(int handle);
+  // Hands standard input over as an open file, a handle to read and close
+  // as open_read's, for a drawing named "-". From then on the operator's
+  // keys come from the terminal (the controlling terminal; on Windows the
+  // console), and where there is none read_key finds the end of input.
+  // Returns -1 with *failure filled when standard input is no file to read
+  // (a directory, a handle that is not there).
+  int (*take_standard_input)(host_failure* failure);
 };
 
 // The real services of this platform.

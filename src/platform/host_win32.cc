@@ -4,6 +4,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -206,15 +207,42 @@ void win32_write_console(const char* text) {
   if (h != nullptr && h != INVALID_HANDLE_VALUE) write_text(h, text);
 }
 
+// Standard error is a text stream, as every Windows program's is: its line
+// feeds reach the file as CR LF.
 void win32_write_error(const char* text) {
-  HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
-  if (h != nullptr && h != INVALID_HANDLE_VALUE) write_text(h, text);
+  std::fputs(text, stderr);
 }
 
 void win32_echo_prompt(const char* text) {
   if (is_console(GetStdHandle(STD_OUTPUT_HANDLE))) return;
   HANDLE h = console_output();
   if (h != INVALID_HANDLE_VALUE) write_text(h, text);
+}
+
+// Standard input becomes a file of the table, and the console (or no
+// handle, without one) becomes standard input: the keys are read as before,
+// and never from the drawing.
+int win32_take_standard_input(host_failure* failure) {
+  int slot = 0;
+  while (slot < max_open_files && open_files[slot].in_use) slot++;
+  if (slot == max_open_files) {
+    *failure = host_failure{static_cast<int>(win32_too_many_open_files)};
+    return -1;
+  }
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE mine = INVALID_HANDLE_VALUE;
+  if (in == nullptr || in == INVALID_HANDLE_VALUE ||
+      !DuplicateHandle(GetCurrentProcess(), in, GetCurrentProcess(), &mine, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    *failure = win32_failure(static_cast<unsigned long>(win32_invalid_handle),
+                             current_directory_place(), 0);
+    return -1;
+  }
+  open_files[slot] = {mine, current_directory_place(), 1};
+  HANDLE keys = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  SetStdHandle(STD_INPUT_HANDLE, keys);
+  return slot;
 }
 
 void win32_binary_output(std::FILE* stream) {
@@ -225,7 +253,7 @@ void win32_binary_output(std::FILE* stream) {
 const host_services win32_services = {
     win32_open_read,     win32_read,        win32_close,         win32_read_key,
     win32_write_console, win32_write_error, win32_echo_prompt, win32_binary_output,
-    win32_is_regular_file,
+    win32_is_regular_file, win32_take_standard_input,
 };
 
 // The system's messages end in a period and a line break; the classic texts
