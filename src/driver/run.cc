@@ -52,6 +52,20 @@ void say_account(bill_run* run, const std::vector<std::string>& account) {
   }
 }
 
+// "-C prices.dat" names no cost file: the name is read from the -C argument
+// alone. Says where the name goes, with the argument after it when that is
+// a name.
+void say_name_after_cost_option(bill_run* run, int argc, char** argv) {
+  int at = run->options.cost_option;
+  const char* option = argv[at];
+  const char* next = at + 1 < argc && argv[at + 1][0] != '-' && argv[at + 1][0] != '\0'
+                         ? argv[at + 1]
+                         : "costfile";
+  std::string hint = std::string("tarveld: the cost file's name goes right after ") + option +
+                     ", with no blank: " + option + next + "\n";
+  run->env.host->write_error(hint.c_str());
+}
+
 // The shared tail: prices the counted drawing by the format's cost rules,
 // writes it in the chosen output format, then says the account: what the
 // count could not read, whether anything is placed at all, what has no
@@ -165,6 +179,9 @@ int tarveld_run(bill_run* run, int argc, char** argv) {
       !open_cost_book(&run->console, &run->costs, run->options.cost_file_name, rules)) {
     // The question went to standard output: a list file that cannot hold it
     // says more than the cost file does.
+    if (run->options.cost_option > 0 && run->options.cost_file_name[0] == '\0') {
+      say_name_after_cost_option(run, argc, argv);
+    }
     release_standard_input(&run->standard_input, env.host);
     return output_failed(env) ? exit_output_failed : exit_cost_file;
   }
