@@ -207,6 +207,20 @@ TEST(AccountOfPrices, ADrawingWithNothingPlaced) {
   }
   // -O writes names, not a bill: nothing to say.
   EXPECT_EQ(run_tarveld(dir.path(), {"EMPTY.DWG", "-O"}).err, "");
+  // Model space places only a dimension's block: no object is placed.
+  dir.write("DIM.DXF", dxf_file(dxf_drawing("AC1009", "", dxf_block("*D1", 1, {}),
+                                            dxf_insert("*D1")),
+                                dxf_test_form::ascii));
+  EXPECT_EQ(lines_of(run_tarveld(dir.path(), {"DIM.DXF"}).err),
+            (std::vector<std::string>{"tarveld: DIM.DXF: no object is placed in the drawing"}));
+  // A desk is placed, but -L leaves no layer to count it on: the list is
+  // empty by the user's own rule, and that is no gap in the drawing.
+  dir.write("ONE.DXF", dxf_file(dxf_drawing("AC1009", "", dxf_block("DESK", 0, {}),
+                                            dxf_insert("DESK")),
+                                dxf_test_form::ascii));
+  program_result filtered = run_tarveld(dir.path(), {"ONE.DXF", "-L!0", "-S"});
+  EXPECT_EQ(filtered.err, "");
+  EXPECT_EQ(filtered.status, 0);
 }
 
 // A name in which something could not be decoded: invalid UTF-8 in an R2007

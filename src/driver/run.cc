@@ -100,6 +100,17 @@ void say_no_cad_effect(bill_run* run, const char* name) {
   run->env.host->write_error(text.c_str());
 }
 
+// Whether the drawing places any object at all, whatever -L, -V and -N
+// then make of it: a drawing that keeps its nesting by what its model space
+// places, any other by the objects it listed.
+bool places_nothing(const counted_drawing& counted) {
+  if (!counted.nested) return counted.objects.empty();
+  for (const placement& placed : counted.placements.model) {
+    if (counted.placements.blocks[placed.block].object != not_listed) return false;
+  }
+  return true;
+}
+
 // The shared tail: prices the counted drawing by the format's cost rules,
 // writes it in the chosen output format, then says the account: what the
 // count could not read, whether anything is placed at all, what has no
@@ -124,7 +135,7 @@ exit_status finish_bill(bill_run* run, const char* name, const drawing_format& f
     bill b = price_drawing(*counted, costs);
     const char* cost_file = run->options.cost_file_name != nullptr ? run->options.cost_file_name
                                                                    : default_cost_file_name;
-    if (counted->objects.empty()) account.push_back(nothing_placed_text(name));
+    if (places_nothing(*counted)) account.push_back(nothing_placed_text(name));
     add_unpriced_lines(b, name, cost_file, &account);
     add_cost_notes(run->costs.notes, cost_file, &account);
     account.insert(account.end(), run->costs.warnings.begin(), run->costs.warnings.end());
