@@ -241,6 +241,12 @@ int win32_take_standard_input(host_failure* failure) {
   open_files[slot] = {mine, current_directory_place(), 1};
   HANDLE keys = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  // Only a console gives keys: anything else that opened by that name would
+  // be read as bytes and could wait for good.
+  if (keys != INVALID_HANDLE_VALUE && !is_console(keys)) {
+    CloseHandle(keys);
+    keys = INVALID_HANDLE_VALUE;
+  }
   SetStdHandle(STD_INPUT_HANDLE, keys);
   return slot;
 }
