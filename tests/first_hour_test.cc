@@ -142,9 +142,11 @@ TEST(FirstHour, DashWithoutATerminalAnswersEveryQuestionN) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(occurrences(r.err, "try again [Y/N]?"), 1);
   EXPECT_EQ(r.status, 2);
+#ifndef _WIN32
   // Standard input closed: the drawing is empty, as /dev/null would be.
   r = run_tarveld(dir.path(), {"-"}, program_input::closed);
   EXPECT_EQ(r.out.rfind(text_mode("\n\nDrawing: \n\nQuan."), 0), 0u) << r.out;
+#endif
 }
 
 #ifndef _WIN32
