@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, NotAQuestion,
     ::testing::Values(not_a_question_case{"short_h", {"-h"}, "-h", 1},
                       not_a_question_case{"help_and_more", {"--help", "-O"}, "--help", 1},
-                      not_a_question_case{"version_after_drawing", {"PLAN.DWG", "--version"},
-                                          "PLAN.DWG", 1},
+                      not_a_question_case{
+                          "version_after_drawing", {"PLAN.DWG", "--version"}, "PLAN.DWG", 1},
                       not_a_question_case{"capitals", {"--HELP"}, "--HELP", 1},
                       not_a_question_case{"shortened", {"--vers"}, "--vers", 1},
                       not_a_question_case{"one_dash", {"-help"}, "-help", 1}),
