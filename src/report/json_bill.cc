@@ -20,9 +20,9 @@ json bill_document(const bill& b) {
     json item;
     item["quantity"] = line.quantity;
     if (b.tags.empty()) {
-      item["item"] = to_utf8(line.name, b.encoding);
+      item["item"] = name_to_utf8(line.name, b.encoding);
     } else {
-      item["item"] = to_utf8(line.values != nullptr ? line.block : line.name, b.encoding);
+      item["item"] = name_to_utf8(line.values != nullptr ? line.block : line.name, b.encoding);
       json attributes = json::object();
       for (std::size_t t = 0; t < b.tags.size(); t++) {
         bool has = line.values != nullptr && t < line.values->size() && (*line.values)[t];
@@ -41,7 +41,7 @@ json bill_document(const bill& b) {
     items.push_back(std::move(item));
   }
   json document;
-  document["drawing"] = to_utf8(b.title, b.encoding);
+  document["drawing"] = name_to_utf8(b.title, b.encoding);
   document["items"] = std::move(items);
   document["grand_total"] = b.grand_total;
   document["complete"] = b.complete;

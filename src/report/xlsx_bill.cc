@@ -100,7 +100,7 @@ std::string make_workbook(const std::string& path, const bill& b) {
   if (book == nullptr) return "not enough memory";
   workbook_writer w = {book, nullptr, workbook_add_format(book), workbook_add_format(book),
                        workbook_add_format(book), workbook_add_format(book)};
-  std::string name = xlsx_sheet_name(to_utf8(b.title, b.encoding));
+  std::string name = xlsx_sheet_name(name_to_utf8(b.title, b.encoding));
   if (workbook_validate_sheet_name(book, name.c_str()) != LXW_NO_ERROR) name = "Bill";
   w.sheet = workbook_add_worksheet(book, name.c_str());
   if (w.sheet == nullptr || w.bold == nullptr || w.bold_right == nullptr || w.cost == nullptr ||
@@ -131,7 +131,7 @@ std::string make_workbook(const std::string& path, const bill& b) {
           w.number(row, columns, c, static_cast<double>(line.quantity), nullptr);
           break;
         case column_kind::item:
-          w.text(row, columns, c, to_utf8(line.name, b.encoding));
+          w.text(row, columns, c, name_to_utf8(line.name, b.encoding));
           break;
         case column_kind::part_number:
           w.text(row, columns, c, to_utf8(line.details.part_number, name_encoding::utf8));
