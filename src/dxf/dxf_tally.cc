@@ -45,6 +45,17 @@ bool is_layout_or_anonymous(const std::string& key) {
   return (!key.empty() && key[0] == '*') || key == "$MODEL_SPACE" || key == "$PAPER_SPACE";
 }
 
+// The id of the key in the index, new ones numbered from next. Looked up
+// before it is added: adding makes a node even when the key is there.
+template <typename index_type>
+std::pair<std::uint32_t, bool> intern(index_type* index, const typename index_type::key_type& key,
+                                      std::size_t next) {
+  auto found = index->find(key);
+  if (found != index->end()) return {found->second, false};
+  index->emplace(key, static_cast<std::uint32_t>(next));
+  return {static_cast<std::uint32_t>(next), true};
+}
+
 // Where a placement is (a definition, or model space) and what it places.
 constexpr std::uint32_t in_model = 0xFFFFFFFE;
 
@@ -171,10 +182,10 @@ std::uint32_t dxf_tally::layer_id(const unsigned char* raw, std::size_t n) {
   // Placements come in runs on one layer: the last one is asked first.
   const std::string& last = layer_spellings_[last_layer_];
   if (last.size() == n && std::memcmp(last.data(), raw, n) == 0) return last_layer_;
-  auto inserted = layer_index_.emplace(std::string(reinterpret_cast<const char*>(raw), n),
-                                       static_cast<std::uint32_t>(layer_spellings_.size()));
-  if (inserted.second) layer_spellings_.push_back(inserted.first->first);
-  last_layer_ = inserted.first->second;
+  std::string layer_text(reinterpret_cast<const char*>(raw), n);
+  auto id = intern(&layer_index_, layer_text, layer_spellings_.size());
+  if (id.second) layer_spellings_.push_back(std::move(layer_text));
+  last_layer_ = id.first;
   return last_layer_;
 }
 
@@ -193,15 +204,14 @@ std::uint32_t dxf_tally::values_id(const std::vector<std::optional<std::string>>
       tuple.push_back(0);
       continue;
     }
-    auto inserted =
-        value_index_.emplace(*value, static_cast<std::uint32_t>(value_spellings_.size()));
-    if (inserted.second) value_spellings_.push_back(*value);
-    tuple.push_back(inserted.first->second + 1);
+    auto id = intern(&value_index_, *value, value_spellings_.size());
+    if (id.second) value_spellings_.push_back(*value);
+    tuple.push_back(id.first + 1);
   }
   std::string key(reinterpret_cast<const char*>(tuple.data()), tuple.size() * sizeof tuple[0]);
-  auto inserted = tuple_index_.emplace(key, static_cast<std::uint32_t>(value_tuples_.size()));
-  if (inserted.second) value_tuples_.push_back(std::move(tuple));
-  return inserted.first->second;
+  auto id = intern(&tuple_index_, key, value_tuples_.size());
+  if (id.second) value_tuples_.push_back(std::move(tuple));
+  return id.first;
 }
 
 void dxf_tally::set_defaults(std::uint32_t within, std::uint32_t values) {
