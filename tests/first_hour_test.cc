@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, NotAQuestion,
     ::testing::Values(not_a_question_case{"short_h", {"-h"}, "-h", 1},
                       not_a_question_case{"help_and_more", {"--help", "-O"}, "--help", 1},
-                      not_a_question_case{"version_after_drawing", {"PLAN.DWG", "--version"},
-                                          "PLAN.DWG", 1},
+                      not_a_question_case{
+                          "version_after_drawing", {"PLAN.DWG", "--version"}, "PLAN.DWG", 1},
                       not_a_question_case{"capitals", {"--HELP"}, "--HELP", 1},
                       not_a_question_case{"shortened", {"--vers"}, "--vers", 1},
                       not_a_question_case{"one_dash", {"-help"}, "-help", 1}),
@@ -142,9 +142,11 @@ TEST(FirstHour, DashWithoutATerminalAnswersEveryQuestionN) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(occurrences(r.err, "try again [Y/N]?"), 1);
   EXPECT_EQ(r.status, 2);
+#ifndef _WIN32
   // Standard input closed: the drawing is empty, as /dev/null would be.
   r = run_tarveld(dir.path(), {"-"}, program_input::closed);
   EXPECT_EQ(r.out.rfind(text_mode("\n\nDrawing: \n\nQuan."), 0), 0u) << r.out;
+#endif
 }
 
 #ifndef _WIN32

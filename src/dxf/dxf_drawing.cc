@@ -39,6 +39,9 @@ count_outcome count_dxf_drawing(const count_request& request, counted_drawing* o
     return count_outcome::unreadable;
   }
   if (counted.missing_eof) {
+    // Without 0 EOF nothing tells a whole drawing from one cut short: its
+    // bill is never complete.
+    out->complete = false;
     out->warnings.push_back(std::string(request.file_name) +
                             ": warning: no 0 EOF after the last section");
   }

@@ -118,3 +118,25 @@ TEST(dxf_names, FoldsOnlyAToZ) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name is never control, however the drawing spells the character: each
+// becomes U+FFFD, so that no list it is written to is split or steered.
+TEST(dxf_names, ControlCharactersAreReplaced) {
+  const std::string r = "\xEF\xBF\xBD";
+  const name_case cases[] = {
+      {"LF in UTF-8", "DESK\n999\nCHAIR", utf8, "DESK" + r + "999" + r + "CHAIR"},
+      {"CR, TAB and DEL", "A\rB\tC\x7F", utf8, "A" + r + "B" + r + "C" + r},
+      {"ESC in a code page", "\x1B]0;title\x07X", page(1252), r + "]0;title" + r + "X"},
+      {"NUL", std::string("A\0B", 3), page(932), "A" + r + "B"},
+      {"an escape of LF", "A\\U+000AB", utf8, "A" + r + "B"},
+      {"an escape of ESC in a code page", "\\U+001B[2J", page(1252), r + "[2J"},
+      {"no control: kept", "A B~\xC2\xA0", utf8, "A B~\xC2\xA0"},
+  };
+  for (const name_case& c : cases) {
+    EXPECT_EQ(text_of(c.raw, c.encoding), c.text) << c.what;
+  }
+}
+
+}  // namespace

@@ -263,10 +263,11 @@ void dxf_tally::merge_spellings(const dxf_text_encoding& encoding, merged* m) co
   m->object_of.resize(spellings_.size());
   m->texts.resize(spellings_.size());
   std::unordered_map<std::string, std::uint32_t> by_key;
+  code_page_converter converter(encoding.code_page);
   for (std::uint32_t i = 0; i < spellings_.size(); i++) {
     const spelling& s = spellings_[i];
-    m->texts[i] =
-        dxf_name_text(reinterpret_cast<const unsigned char*>(s.raw.data()), s.raw.size(), encoding);
+    m->texts[i] = dxf_name_text(reinterpret_cast<const unsigned char*>(s.raw.data()),
+                                s.raw.size(), encoding, &converter);
     std::string key = dxf_name_key(m->texts[i]);
     auto inserted = by_key.emplace(key, static_cast<std::uint32_t>(objects.size()));
     if (inserted.second) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/host.h"
@@ -269,10 +270,34 @@ int posix_take_standard_input(host_failure* failure) {
   return fd;
 }
 
+bool posix_make_temporary_file(std::string* path, host_failure* failure) {
+  const char* folder = std::getenv("TMPDIR");
+  std::string pattern = std::string(folder != nullptr && folder[0] != '\0' ? folder : "/tmp") +
+                        "/tarveld-XXXXXX";
+  int fd = ::mkstemp(&pattern[0]);
+  if (fd < 0) {
+    *failure = host_failure();
+    failure->code = errno;
+    return false;
+  }
+  ::close(fd);
+  *path = pattern;
+  return true;
+}
+
+void posix_remove_file(const char* path) {
+  ::unlink(path);
+}
+
+bool posix_is_terminal(std::FILE* stream) {
+  return ::isatty(::fileno(stream)) == 1;
+}
+
 const host_services posix_services = {
-    posix_open_read,     posix_read,        posix_close,         posix_read_key,
-    posix_write_console, posix_write_error, posix_echo_prompt, posix_binary_output,
-    posix_is_regular_file, posix_take_standard_input,
+    posix_open_read,       posix_read,        posix_close,         posix_read_key,
+    posix_write_console,   posix_write_error, posix_echo_prompt,   posix_binary_output,
+    posix_is_regular_file, posix_take_standard_input, posix_make_temporary_file,
+    posix_remove_file,     posix_is_terminal,
 };
 
 struct reason_entry {

@@ -241,6 +241,12 @@ int win32_take_standard_input(host_failure* failure) {
   open_files[slot] = {mine, current_directory_place(), 1};
   HANDLE keys = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  // Only a console gives keys: anything else that opened by that name would
+  // be read as bytes and could wait for good.
+  if (keys != INVALID_HANDLE_VALUE && !is_console(keys)) {
+    CloseHandle(keys);
+    keys = INVALID_HANDLE_VALUE;
+  }
   SetStdHandle(STD_INPUT_HANDLE, keys);
   return slot;
 }
@@ -250,10 +256,38 @@ void win32_binary_output(std::FILE* stream) {
   _setmode(_fileno(stream), _O_BINARY);
 }
 
+bool win32_make_temporary_file(std::string* path, host_failure* failure) {
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  DWORD n = GetTempPathW(MAX_PATH + 1, folder);
+  if (n == 0 || n > MAX_PATH || GetTempFileNameW(folder, L"tvd", 0, name) == 0) {
+    *failure = win32_failure(GetLastError(), current_directory_place(), 1);
+    return false;
+  }
+  int size = WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) {
+    DeleteFileW(name);
+    *failure = win32_failure(GetLastError(), current_directory_place(), 1);
+    return false;
+  }
+  path->assign(static_cast<std::size_t>(size - 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, name, -1, &(*path)[0], size, nullptr, nullptr);
+  return true;
+}
+
+void win32_remove_file(const char* path) {
+  if (to_wide(path)) DeleteFileW(wide_name);
+}
+
+bool win32_is_terminal(std::FILE* stream) {
+  return is_console(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
+}
+
 const host_services win32_services = {
-    win32_open_read,     win32_read,        win32_close,         win32_read_key,
-    win32_write_console, win32_write_error, win32_echo_prompt, win32_binary_output,
-    win32_is_regular_file, win32_take_standard_input,
+    win32_open_read,       win32_read,        win32_close,         win32_read_key,
+    win32_write_console,   win32_write_error, win32_echo_prompt,   win32_binary_output,
+    win32_is_regular_file, win32_take_standard_input, win32_make_temporary_file,
+    win32_remove_file,     win32_is_terminal,
 };
 
 // The system's messages end in a period and a line break; the classic texts

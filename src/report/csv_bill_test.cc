@@ -52,11 +52,13 @@ TEST(CsvBill, QuotesWhatRfc4180Says) {
       {"6\" PIPE", "\"6\"\" PIPE\""},
       {"\"", "\"\"\"\""},
       {"\"Q\"", "\"\"\"Q\"\"\""},
-      {"CR\rX", "\"CR\rX\""},
-      {"LF\nX", "\"LF\nX\""},
+      // A control character is never written: no name splits a record.
+      {"CR\rX", "CR\xEF\xBF\xBDX"},
+      {"LF\nX", "LF\xEF\xBF\xBDX"},
+      {"CR\r,LF\n", "\"CR\xEF\xBF\xBD,LF\xEF\xBF\xBD\""},
       {",", "\",\""},
       {" SPACED ", " SPACED "},  // blanks belong to the field
-      {"A;B\tC", "A;B\tC"},
+      {"A;B\tC", "A;B\xEF\xBF\xBD" "C"},
       {"=A1+2", "=A1+2"},  // a name, not a formula: the data stays as drawn
   };
   for (const quoting_case& c : cases) {

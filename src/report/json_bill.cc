@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "report/decimal_text.h"
@@ -19,9 +20,9 @@ json bill_document(const bill& b) {
     json item;
     item["quantity"] = line.quantity;
     if (b.tags.empty()) {
-      item["item"] = to_utf8(line.name, b.encoding);
+      item["item"] = name_to_utf8(line.name, b.encoding);
     } else {
-      item["item"] = to_utf8(line.values != nullptr ? line.block : line.name, b.encoding);
+      item["item"] = name_to_utf8(line.values != nullptr ? line.block : line.name, b.encoding);
       json attributes = json::object();
       for (std::size_t t = 0; t < b.tags.size(); t++) {
         bool has = line.values != nullptr && t < line.values->size() && (*line.values)[t];
@@ -29,12 +30,18 @@ json bill_document(const bill& b) {
       }
       item["attributes"] = std::move(attributes);
     }
+    for (auto [present, key, text] :
+         {std::tuple{b.columns.part_number, "part_number", line.details.part_number},
+          std::tuple{b.columns.description, "description", line.details.description},
+          std::tuple{b.columns.unit, "unit", line.details.unit}}) {
+      if (present) item[key] = text.empty() ? json(nullptr) : json(to_utf8(text, name_encoding::utf8));
+    }
     item["unit_cost"] = line.priced ? json(line.unit_cost) : json(nullptr);
     item["total"] = line.priced ? json(line.line_total) : json(nullptr);
     items.push_back(std::move(item));
   }
   json document;
-  document["drawing"] = to_utf8(b.title, b.encoding);
+  document["drawing"] = name_to_utf8(b.title, b.encoding);
   document["items"] = std::move(items);
   document["grand_total"] = b.grand_total;
   document["complete"] = b.complete;

@@ -63,7 +63,8 @@ TEST(JsonBill, AnEmptyBill) {
 
 // Where the library's own numbers are the shortest ones too, its dump of the
 // document read back is the output itself: the layout, and the escapes of
-// quotes, backslashes and control characters, are the library's.
+// quotes and backslashes, are the library's. A control character in a name
+// is never written: it is U+FFFD.
 TEST(JsonBill, LaidOutAsTheLibraryLaysItOut) {
   bill b;
   b.title = "PLAN \\ 2";
@@ -73,8 +74,10 @@ TEST(JsonBill, LaidOutAsTheLibraryLaysItOut) {
   add_up(b);
   std::string text = json_of(b);
   EXPECT_EQ(parsed(text).dump(2) + "\n", text);
-  EXPECT_NE(text.find("\"TAB\\tLF\\nCR\\r\""), std::string::npos) << text;
-  EXPECT_NE(text.find("\"\\u0001\\u001f\x7F\\\"\\\\/\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"TAB\xEF\xBF\xBDLF\xEF\xBF\xBD" "CR\xEF\xBF\xBD\""), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\\\"\\\\/\""), std::string::npos)
+      << text;
   EXPECT_NE(text.find("\"total\": 0.30000000000000004"), std::string::npos) << text;
 }
 
