@@ -62,16 +62,16 @@ TEST_P(Question, IsOnlyTheExactWordAlone) {
   EXPECT_EQ(asked_about_program(static_cast<int>(argv.size()), argv.data()), GetParam().asked);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Question,
-    ::testing::Values(question_case{{"--help"}, program_question::help},
-                      question_case{{"--version"}, program_question::version},
-                      question_case{{}, program_question::none},
-                      question_case{{"--help", "-O"}, program_question::none},
-                      question_case{{"PLAN.DWG", "--version"}, program_question::none},
-                      question_case{{"--Help"}, program_question::none},
-                      question_case{{"--help="}, program_question::none},
-                      question_case{{"-h"}, program_question::none},
-                      question_case{{"./--help"}, program_question::none}));
+INSTANTIATE_TEST_SUITE_P(Table, Question,
+                         ::testing::Values(question_case{{"--help"}, program_question::help},
+                                           question_case{{"--version"}, program_question::version},
+                                           question_case{{}, program_question::none},
+                                           question_case{{"--help", "-O"}, program_question::none},
+                                           question_case{{"PLAN.DWG", "--version"},
+                                                         program_question::none},
+                                           question_case{{"--Help"}, program_question::none},
+                                           question_case{{"--help="}, program_question::none},
+                                           question_case{{"-h"}, program_question::none},
+                                           question_case{{"./--help"}, program_question::none}));
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "report/json_bill.h"
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "report/decimal_text.h"
 #include "report/text_encoding.h"
@@ -13,6 +15,14 @@ namespace {
 using json = nlohmann::ordered_json;
 
 constexpr int indent_width = 2;
+
+// A total as the list prints it. The document carries it as the bytes of its
+// text, the one binary value in it, which append_value writes as they are:
+// a double could not hold every amount's digits.
+json amount(double value) {
+  std::string text = printed_amount(value);
+  return json::binary(std::vector<std::uint8_t>(text.begin(), text.end()));
+}
 
 // One item of the list, as a small document of its own.
 json item_of(const bill& b, const bill_line& line) {
@@ -36,7 +46,7 @@ json item_of(const bill& b, const bill_line& line) {
     if (present) item[key] = text.empty() ? json(nullptr) : json(to_utf8(text, name_encoding::utf8));
   }
   item["unit_cost"] = line.priced ? json(line.unit_cost) : json(nullptr);
-  item["total"] = line.priced ? json(line.line_total) : json(nullptr);
+  item["total"] = line.priced ? amount(line.line_total) : json(nullptr);
   return item;
 }
 
@@ -75,6 +85,8 @@ void append_value(std::string& out, const json& value, int depth) {
     out += "\n" + outer + "]";
   } else if (value.is_number_float()) {
     out += shortest_decimal(value.get<double>());
+  } else if (value.is_binary()) {
+    out.append(value.get_binary().begin(), value.get_binary().end());
   } else {
     out += value.dump(-1, ' ', false, json::error_handler_t::replace);
   }
@@ -104,7 +116,12 @@ bool write_json_bill(std::FILE* out, const bill& b) {
     }
     text += "\n  ]";
   }
-  text += ",\n  \"grand_total\": " + shortest_decimal(b.grand_total);
-  text += std::string(",\n  \"complete\": ") + (b.complete ? "true" : "false") + "\n}\n";
+  text += ",\n  \"grand_total\": " + printed_amount(b.grand_total);
+  text += std::string(",\n  \"complete\": ") + (b.complete ? "true" : "false");
+  text += ",\n  \"warnings\": ";
+  json warnings = json::array();
+  for (const std::string& warning : b.warnings) warnings.push_back(warning);
+  append_value(text, warnings, 1);
+  text += "\n}\n";
   return put();
 }
