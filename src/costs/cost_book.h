@@ -40,6 +40,8 @@ struct cost_book {
   // The account of the cost file: what its reading could not take as it
   // stands, each text naming the file.
   std::vector<std::string> warnings;
+  // A read error has ended a reading of the file, and the account says so.
+  bool read_error_said = false;
   // The entries whose cost is not written plainly, as the rules last read
   // found them; and whether those rules read the file as Windows-1252 (said
   // on standard error as it is found).

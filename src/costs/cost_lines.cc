@@ -19,6 +19,7 @@ long fill(cost_stream* s, unsigned char* dst, unsigned long count) {
   if (!s->read_on) return 0;
   host_failure dropped;
   long n = s->host->read(s->handle, dst, count, &dropped);
+  if (n < 0) s->read_failed = true;
   if (n > 0 && s->kept != nullptr) s->kept->append(reinterpret_cast<char*>(dst), static_cast<std::size_t>(n));
   return n;
 }
@@ -83,6 +84,7 @@ void cost_stream_replay(cost_stream* s, const host_services* host, int handle,
   s->replay = replay;
   s->replay_at = 0;
   s->read_on = read_on;
+  s->read_failed = false;
 }
 
 int open_cost_file(operator_console* console, const char* name, cost_stream* s) {

@@ -30,6 +30,8 @@ struct cost_stream {
   // Once the replay is served, the file itself is read on (false: the data
   // ends with the replay, as the earlier reading's did).
   bool read_on;
+  // A read of the file failed: the data ended there, as at the file's end.
+  bool read_failed;
 };
 
 // Starts a stream at the handle's current place.
