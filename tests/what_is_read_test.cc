@@ -193,6 +193,37 @@ TEST_F(WhatIsRead, ALegacyDrawingCutShortIsSaid) {
             std::string::npos);
 }
 
+// A whole line longer than 64 KiB refuses the cost file with its line
+// number, before anything is listed, however the drawing is known for DXF;
+// the endless line of /dev/zero too. The legacy rules cut such a line, as
+// they always did.
+TEST_F(WhatIsRead, AnOverlongCostLineRefusesTheCostFile) {
+  std::string drawing =
+      dxf_file(dxf_drawing("AC1009", "", dxf_block("DESK", 0, {}), dxf_insert("DESK")),
+               dxf_test_form::ascii);
+  dir.write("PLAN.DXF", drawing);
+  dir.write("BYCONTENT.DWG", drawing);
+  dir.write("prices.dat", "DESK\n100\n" + std::string(65537, 'X') + "\n5\n");
+  for (const char* name : {"PLAN.DXF", "BYCONTENT.DWG"}) {
+    SCOPED_TRACE(name);
+    program_result r = run_tarveld(dir.path(), {name, "-Cprices.dat", "-Fjson"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tarveld: prices.dat: line 3 is longer than 65536 bytes; not read as a cost file\n");
+    r = run_tarveld(dir.path(), {name, "-C/dev/zero"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tarveld: /dev/zero: line 1 is longer than 65536 bytes; not read as a cost file\n");
+  }
+  // 65536 bytes is still a name.
+  dir.write("prices.dat", "DESK\n100\n" + std::string(65536, 'X') + "\n5\n");
+  EXPECT_EQ(run_tarveld(dir.path(), {"PLAN.DXF", "-Cprices.dat"}).status, 0);
+  drawing_plan plan{"PLAN", {{1}}, {{"DESK", 1, {}}}};
+  dir.write("PLAN.DWG", build_drawing(plan));
+  dir.write("prices.dat", "DESK\n100\n" + std::string(70000, 'X') + "\n5\n");
+  EXPECT_EQ(run_tarveld(dir.path(), {"PLAN.DWG", "-Cprices.dat"}).status, 0);
+}
+
 #ifndef TARVELD_SANITIZED
 // The binary with its address space limited, in a child of its own.
 program_result run_limited(const std::string& dir, const std::vector<std::string>& args,

@@ -24,6 +24,13 @@ void read_whole_lines(cost_book* book, cost_stream* stream) {
   book->notes = std::move(reading.notes);
   book->windows_1252 = reading.windows_1252;
   note_read_error(book, *stream);
+  if (reading.too_long_line != 0) {
+    book->refused = true;
+    std::string refusal = "tarveld: " + book->name + ": line " +
+                          std::to_string(reading.too_long_line) + " is longer than " +
+                          std::to_string(cost_whole_line_max) + " bytes; not read as a cost file\n";
+    book->host->write_error(refusal.c_str());
+  }
   if (reading.windows_1252) {
     std::string note = "tarveld: " + book->name + ": not valid UTF-8; read as Windows-1252\n";
     book->host->write_error(note.c_str());
@@ -70,7 +77,7 @@ bool open_cost_book(operator_console* console, cost_book* book, const char* name
   if (rules == cost_rules::whole_line) {
     read_whole_lines(book, &stream);
     console->host->close(stream.handle);
-    return true;
+    return !book->refused;
   }
   stream.kept = &book->kept;
   read_cost_entries(&stream, &book->legacy, &book->notes);

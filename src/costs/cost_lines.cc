@@ -115,6 +115,7 @@ int read_whole_cost_line(cost_stream* s, std::string* line) {
   if (c < 0) return 0;
   line->clear();
   while ((c = peek(s)) >= 0 && c != '\n') {
+    if (line->size() == cost_whole_line_max) return -1;
     line->push_back(static_cast<char>(c));
     s->start++;
   }
