@@ -46,15 +46,26 @@ struct prompt_watch {
   bool question_pending = false;
   std::vector<std::pair<long, std::size_t>> prompt_lines;  // offset and length in the output
 };
-prompt_watch seen;
-const host_services* fake_services;
-host_services watched;
-std::FILE* output;
+// One run's fake host, its keyboard and prompts watched: the watched table is
+// the fake's, with its context, and two services of its own that find the
+// watch through it.
+struct watched_host : fake_host {
+  prompt_watch seen;
+  std::FILE* output = nullptr;
+  host_services watched = {};
+};
 
-int watched_read_key() {
+watched_host& watch_of(const host_services* host) {
+  return static_cast<watched_host&>(*static_cast<fake_host*>(host->context));
+}
+
+int watched_read_key(const host_services* host) {
+  watched_host& w = watch_of(host);
+  prompt_watch& seen = w.seen;
   seen.keys_read++;
   seen.question_pending = false;
-  int key = fake_services->read_key();
+  const host_services* fake_services = w.services();
+  int key = fake_services->read_key(fake_services);
   if (key < 0 || key == 'N' || key == 'n' || key == '\r' || key == 0x1B) seen.no_answers++;
   return key;
 }
@@ -63,10 +74,12 @@ int watched_read_key() {
 // took it with its line feed: that places it in the output exactly. The
 // fake's own copy of the terminal is not kept: a failing device can ask
 // 32767 questions in one run.
-void watched_echo_prompt(const char* text) {
+void watched_echo_prompt(const host_services* host, const char* text) {
   if (std::strcmp(text, "\n") == 0) return;
+  watched_host& w = watch_of(host);
+  prompt_watch& seen = w.seen;
   std::size_t length = std::strlen(text) + 1;
-  seen.prompt_lines.push_back({std::ftell(output) - static_cast<long>(length), length});
+  seen.prompt_lines.push_back({std::ftell(w.output) - static_cast<long>(length), length});
   if (std::strcmp(text, question) == 0) {
     seen.questions++;
     seen.question_pending = true;
@@ -82,7 +95,7 @@ void watched_echo_prompt(const char* text) {
   std::abort();
 }
 
-std::string without_prompts(const std::string& out) {
+std::string without_prompts(const prompt_watch& seen, const std::string& out) {
   std::string rest;
   std::size_t at = 0;
   for (const auto& line : seen.prompt_lines) {
@@ -106,11 +119,11 @@ std::string cost_file_name_for(const run_input& in) {
   }
 }
 
-void check_against_reference(const run_input& in, const std::string& out, int status,
-                             const slot_table_t& slots) {
+void check_against_reference(const watched_host& w, const run_input& in, const std::string& out,
+                             int status, const slot_table_t& slots) {
   reference_result want = reference_scan(in.drawing, in.dump_names, reference_budget);
   if (!want.finished) return;
-  std::string shown = without_prompts(out);
+  std::string shown = without_prompts(w.seen, out);
   if (in.dump_names) {
     if (shown != want.dump) fail("the name dump differs from the literal walk", in, status);
     return;
@@ -141,8 +154,9 @@ bool drawing_faults_are_lasting(const run_input& in) {
 
 // Every failure, every question and every given-up read as the literal walk
 // with the same bad bytes and the same keys has them.
-void check_against_literal(const run_input& in, const std::string& out, int status,
-                           const slot_table_t& slots) {
+void check_against_literal(const watched_host& w, const run_input& in, const std::string& out,
+                           int status, const slot_table_t& slots) {
+  const prompt_watch& seen = w.seen;
   std::vector<std::pair<unsigned long long, unsigned long long>> bad;
   for (const fault_input& f : in.faults) {
     if (!f.on_cost_file) {
@@ -159,7 +173,7 @@ void check_against_literal(const run_input& in, const std::string& out, int stat
     fail("the questions differ from the literal walk's", in, status);
   }
   if (in.dump_names) {
-    if (without_prompts(out) != want.walk.dump) {
+    if (without_prompts(seen, out) != want.walk.dump) {
       fail("the name dump differs from the literal walk's", in, status);
     }
     return;
@@ -180,7 +194,10 @@ bool drawing_is_dxf(const run_input& in) {
          dxf_form::none;
 }
 
-void check_run(const run_input& in, const std::string& out, int status, const slot_table_t& slots) {
+void check_run(const watched_host& w, const run_input& in, const std::string& out, int status,
+               const slot_table_t& slots) {
+  const fake_host_state& fake = w;
+  const prompt_watch& seen = w.seen;
   if (status < 0 || status > 6) fail("exit status outside 0 to 6", in, status);
   if (fake.open_handles != 0) fail("a file handle was left open", in, status);
   if (seen.question_pending) fail("a question was left without a key", in, status);
@@ -218,21 +235,21 @@ void check_run(const run_input& in, const std::string& out, int status, const sl
   }
   // A DXF drawing has its own fuzzer, which checks its counts.
   if (dxf) return;
-  if (status == exit_completed) check_against_reference(in, out, status, slots);
+  if (status == exit_completed) check_against_reference(w, in, out, status, slots);
   if (!in.drawing_unopenable && drawing_faults_are_lasting(in)) {
-    check_against_literal(in, out, status, slots);
+    check_against_literal(w, in, out, status, slots);
   }
 }
 
 // One run of the program over the input, with the given bulk read size.
-// What it left is in slots and in the globals fake and seen; returns its
+// What it left is in slots and in w (the fake and what it saw); returns its
 // status and standard output.
-int run_once(const run_input& in, unsigned long read_ahead, std::string& out, slot_table_t& slots) {
-  fake_services = install_fake_host();
-  watched = *fake_services;
-  watched.read_key = watched_read_key;
-  watched.echo_prompt = watched_echo_prompt;
-  seen = prompt_watch();
+int run_once(watched_host& w, const run_input& in, unsigned long read_ahead, std::string& out,
+             slot_table_t& slots) {
+  fake_host_state& fake = w;
+  w.watched = *w.services();
+  w.watched.read_key = watched_read_key;
+  w.watched.echo_prompt = watched_echo_prompt;
 
   std::string cost_name = cost_file_name_for(in);
   if (in.cost_state == cost_file_present && !cost_name.empty()) {
@@ -268,15 +285,16 @@ int run_once(const run_input& in, unsigned long read_ahead, std::string& out, sl
 
   char* text = nullptr;
   std::size_t length = 0;
-  output = open_memstream(&text, &length);
-  if (output == nullptr) std::abort();
+  w.output = open_memstream(&text, &length);
+  if (w.output == nullptr) std::abort();
   int status;
   {
-    bill_run run({&watched, output, read_ahead});
+    bill_run run({&w.watched, w.output, read_ahead});
     status = tarveld_run(&run, static_cast<int>(args.size()), argv.data());
     slots = run.tables.legacy.slots;
   }
-  std::fclose(output);
+  std::fclose(w.output);
+  w.output = nullptr;
   out.assign(text, length);
   std::free(text);
   return status;
@@ -289,26 +307,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   unsigned long read_ahead = in.read_ahead == 0 ? default_read_ahead : in.read_ahead;
   std::string out;
   slot_table_t slots;
-  int status = run_once(in, read_ahead, out, slots);
-  check_run(in, out, status, slots);
+  watched_host w;
+  int status = run_once(w, in, read_ahead, out, slots);
+  check_run(w, in, out, status, slots);
 
   // The read-ahead is invisible: the same run with another bulk read size
   // writes the same bytes, asks the same questions and counts the same.
   if (!in.no_arguments && drawing_faults_are_lasting(in)) {
-    int first_questions = seen.questions;
     std::string other_out;
     slot_table_t other_slots;
-    int other = run_once(in, read_ahead == 1 ? default_read_ahead : 1, other_out, other_slots);
+    watched_host second;
+    int other =
+        run_once(second, in, read_ahead == 1 ? default_read_ahead : 1, other_out, other_slots);
     if (other != status) fail("the read-ahead changed the exit status", in, status);
     if (other_out != out) fail("the read-ahead changed the output", in, status);
-    if (seen.questions != first_questions) fail("the read-ahead changed the questions", in, status);
+    if (second.seen.questions != w.seen.questions) {
+      fail("the read-ahead changed the questions", in, status);
+    }
     if (std::memcmp(&slots, &other_slots, sizeof slots) != 0) {
       fail("the read-ahead changed the slots", in, status);
     }
   }
-  // Nothing the run allocated outlives it, so that libFuzzer's leak check
-  // has nothing to suspect.
-  fake = fake_host_state();
-  seen = prompt_watch();
   return 0;
 }

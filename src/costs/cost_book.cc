@@ -8,14 +8,14 @@ bool open_cost_book(operator_console* console, cost_book* book, const char* name
   if (rules == cost_rules::whole_line) {
     read_named_entries(&stream, &book->named);
     book->named_read = true;
-    console->host->close(stream.handle);
+    console->host->close(console->host, stream.handle);
     return true;
   }
   stream.kept = &book->kept;
   read_cost_entries(&stream, &book->legacy);
   book->legacy_read = true;
   if (stream.ended) {
-    console->host->close(stream.handle);
+    console->host->close(console->host, stream.handle);
   } else {
     book->handle = stream.handle;
   }
@@ -36,6 +36,6 @@ const cost_lookup& cost_book_rules(cost_book* book, cost_rules rules) {
 }
 
 void close_cost_book(cost_book* book) {
-  if (book->handle >= 0) book->host->close(book->handle);
+  if (book->handle >= 0) book->host->close(book->host, book->handle);
   book->handle = -1;
 }

@@ -18,7 +18,7 @@ long fill(cost_stream* s, unsigned char* dst, unsigned long count) {
   }
   if (!s->read_on) return 0;
   host_failure dropped;
-  long n = s->host->read(s->handle, dst, count, &dropped);
+  long n = s->host->read(s->host, s->handle, dst, count, &dropped);
   if (n > 0 && s->kept != nullptr) s->kept->append(reinterpret_cast<char*>(dst), static_cast<std::size_t>(n));
   return n;
 }
@@ -74,7 +74,7 @@ void cost_stream_replay(cost_stream* s, const host_services* host, int handle,
 
 int open_cost_file(operator_console* console, const char* name, cost_stream* s) {
   host_failure failure;
-  int handle = console->host->open_read(name, &failure);
+  int handle = console->host->open_read(console->host, name, &failure);
   if (handle < 0) {
     report_io_failure(console, name, failure);
     return 0;

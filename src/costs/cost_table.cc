@@ -61,7 +61,7 @@ int load_cost_file(operator_console* console, cost_table_t* table, const char* n
   cost_stream stream;
   if (!open_cost_file(console, name, &stream)) return 0;
   read_cost_entries(&stream, table);
-  console->host->close(stream.handle);
+  console->host->close(console->host, stream.handle);
   return 1;
 }
 

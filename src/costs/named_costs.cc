@@ -29,7 +29,7 @@ int load_named_cost_file(operator_console* console, named_costs* costs, const ch
   cost_stream stream;
   if (!open_cost_file(console, name, &stream)) return 0;
   read_named_entries(&stream, costs);
-  console->host->close(stream.handle);
+  console->host->close(console->host, stream.handle);
   return 1;
 }
 

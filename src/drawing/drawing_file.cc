@@ -9,7 +9,7 @@ static_assert(max_read_ahead >= max_record_read, "a record's own read goes into 
 // Only a file whose reads all end may be read by a thread that the close
 // waits for.
 void start_reading_ahead(drawing_file* f) {
-  if (!f->host->is_regular_file(f->handle)) {
+  if (!f->host->is_regular_file(f->host, f->handle)) {
     f->bulk = bulk_reads::here;
     return;
   }
@@ -36,7 +36,7 @@ long bulk_read(drawing_file* f) {
     return n;
   }
   host_failure dropped;
-  long n = f->host->read(f->handle, f->ahead, f->ahead_size, &dropped);
+  long n = f->host->read(f->host, f->handle, f->ahead, f->ahead_size, &dropped);
   // A read that fills its buffer says that the file may go on.
   if (f->bulk == bulk_reads::here_for_now && n == static_cast<long>(f->ahead_size) &&
       ++f->whole_reads == read_alone_buffers) {
@@ -62,7 +62,7 @@ int refill(drawing_file* f, unsigned need) {
     // A record's own read may be longer than a small read-ahead: the buffer
     // holds any record.
     asked = need;
-    n = f->host->read(f->handle, f->ahead, need, &f->last_failure);
+    n = f->host->read(f->host, f->handle, f->ahead, need, &f->last_failure);
     if (n < 0) return 0;
   }
   if (n == 0) {
@@ -84,7 +84,7 @@ int drawing_open(drawing_file* f, const host_services* host, const char* name,
                  unsigned long read_ahead) {
   if (f->reader) f->reader->stop();
   f->host = host;
-  int handle = host->open_read(name, &f->last_failure);
+  int handle = host->open_read(host, name, &f->last_failure);
   if (handle < 0) return 0;
   f->handle = handle;
   f->ahead_size = (read_ahead == 0 || read_ahead > max_read_ahead) ? max_read_ahead : read_ahead;
@@ -110,7 +110,7 @@ int drawing_open(drawing_file* f, const host_services* host, const char* name,
 
 void drawing_close(drawing_file* f) {
   if (f->reader) f->reader->stop();
-  f->host->close(f->handle);
+  f->host->close(f->host, f->handle);
   f->handle = -1;
 }
 

@@ -79,7 +79,7 @@ void read_ahead_thread::serve() {
     if (quit_.load()) return;
     int slot = static_cast<int>((first_ + k) % read_ahead_buffers);
     host_failure dropped;
-    long n = host_->read(handle_, buffer_[slot], size_, &dropped);
+    long n = host_->read(host_, handle_, buffer_[slot], size_, &dropped);
     result_[slot] = n < 0 ? -1 : n;
     if (n < 0) paused_.store(true);
     reads_done_.store(k + 1);

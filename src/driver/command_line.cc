@@ -42,7 +42,7 @@ run_options read_options(int argc, char** argv, const host_services* host) {
         options.strict = true;
         break;
       default:
-        host->write_console("\n\rInvalid argument");
+        host->write_console(host, "\n\rInvalid argument");
         break;
     }
   }

@@ -20,7 +20,7 @@ int output_failed(const run_environment& env) {
   std::string message = "tarveld: cannot write standard output";
   if (code != 0) message += std::string(": ") + std::strerror(code);
   message += "\n";
-  env.host->write_error(message.c_str());
+  env.host->write_error(env.host, message.c_str());
   return 1;
 }
 
@@ -47,7 +47,7 @@ class run_observer : public count_observer {
 void say_account(bill_run* run, const std::vector<std::string>& account) {
   for (const std::string& text : account) {
     std::string line = "tarveld: " + text + "\n";
-    run->env.host->write_error(line.c_str());
+    run->env.host->write_error(run->env.host, line.c_str());
   }
 }
 
@@ -121,13 +121,13 @@ int tarveld_run(bill_run* run, int argc, char** argv) {
     if (run->options.format == nullptr) {
       std::string message = std::string("tarveld: unknown format '") + run->options.format_name +
                             "' (" + output_format_names() + ")\n";
-      env.host->write_console(message.c_str());
+      env.host->write_console(env.host, message.c_str());
       return exit_usage;
     }
     if (run->options.format->data) {
       // Standard output carries the data and nothing else, byte for byte.
       run->console.console_only = true;
-      env.host->binary_output(env.out);
+      env.host->binary_output(env.host, env.out);
     }
   } else if (run->options.format == nullptr) {
     // -O writes names whatever -F says.

@@ -15,8 +15,9 @@ namespace {
 
 class Critical : public ::testing::Test {
  protected:
+  fake_host fake;
   void SetUp() override {
-    console.host = install_fake_host();
+    console.host = fake.services();
     console.out = out.file();
     clear_critical_record(&record());
   }

@@ -11,14 +11,14 @@ const char answer_keys[] = "YN\r\x1b";
 
 void prompt_line(operator_console* console, const char* text) {
   if (console->console_only) {
-    console->host->write_console(text);
-    console->host->write_console("\n");
+    console->host->write_console(console->host, text);
+    console->host->write_console(console->host, "\n");
     return;
   }
   std::fputs(text, console->out);
   std::fputc('\n', console->out);
-  console->host->echo_prompt(text);
-  console->host->echo_prompt("\n");
+  console->host->echo_prompt(console->host, text);
+  console->host->echo_prompt(console->host, "\n");
 }
 
 int ends_question(int key) {
@@ -35,7 +35,7 @@ int next_key(operator_console* console) {
     console->pending_key = -1;
     return code;
   }
-  int key = console->host->read_key();
+  int key = console->host->read_key(console->host);
   if (key >= 0 && (key & extended_key) != 0) {
     console->pending_key = key & 0xFF;
     return 0;
@@ -75,7 +75,7 @@ int report_io_failure(operator_console* console, const char* name, const host_fa
   }
   const char* reason;
   if (failure.code != 0) {
-    reason = error_reason(failure.code);
+    reason = console->host->error_reason(console->host, failure.code);
   } else if (take_critical_pending(&console->critical)) {
     return describe_critical_error(console, console->critical.crit_code);
   } else {

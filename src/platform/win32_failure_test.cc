@@ -16,8 +16,9 @@ namespace {
 
 class Win32Failure : public ::testing::Test {
  protected:
+  fake_host fake;
   void SetUp() override {
-    console.host = install_fake_host();
+    console.host = fake.services();
     console.out = out.file();
     clear_critical_record(&console.critical);
     fake.critical.win32_codes = true;
