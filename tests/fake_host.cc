@@ -22,7 +22,7 @@ struct fake_services {
   static host_failure failure_of(const fake_host& fake, const std::string& name, int code) {
     if (fake.critical.win32_codes) {
       return win32_failure(static_cast<unsigned long>(code),
-                           win32_place_of(name.c_str(), fake.critical.current_directory), 0);
+                           win32_place_of(name.c_str(), fake.critical.current_directory), false);
     }
     return host_failure{code};
   }

@@ -31,7 +31,7 @@ struct fake_critical {
   // handed back as the Win32 layer hands them back (win32_failure), each at
   // the place of the file's name.
   bool win32_codes = false;
-  failure_place current_directory = {2, 0};  // C:
+  failure_place current_directory = {2, false};  // C:
 };
 
 // A read call that the fake failed: the bytes it would have transferred, the

@@ -10,7 +10,7 @@
 
 namespace {
 
-int is_digit(char c) {
+bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
@@ -57,12 +57,12 @@ double cost_value(const char* line, bool* out_of_range) {
   return value;
 }
 
-int load_cost_file(operator_console* console, cost_table_t* table, const char* name) {
+bool load_cost_file(operator_console* console, cost_table_t* table, const char* name) {
   cost_stream stream;
-  if (!open_cost_file(console, name, &stream)) return 0;
+  if (!open_cost_file(console, name, &stream)) return false;
   read_cost_entries(&stream, table);
   console->host->close(console->host, stream.handle);
-  return 1;
+  return true;
 }
 
 void read_cost_entries(cost_stream* stream, cost_table_t* table) {

@@ -4,33 +4,23 @@
 #include "costs/cost_table.h"
 #include "tarveld/names.h"
 
-namespace {
-
-std::string folded(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) c = static_cast<char>(fold_name_char(static_cast<unsigned char>(c)));
-  return key;
-}
-
-}  // namespace
-
 bool named_costs::find(std::string_view name, double* unit_cost) const {
-  auto entry = entries_.find(folded(name));
+  auto entry = entries_.find(folded_name(name));
   if (entry == entries_.end()) return false;
   *unit_cost = entry->second;
   return true;
 }
 
 void named_costs::add(std::string_view name, double unit_cost) {
-  entries_.emplace(folded(name), unit_cost);
+  entries_.emplace(folded_name(name), unit_cost);
 }
 
-int load_named_cost_file(operator_console* console, named_costs* costs, const char* name) {
+bool load_named_cost_file(operator_console* console, named_costs* costs, const char* name) {
   cost_stream stream;
-  if (!open_cost_file(console, name, &stream)) return 0;
+  if (!open_cost_file(console, name, &stream)) return false;
   read_named_entries(&stream, costs);
   console->host->close(console->host, stream.handle);
-  return 1;
+  return true;
 }
 
 void read_named_entries(cost_stream* stream, named_costs* costs) {

@@ -27,10 +27,10 @@ class named_costs : public cost_lookup {
   std::unordered_map<std::string, double> entries_;  // by folded name
 };
 
-// Fills costs from the named file. Returns 0 when the file cannot be opened,
+// Fills costs from the named file. Returns false when the file cannot be opened,
 // after showing the failure and the question on the console, as
 // load_cost_file does; a read failure in the middle ends the table.
-int load_named_cost_file(operator_console* console, named_costs* costs, const char* name);
+bool load_named_cost_file(operator_console* console, named_costs* costs, const char* name);
 
 // Fills costs from the stream's text as load_named_cost_file does.
 void read_named_entries(cost_stream* stream, named_costs* costs);

@@ -49,7 +49,7 @@ long bulk_read(drawing_file* f) {
 // the file. need is what the current record still lacks. Returns 0 when the
 // record's own bytes cannot be read. A bulk read that fails is nobody's
 // failure yet: what it left is dropped, so that no later report shows it.
-int refill(drawing_file* f, unsigned need) {
+bool refill(drawing_file* f, unsigned need) {
   f->start = f->end = 0;
   f->prefetched = 0;
   unsigned long asked = f->ahead_size;
@@ -63,16 +63,16 @@ int refill(drawing_file* f, unsigned need) {
     // holds any record.
     asked = need;
     n = f->host->read(f->host, f->handle, f->ahead, need, &f->last_failure);
-    if (n < 0) return 0;
+    if (n < 0) return false;
   }
   if (n == 0) {
-    f->at_end = 1;
-    return 1;
+    f->at_end = true;
+    return true;
   }
   if (static_cast<unsigned long>(n) > asked) n = static_cast<long>(asked);
   f->end = static_cast<unsigned long>(n);
   f->position += static_cast<unsigned long long>(n);
-  return 1;
+  return true;
 }
 
 }  // namespace
@@ -80,12 +80,12 @@ int refill(drawing_file* f, unsigned need) {
 drawing_file::drawing_file() = default;
 drawing_file::~drawing_file() = default;
 
-int drawing_open(drawing_file* f, const host_services* host, const char* name,
-                 unsigned long read_ahead) {
+bool drawing_open(drawing_file* f, const host_services* host, const char* name,
+                  unsigned long read_ahead) {
   if (f->reader) f->reader->stop();
   f->host = host;
   int handle = host->open_read(host, name, &f->last_failure);
-  if (handle < 0) return 0;
+  if (handle < 0) return false;
   f->handle = handle;
   f->ahead_size = (read_ahead == 0 || read_ahead > max_read_ahead) ? max_read_ahead : read_ahead;
   f->buffer_size = f->ahead_size > max_record_read ? f->ahead_size : max_record_read;
@@ -98,14 +98,14 @@ int drawing_open(drawing_file* f, const host_services* host, const char* name,
   }
   f->ahead = f->area.get();
   f->start = f->end = 0;
-  f->at_end = 0;
+  f->at_end = false;
   f->position = 0;
   f->bulk_resumes_at = 0;
   f->staged_count = 0;
   f->bulk = bulk_reads::here_for_now;
   f->whole_reads = 0;
   f->prefetched = 0;
-  return 1;
+  return true;
 }
 
 void drawing_close(drawing_file* f) {

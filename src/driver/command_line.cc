@@ -1,7 +1,7 @@
 #include "driver/command_line.h"
 
 #include "costs/cost_table.h"
-
+#include "tarveld/names.h"
 
 void print_usage(std::FILE* out) {
   std::fputs("\n\rTARVELD - bill of materials, priced from ", out);
@@ -24,21 +24,17 @@ run_options read_options(int argc, char** argv, const host_services* host) {
   for (int i = argc - 1; i >= 1; i--) {
     const char* arg = argv[i];
     if (arg[0] != '-') continue;
-    switch (arg[1]) {
+    switch (fold_name_char(static_cast<unsigned char>(arg[1]))) {
       case 'C':
-      case 'c':
         options.cost_file_name = arg + 2;
         break;
       case 'O':
-      case 'o':
         options.dump_names_only = true;
         break;
       case 'F':
-      case 'f':
         options.format_name = arg + 2;
         break;
       case 'S':
-      case 's':
         options.strict = true;
         break;
       default:

@@ -11,9 +11,9 @@
 namespace {
 
 // A list that did not reach its file must not pass for a finished one.
-int output_failed(const run_environment& env) {
+bool output_failed(const run_environment& env) {
   errno = 0;
-  if (std::fflush(env.out) == 0 && !std::ferror(env.out)) return 0;
+  if (std::fflush(env.out) == 0 && !std::ferror(env.out)) return false;
   // A write that failed before this flush left no code that can still be
   // trusted; then the failure alone is said.
   int code = errno;
@@ -21,7 +21,7 @@ int output_failed(const run_environment& env) {
   if (code != 0) message += std::string(": ") + std::strerror(code);
   message += "\n";
   env.host->write_error(env.host, message.c_str());
-  return 1;
+  return true;
 }
 
 // What the run writes while a format counts: the "Drawing:" line of the

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "tarveld/names.h"
+
 const char retry_question[] = "try again [Y/N]?";
 
 namespace {
@@ -21,11 +23,11 @@ void prompt_line(operator_console* console, const char* text) {
   console->host->echo_prompt(console->host, "\n");
 }
 
-int ends_question(int key) {
+bool ends_question(int key) {
   for (const char* k = answer_keys; *k != '\0'; k++) {
-    if (key == static_cast<unsigned char>(*k)) return 1;
+    if (key == static_cast<unsigned char>(*k)) return true;
   }
-  return 0;
+  return false;
 }
 
 // An extended key is two keys, as DOS gave it: a zero byte, then its code.
@@ -45,8 +47,8 @@ int next_key(operator_console* console) {
 
 }  // namespace
 
-int ask_operator(operator_console* console, const char* text, const char* question) {
-  int answer = 0;
+bool ask_operator(operator_console* console, const char* text, const char* question) {
+  bool answer = false;
   prompt_line(console, "\n\r\n\r");
   prompt_line(console, text);
   for (;;) {
@@ -55,21 +57,21 @@ int ask_operator(operator_console* console, const char* text, const char* questi
     if (!console->console_only) std::fflush(console->out);
     int key = next_key(console);
     if (key < 0) key = 'N';
-    if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
-    answer = key == 'Y' ? 1 : 0;
+    key = fold_name_char(static_cast<unsigned char>(key));
+    answer = key == 'Y';
     if (ends_question(key)) break;
   }
   prompt_line(console, "\n\r");
   return answer;
 }
 
-int describe_critical_error(operator_console* console, int code) {
+bool describe_critical_error(operator_console* console, int code) {
   char area[critical_text_size];
   critical_error_text(console->critical, code, area);
   return ask_operator(console, area, retry_question);
 }
 
-int report_io_failure(operator_console* console, const char* name, const host_failure& failure) {
+bool report_io_failure(operator_console* console, const char* name, const host_failure& failure) {
   if (failure.device) {
     capture_critical_error(&console->critical, failure.ah, failure.al, failure.di_low);
   }

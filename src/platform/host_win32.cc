@@ -64,7 +64,7 @@ bool to_wide(const char* name, wchar_t* wide_name) {
 // Only the first two characters count: a drive letter, or the "\\" of a
 // network share.
 failure_place current_directory_place() {
-  const failure_place no_drive = {0, 1};
+  const failure_place no_drive = {0, true};
   DWORD n = GetCurrentDirectoryW(0, nullptr);
   if (n == 0) return no_drive;
   std::wstring full(n, L'\0');
@@ -102,7 +102,7 @@ int win32_open_read(const host_services* host, const char* name, host_failure* f
   DWORD code = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
   failure_place place = win32_place_of(name, current_directory_place());
   if (h == INVALID_HANDLE_VALUE) {
-    *failure = win32_failure(code, place, 0);
+    *failure = win32_failure(code, place, false);
     return -1;
   }
   open_files[slot] = {h, place, true};
@@ -134,7 +134,7 @@ long win32_read(const host_services* host, int handle, void* buffer, unsigned lo
     // A message pipe's message longer than the buffer: the part that came
     // is delivered, the rest comes with the next read.
     if (code == ERROR_MORE_DATA) return static_cast<long>(got);
-    *failure = win32_failure(code, f->place, 0);
+    *failure = win32_failure(code, f->place, false);
     return -1;
   }
   return static_cast<long>(got);

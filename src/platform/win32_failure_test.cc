@@ -37,7 +37,7 @@ class PlaceOfPath : public ::testing::TestWithParam<place_case> {};
 
 TEST_P(PlaceOfPath, NamesTheDriveOrNone) {
   const place_case& c = GetParam();
-  failure_place current_directory = {3, 0};  // D:
+  failure_place current_directory = {3, false};  // D:
   failure_place p = win32_place_of(c.path, current_directory);
   if (c.drive < 0) {
     EXPECT_EQ(p.non_disk, 1) << c.path;
@@ -146,13 +146,13 @@ TEST_F(Win32Failure, CodesOutsideTheDeviceRangeStayErrorCodes) {
 
 TEST_F(Win32Failure, WriteSetsTheWritingBit) {
   critical_error_state_t& record = console.critical;
-  host_failure f = win32_failure(19, win32_place_of("B:OUT.LST", {2, 0}), 1);
+  host_failure f = win32_failure(19, win32_place_of("B:OUT.LST", {2, false}), true);
   EXPECT_EQ(f.code, 0);
   capture_critical_error(&record, f.ah, f.al, f.di_low);
   char area[critical_text_size];
   critical_error_text(record, record.crit_code, area);
   EXPECT_STREQ(area, "write protect writing, driveB");
-  f = win32_failure(28, win32_place_of("LPT1", {2, 0}), 1);
+  f = win32_failure(28, win32_place_of("LPT1", {2, false}), true);
   capture_critical_error(&record, f.ah, f.al, f.di_low);
   critical_error_text(record, record.crit_code, area);
   EXPECT_STREQ(area, "printer out of paper");
