@@ -155,6 +155,16 @@ struct fake_services {
            fake.handles[handle].open;
   }
 
+  // Standard input is the file named "-"; the keys stay the keys.
+  static int take_standard_input(const host_services* host, host_failure* failure) {
+    fake_host& fake = of(host);
+    {
+      std::lock_guard<std::mutex> hold(fake.lock);
+      fake.standard_input_taken++;
+    }
+    return open(host, "-", failure);
+  }
+
   // The platform's reason texts are kept in the platform host's state: one
   // caller at a time.
   static const char* error_reason(const host_services* host, int code) {
@@ -176,6 +186,7 @@ fake_host::fake_host()
                 fake_services::echo,
                 fake_services::binary_output,
                 fake_services::is_regular_file,
+                fake_services::take_standard_input,
                 fake_services::error_reason} {
   owner = std::this_thread::get_id();
 }

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "costs/cost_rules.h"
 #include "costs/cost_table.h"
 #include "costs/named_costs.h"
-#include "drawing/drawing_format.h"
 #include "failure/prompt.h"
 
 struct cost_book {

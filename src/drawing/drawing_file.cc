@@ -86,6 +86,14 @@ bool drawing_open(drawing_file* f, const host_services* host, const char* name,
   f->host = host;
   int handle = host->open_read(host, name, &f->last_failure);
   if (handle < 0) return false;
+  drawing_adopt(f, host, handle, read_ahead);
+  return true;
+}
+
+void drawing_adopt(drawing_file* f, const host_services* host, int handle,
+                   unsigned long read_ahead) {
+  if (f->reader) f->reader->stop();
+  f->host = host;
   f->handle = handle;
   f->ahead_size = (read_ahead == 0 || read_ahead > max_read_ahead) ? max_read_ahead : read_ahead;
   f->buffer_size = f->ahead_size > max_record_read ? f->ahead_size : max_record_read;
@@ -105,7 +113,6 @@ bool drawing_open(drawing_file* f, const host_services* host, const char* name,
   f->bulk = bulk_reads::here_for_now;
   f->whole_reads = 0;
   f->prefetched = 0;
-  return true;
 }
 
 void drawing_close(drawing_file* f) {

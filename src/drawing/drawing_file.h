@@ -83,6 +83,11 @@ struct drawing_file {
 // filled the buffer.
 bool drawing_open(drawing_file* f, const host_services* host, const char* name,
                   unsigned long read_ahead = default_read_ahead);
+// As drawing_open, for a file that is open already (standard input): the
+// drawing takes the handle over and closes it.
+void drawing_adopt(drawing_file* f, const host_services* host, int handle,
+                   unsigned long read_ahead = default_read_ahead);
+
 // Ends the reading ahead, once a read under way has returned, and closes
 // the file.
 void drawing_close(drawing_file* f);

@@ -1,6 +1,7 @@
 // The seam between the run and a drawing format. A format recognises its
 // drawings (by name and by their head), names the cost rules its names are
-// compared by, and counts an open drawing into a counted_drawing. Whatever
+// compared by (driver/drawing_formats.h), and counts an open drawing into a
+// counted_drawing. Whatever
 // happens while it counts that the operator must see at that moment (the
 // "Drawing:" line of a legacy drawing, the names of -O as they are read) it
 // hands to the observer that the run gives it, so the order of events stays
@@ -13,18 +14,13 @@
 
 #include "drawing/counted.h"
 #include "drawing/drawing_file.h"
+#include "drawing/placements.h"
 #include "failure/prompt.h"
 
 // The bytes a run reads from a drawing before it knows the format: the
 // legacy drawing's header, which is also more than any format needs to be
 // told by its content.
 constexpr std::size_t drawing_head_size = 187;
-
-// How a cost entry's name is compared with the drawing's names.
-enum class cost_rules {
-  eight_characters,  // the first 8 characters of the name line, bytes compared
-  whole_line,        // the whole name line, UTF-8
-};
 
 // What the run sees of a count as it happens.
 class count_observer {
@@ -56,6 +52,8 @@ struct count_request {
   // -O: the names go to the observer; the objects need not be filled.
   bool names_only;
   count_observer* observer;
+  // -A, -L, -V and -N, for a format that keeps its nesting; nullptr: none.
+  const cad_rules* cad = nullptr;
 };
 
 #endif  // TARVELD_DRAWING_FORMAT_H

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "costs/cost_rules.h"
 #include "drawing/drawing_format.h"
 #include "legacy/scan.h"
 

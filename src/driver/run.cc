@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "drawing/guarded_read.h"
+#include "drawing/nested_list.h"
+#include "driver/help.h"
 #include "report/price.h"
 
 namespace {
@@ -51,12 +53,40 @@ void say_account(bill_run* run, const std::vector<std::string>& account) {
   }
 }
 
+// -A, -L, -V and -N concern drawings that keep their nesting: for any other
+// that is said once.
+void say_no_cad_effect(bill_run* run, const char* name) {
+  const cad_rules& cad = run->options.cad;
+  std::vector<const char*> given;
+  if (!cad.tags.empty()) given.push_back("-A");
+  if (cad.patterns_given) given.push_back("-L");
+  if (cad.layers.visible_only) given.push_back("-V");
+  if (cad.mode != assembly_mode::all) given.push_back("-N");
+  std::string text = std::string("tarveld: ") + name + ": ";
+  for (std::size_t i = 0; i < given.size(); i++) {
+    if (i > 0) text += i + 1 == given.size() ? " and " : ", ";
+    text += given[i];
+  }
+  text += given.size() == 1 ? " has" : " have";
+  text += " no effect on a legacy drawing\n";
+  run->env.host->write_error(run->env.host, text.c_str());
+}
+
 // The shared tail: prices the counted drawing by the format's cost rules,
 // writes it in the chosen output format, then says the account.
-exit_status finish_bill(bill_run* run, const drawing_format& format, counted_drawing* counted) {
+exit_status finish_bill(bill_run* run, const char* name, const drawing_format& format,
+                        counted_drawing* counted) {
   std::vector<std::string> account = counted->warnings;
+  if (!counted->nested && run->options.cad.any()) say_no_cad_effect(run, name);
   if (!run->options.dump_names_only) {
     const cost_lookup& costs = cost_book_rules(&run->costs, format.rules);
+    if (counted->nested) {
+      list_nested_objects(
+          counted, run->options.cad, [&](const std::string& item, const std::string& block) {
+            double unit_cost = 0;
+            return costs.find(item, &unit_cost) || (item != block && costs.find(block, &unit_cost));
+          });
+    }
     bill b = price_drawing(*counted, costs);
     run->options.format->write(run->env.out, b);
     account.insert(account.end(), run->costs.warnings.begin(), run->costs.warnings.end());
@@ -76,7 +106,8 @@ bill_run::bill_run(const run_environment& environment) : env(environment) {
 
 exit_status scan_drawing(bill_run* run, const char* name) {
   for (;;) {
-    if (!drawing_open(&run->drawing, run->env.host, name, run->env.read_ahead)) {
+    if (!open_named_drawing(&run->drawing, &run->standard_input, run->env.host, name,
+                            run->env.read_ahead)) {
       if (report_io_failure(&run->console, name, run->drawing.last_failure)) continue;
       return exit_drawing_given_up;
     }
@@ -94,8 +125,9 @@ exit_status scan_drawing(bill_run* run, const char* name) {
       taken < drawing_head_size ? static_cast<std::size_t>(taken) : drawing_head_size;
   const drawing_format* format = format_of(name, run->drawing_head, head_size);
   run_observer observer(run);
-  count_request request = {&run->console, &run->drawing,         name,     run->drawing_head,
-                           head_size,     run->options.dump_names_only, &observer};
+  count_request request = {&run->console,     &run->drawing,    name,
+                           run->drawing_head, head_size,        run->options.dump_names_only,
+                           &observer,         &run->options.cad};
   counted_drawing counted;
   count_outcome outcome = format->count(&run->tables, request, &counted);
   drawing_close(&run->drawing);
@@ -107,11 +139,16 @@ exit_status scan_drawing(bill_run* run, const char* name) {
     case count_outcome::counted:
       break;
   }
-  return finish_bill(run, *format, &counted);
+  return finish_bill(run, name, *format, &counted);
 }
 
 int tarveld_run(bill_run* run, int argc, char** argv) {
   const run_environment& env = run->env;
+  program_question question = asked_about_program(argc, argv);
+  if (question != program_question::none) {
+    question == program_question::help ? print_help(env.out) : print_version(env.out);
+    return output_failed(env) ? exit_output_failed : exit_completed;
+  }
   if (argc < 2) {
     print_usage(env.out);
     return output_failed(env) ? exit_output_failed : exit_usage;
@@ -133,7 +170,14 @@ int tarveld_run(bill_run* run, int argc, char** argv) {
     // -O writes names whatever -F says.
     run->options.format = text_output_format();
   }
+  if (!run->options.mode_known) {
+    std::string message = std::string("tarveld: unknown assembly mode '") + run->options.mode_name +
+                          "' (all, top, parts or kits)\n";
+    env.host->write_console(env.host, message.c_str());
+    return exit_usage;
+  }
   clear_critical_record(&run->console.critical);
+  if (names_standard_input(argv[1])) take_standard_input(&run->standard_input, env.host);
   // A drawing claimed by its name is priced by its format's rules from the
   // start; any other by the legacy ones, until its content says otherwise.
   const drawing_format* named = format_named_as(argv[1]);
@@ -142,6 +186,7 @@ int tarveld_run(bill_run* run, int argc, char** argv) {
       !open_cost_book(&run->console, &run->costs, run->options.cost_file_name, rules)) {
     // The question went to standard output: a list file that cannot hold it
     // says more than the cost file does.
+    release_standard_input(&run->standard_input, env.host);
     return output_failed(env) ? exit_output_failed : exit_cost_file;
   }
   exit_status status = scan_drawing(run, argv[1]);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "drawing/block_source.h"
+#include "drawing/placements.h"
 #include "dxf/dxf_tally.h"
 
 enum class dxf_outcome {
@@ -45,10 +46,24 @@ struct dxf_count_result {
   // When unreadable: "WHAT at line N" (ASCII) or "WHAT at byte N" (binary),
   // or "block 'NAME' contains itself".
   std::string failure;
+  // When counted: what model space and each block place, with the objects
+  // indexed as in objects; values by the tags asked for.
+  drawing_placements placements;
+};
+
+// What the count keeps besides the blocks and their nesting.
+struct dxf_count_options {
+  // The attribute tags whose values split the placements (UTF-8, compared
+  // with a to z folded): an INSERT's ATTRIBs, up to the entity after them
+  // that is not one, and for a tag they lack the ATTDEF of its block.
+  std::vector<std::string> tags;
+  // Each placement's layer (8; none or empty: 0), and the LAYER entries of
+  // the tables: frozen by flag 1 of 70, off by a negative 62.
+  bool layers = false;
 };
 
 // Reads the drawing from the source's first byte to its 0 EOF (or its end).
 // Never throws: memory running out is a failure too.
-dxf_count_result count_dxf(block_source* source);
+dxf_count_result count_dxf(block_source* source, const dxf_count_options& options = {});
 
 #endif  // TARVELD_DXF_COUNT_H

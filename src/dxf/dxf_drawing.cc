@@ -3,6 +3,7 @@
 #include <string>
 
 #include "drawing/drawing_blocks.h"
+#include "drawing/nested_list.h"
 #include "dxf/dxf_count.h"
 #include "dxf/dxf_form.h"
 
@@ -24,7 +25,12 @@ bool dxf_starts_as(const unsigned char* head, std::size_t head_size) {
 
 count_outcome count_dxf_drawing(const count_request& request, counted_drawing* out) {
   drawing_blocks source(request.console, request.drawing, request.head, request.head_size);
-  dxf_count_result counted = count_dxf(&source);
+  dxf_count_options options;
+  if (request.cad != nullptr) {
+    options.tags = request.cad->tags;
+    options.layers = request.cad->reads_layers();
+  }
+  dxf_count_result counted = count_dxf(&source, options);
   if (counted.outcome == dxf_outcome::given_up) return count_outcome::given_up;
   if (counted.outcome == dxf_outcome::unreadable) {
     std::string message =
@@ -40,12 +46,12 @@ count_outcome count_dxf_drawing(const count_request& request, counted_drawing* o
   out->title = std::string(title);
   out->encoding = name_encoding::utf8;
   request.observer->title_known(title);
-  for (dxf_object& object : counted.objects) {
-    if (request.names_only) {
-      request.observer->object_name(object.name);
-    } else if (object.quantity != 0 && !object.name.empty()) {
-      out->objects.push_back({std::move(object.name), object.quantity});
-    }
+  out->nested = true;
+  out->tags = options.tags;
+  for (dxf_object& object : counted.objects) out->object_names.push_back(std::move(object.name));
+  out->placements = std::move(counted.placements);
+  if (request.names_only) {
+    for (const std::string& text : nested_item_texts(*out)) request.observer->object_name(text);
   }
   return count_outcome::counted;
 }

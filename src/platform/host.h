@@ -67,6 +67,13 @@ struct host_services {
   // FIFO, a terminal or a socket, whose read may wait for a writer without
   // end, and whenever it cannot tell.
   bool (*is_regular_file)(const host_services* host, int handle);
+  // Hands standard input over as an open file, a handle to read and close
+  // as open_read's, for a drawing named "-". From then on the operator's
+  // keys come from the terminal (the controlling terminal; on Windows the
+  // console), and where there is none read_key finds the end of input.
+  // Returns -1 with *failure filled when standard input is no file to read
+  // (a directory, a handle that is not there).
+  int (*take_standard_input)(const host_services* host, host_failure* failure);
   // The reason text for a non-zero error code: the classic runtime texts for
   // the causes that DOS users know ("No such file or directory", "Permission
   // denied", ...), otherwise the host's own text. Never null, never empty;

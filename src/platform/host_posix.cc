@@ -243,6 +243,32 @@ void posix_echo_prompt(const host_services*, const char* text) {
 
 void posix_binary_output(const host_services*, std::FILE*) {}
 
+// Standard input moves to a descriptor of its own, and descriptor 0 becomes
+// the controlling terminal (or the null device without one): the keys are
+// read from descriptor 0 as before, and never from the drawing.
+int posix_take_standard_input(const host_services*, host_failure* failure) {
+  struct stat st;
+  if (::fstat(STDIN_FILENO, &st) != 0) {
+    *failure = host_failure{errno};
+    return -1;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    *failure = host_failure{EISDIR};
+    return -1;
+  }
+  int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) {
+    *failure = host_failure{errno};
+    return -1;
+  }
+  int keys = ::open("/dev/tty", O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (keys < 0) keys = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (keys >= 0) {
+    ::dup2(keys, STDIN_FILENO);
+    ::close(keys);
+  }
+  return fd;
+}
 
 struct reason_entry {
   int code;
@@ -278,10 +304,18 @@ struct real_host_state {};
 
 real_host::real_host()
     : state_(nullptr),
-      services_{nullptr,           posix_open_read,     posix_read,
-                posix_close,       posix_read_key,      posix_write_console,
-                posix_write_error, posix_echo_prompt,   posix_binary_output,
-                posix_is_regular_file, posix_error_reason} {}
+      services_{nullptr,
+                posix_open_read,
+                posix_read,
+                posix_close,
+                posix_read_key,
+                posix_write_console,
+                posix_write_error,
+                posix_echo_prompt,
+                posix_binary_output,
+                posix_is_regular_file,
+                posix_take_standard_input,
+                posix_error_reason} {}
 
 real_host::~real_host() {
   delete state_;

@@ -4,6 +4,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -240,15 +241,48 @@ void win32_write_console(const host_services* host, const char* text) {
   if (h != nullptr && h != INVALID_HANDLE_VALUE) write_text(h, text);
 }
 
+// Standard error is a text stream, as every Windows program's is: its line
+// feeds reach the file as CR LF.
 void win32_write_error(const host_services*, const char* text) {
-  HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
-  if (h != nullptr && h != INVALID_HANDLE_VALUE) write_text(h, text);
+  std::fputs(text, stderr);
 }
 
 void win32_echo_prompt(const host_services* host, const char* text) {
   if (is_console(GetStdHandle(STD_OUTPUT_HANDLE))) return;
   HANDLE h = console_output(host);
   if (h != INVALID_HANDLE_VALUE) write_text(h, text);
+}
+
+// Standard input becomes a file of the table, and the console (or no
+// handle, without one) becomes standard input: the keys are read as before,
+// and never from the drawing.
+int win32_take_standard_input(const host_services* host, host_failure* failure) {
+  real_host_state* state = state_of(host);
+  if (state == nullptr) {
+    *failure = host_failure{ERROR_NOT_ENOUGH_MEMORY};
+    return -1;
+  }
+  open_file* open_files = state->open_files;
+  int slot = 0;
+  while (slot < max_open_files && open_files[slot].in_use) slot++;
+  if (slot == max_open_files) {
+    *failure = host_failure{static_cast<int>(win32_too_many_open_files)};
+    return -1;
+  }
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE mine = INVALID_HANDLE_VALUE;
+  if (in == nullptr || in == INVALID_HANDLE_VALUE ||
+      !DuplicateHandle(GetCurrentProcess(), in, GetCurrentProcess(), &mine, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    *failure = win32_failure(static_cast<unsigned long>(win32_invalid_handle),
+                             current_directory_place(), false);
+    return -1;
+  }
+  open_files[slot] = {mine, current_directory_place(), true};
+  HANDLE keys = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  SetStdHandle(STD_INPUT_HANDLE, keys);
+  return slot;
 }
 
 void win32_binary_output(const host_services*, std::FILE* stream) {
@@ -287,10 +321,18 @@ const char* win32_error_reason(const host_services* host, int code) {
 // services still answer, and every open fails for want of memory.
 real_host::real_host()
     : state_(new (std::nothrow) real_host_state()),
-      services_{state_,           win32_open_read,     win32_read,
-                win32_close,      win32_read_key,      win32_write_console,
-                win32_write_error, win32_echo_prompt,  win32_binary_output,
-                win32_is_regular_file, win32_error_reason} {}
+      services_{state_,
+                win32_open_read,
+                win32_read,
+                win32_close,
+                win32_read_key,
+                win32_write_console,
+                win32_write_error,
+                win32_echo_prompt,
+                win32_binary_output,
+                win32_is_regular_file,
+                win32_take_standard_input,
+                win32_error_reason} {}
 
 real_host::~real_host() {
   if (state_ != nullptr) {

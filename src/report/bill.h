@@ -4,6 +4,8 @@
 #define TARVELD_BILL_H
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +17,10 @@ struct bill_line {
   bool priced;             // a cost entry has the name
   double unit_cost;        // when priced: the first matching entry's cost
   double line_total;       // when priced: quantity x unit cost, held within a double's range
+  // With attribute tags: the block's own name and the value of each tag
+  // (none where absent); name is then the item text.
+  std::string_view block = {};
+  const std::vector<std::optional<std::string>>* values = nullptr;
 };
 
 struct bill {
@@ -28,6 +34,8 @@ struct bill {
   double grand_total = 0.0;
   // False when the operator gave up a read: the counts may be short.
   bool complete = true;
+  // The attribute tags whose values split the objects (-A); none: empty.
+  std::vector<std::string> tags;
 };
 
 #endif  // TARVELD_BILL_H

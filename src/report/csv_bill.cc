@@ -37,14 +37,30 @@ bool put(std::FILE* out, const std::string& text) {
 }  // namespace
 
 bool write_csv_bill(std::FILE* out, const bill& b) {
-  std::string row = "quantity,item,unit_cost,total";
+  std::string row = "quantity,item,";
+  for (const std::string& tag : b.tags) {
+    append_field(row, tag);
+    row.push_back(',');
+  }
+  row.append("unit_cost,total");
   row.append(record_end);
   if (!put(out, row)) return false;
   for (const bill_line& line : b.lines) {
     row.clear();
     append_quantity(row, line.quantity);
     row.push_back(',');
-    append_field(row, to_utf8(line.name, b.encoding));
+    if (b.tags.empty()) {
+      append_field(row, to_utf8(line.name, b.encoding));
+    } else {
+      // The block's name, and its values in columns of their own.
+      append_field(row, to_utf8(line.values != nullptr ? line.block : line.name, b.encoding));
+      for (std::size_t t = 0; t < b.tags.size(); t++) {
+        row.push_back(',');
+        if (line.values != nullptr && t < line.values->size() && (*line.values)[t]) {
+          append_field(row, *(*line.values)[t]);
+        }
+      }
+    }
     row.push_back(',');
     if (line.priced) row.append(shortest_decimal(line.unit_cost));
     row.push_back(',');

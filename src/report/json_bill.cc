@@ -18,7 +18,17 @@ json bill_document(const bill& b) {
   for (const bill_line& line : b.lines) {
     json item;
     item["quantity"] = line.quantity;
-    item["item"] = to_utf8(line.name, b.encoding);
+    if (b.tags.empty()) {
+      item["item"] = to_utf8(line.name, b.encoding);
+    } else {
+      item["item"] = to_utf8(line.values != nullptr ? line.block : line.name, b.encoding);
+      json attributes = json::object();
+      for (std::size_t t = 0; t < b.tags.size(); t++) {
+        bool has = line.values != nullptr && t < line.values->size() && (*line.values)[t];
+        attributes[b.tags[t]] = has ? json(*(*line.values)[t]) : json(nullptr);
+      }
+      item["attributes"] = std::move(attributes);
+    }
     item["unit_cost"] = line.priced ? json(line.unit_cost) : json(nullptr);
     item["total"] = line.priced ? json(line.line_total) : json(nullptr);
     items.push_back(std::move(item));

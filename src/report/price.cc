@@ -17,6 +17,13 @@ bill price_objects(const std::vector<counted_object>& objects, const cost_lookup
   for (const counted_object& object : objects) {
     bill_line line = {object.name, object.quantity, false, 0.0, 0.0};
     line.priced = costs.find(object.name, &line.unit_cost);
+    if (!object.block.empty()) {
+      line.block = object.block;
+      line.values = &object.values;
+      if (!line.priced && object.block != object.name) {
+        line.priced = costs.find(object.block, &line.unit_cost);
+      }
+    }
     if (line.priced) {
       line.line_total = held_in_range(static_cast<double>(object.quantity) * line.unit_cost);
       if (line.line_total != 0.0) b.grand_total = held_in_range(line.line_total + b.grand_total);
@@ -27,5 +34,7 @@ bill price_objects(const std::vector<counted_object>& objects, const cost_lookup
 }
 
 bill price_drawing(const counted_drawing& drawing, const cost_lookup& costs) {
-  return price_objects(drawing.objects, costs, drawing.title, drawing.encoding, drawing.complete);
+  bill b = price_objects(drawing.objects, costs, drawing.title, drawing.encoding, drawing.complete);
+  b.tags = drawing.tags;
+  return b;
 }
