@@ -176,7 +176,6 @@ int tarveld_run(bill_run* run, int argc, char** argv) {
     env.host->write_console(env.host, message.c_str());
     return exit_usage;
   }
-  clear_critical_record(&run->console.critical);
   if (names_standard_input(argv[1])) take_standard_input(&run->standard_input, env.host);
   // A drawing claimed by its name is priced by its format's rules from the
   // start; any other by the legacy ones, until its content says otherwise.

@@ -17,7 +17,7 @@ struct critical_error_state_t {
   std::uint8_t crit_drive;     // disk failures: 0 = A ... 15 = P
 };
 
-// Leaves nothing pending. The run does it once, at its start.
+// Leaves nothing pending.
 void clear_critical_record(critical_error_state_t* record);
 
 // Records a failure from the three values of the DOS interface: AH (bit 7:

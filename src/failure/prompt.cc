@@ -65,21 +65,24 @@ bool ask_operator(operator_console* console, const char* text, const char* quest
   return answer;
 }
 
-bool describe_critical_error(operator_console* console, int code) {
+bool describe_critical_error(operator_console* console, const critical_error_state_t& record,
+                             int code) {
   char area[critical_text_size];
-  critical_error_text(console->critical, code, area);
+  critical_error_text(record, code, area);
   return ask_operator(console, area, retry_question);
 }
 
 bool report_io_failure(operator_console* console, const char* name, const host_failure& failure) {
-  if (failure.device) {
-    capture_critical_error(&console->critical, failure.ah, failure.al, failure.di_low);
-  }
+  // The record lives as long as the report: a device failure is captured
+  // from the failure that carries it and described at once, and nothing is
+  // left pending for a later failure to take.
+  critical_error_state_t record = {};
+  if (failure.device) capture_critical_error(&record, failure.ah, failure.al, failure.di_low);
   const char* reason;
   if (failure.code != 0) {
     reason = console->host->error_reason(console->host, failure.code);
-  } else if (take_critical_pending(&console->critical)) {
-    return describe_critical_error(console, console->critical.crit_code);
+  } else if (take_critical_pending(&record)) {
+    return describe_critical_error(console, record, record.crit_code);
   } else {
     reason = general_failure_reason;
   }

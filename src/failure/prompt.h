@@ -12,8 +12,6 @@
 struct operator_console {
   const host_services* host = nullptr;
   std::FILE* out = nullptr;
-  // The device failures that the failure reports describe.
-  critical_error_state_t critical = {};
   // The code of an extended key whose zero byte was taken as a key of its
   // own; -1 when none waits.
   int pending_key = -1;
@@ -31,18 +29,20 @@ struct operator_console {
 // without end.
 bool ask_operator(operator_console* console, const char* text, const char* question);
 
-// Builds the text of the recorded device failure for code ("drive not ready
+// Builds the text of the device failure in record for code ("drive not ready
 // reading, driveA") and asks the question; returns true for another try.
-bool describe_critical_error(operator_console* console, int code);
+bool describe_critical_error(operator_console* console, const critical_error_state_t& record,
+                             int code);
 
 // The question every failure asks.
 extern const char retry_question[];
 
 // Shows "NAME: reason" for the failure and asks the question. The reason
-// comes from the error code; a failure that left no code is described from
-// the critical-error record, or by a general text when none is pending, so
-// that a retry loop always hears the operator. Returns true when the operator
-// asks for another try.
+// comes from the error code; a device failure, which leaves no code, is
+// described from a critical-error record captured from it for this report
+// alone; a failure that left neither by a general text, so that a retry loop
+// always hears the operator. Returns true when the operator asks for another
+// try.
 bool report_io_failure(operator_console* console, const char* name, const host_failure& failure);
 
 #endif  // TARVELD_PROMPT_H
