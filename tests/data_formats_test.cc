@@ -77,7 +77,7 @@ TEST_F(DataFormats, UnknownFormatWritesNothing) {
   program_result r = run_tarveld(dir.path(), {"PLAN.DWG", "-Fxml"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "tarveld: unknown format 'xml' (text, csv or json)\n");
+  EXPECT_EQ(r.err, "tarveld: unknown format 'xml' (text, csv, json or xlsx)\n");
   // -O writes the starter cost file, whatever -F says.
   r = run_tarveld(dir.path(), {"PLAN.DWG", "-O", "-Fxml"});
   EXPECT_EQ(r.status, 0);

@@ -165,6 +165,24 @@ struct fake_services {
     return open(host, "-", failure);
   }
 
+  // The fake's files live in memory, where no library can write one: a
+  // temporary file cannot be made.
+  static bool make_temporary_file(const host_services* host, std::string*, host_failure* failure) {
+    fake_host& fake = of(host);
+    std::lock_guard<std::mutex> hold(fake.lock);
+    *failure = host_failure();
+    failure->code = fake.temporary_file_code;
+    return false;
+  }
+
+  static void remove_file(const host_services*, const char*) {}
+
+  static bool is_terminal(const host_services* host, std::FILE*) {
+    fake_host& fake = of(host);
+    std::lock_guard<std::mutex> hold(fake.lock);
+    return fake.terminal_output;
+  }
+
   // The platform's reason texts are kept in the platform host's state: one
   // caller at a time.
   static const char* error_reason(const host_services* host, int code) {
@@ -187,6 +205,9 @@ fake_host::fake_host()
                 fake_services::binary_output,
                 fake_services::is_regular_file,
                 fake_services::take_standard_input,
+                fake_services::make_temporary_file,
+                fake_services::remove_file,
+                fake_services::is_terminal,
                 fake_services::error_reason} {
   owner = std::this_thread::get_id();
 }

@@ -214,6 +214,22 @@ TEST(Program, DxfExampleGivesItsList) {
   program_result r = run_tarveld(dir.path(), {"OFFICE3.DXF", "-Coffice3.dat"});
   EXPECT_EQ(r.out, text_mode(file_bytes(examples + "OFFICE3.LST")));
   EXPECT_EQ(r.status, 0);
+  // What a CAD bill carries: the lists the README shows under each option.
+  const struct {
+    const char* option;
+    const char* list;
+  } cad_lists[] = {
+      {"-ACOLOUR", "OFFICE3A.LST"}, {"-L!DEMO*,!EXIST*", "OFFICE3L.LST"},
+      {"-V", "OFFICE3V.LST"},       {"-Ntop", "OFFICE3T.LST"},
+      {"-Nparts", "OFFICE3P.LST"},  {"-Nkits", "OFFICE3K.LST"},
+  };
+  for (const auto& c : cad_lists) {
+    r = run_tarveld(dir.path(), {"OFFICE3.DXF", "-Coffice3.dat", c.option});
+    EXPECT_EQ(r.out, text_mode(file_bytes(examples + c.list))) << c.option;
+    EXPECT_EQ(r.status, 0) << c.option;
+  }
+  r = run_tarveld(dir.path(), {"OFFICE3.DXF", "-Coffice3.dat", "-APART,COLOUR", "-Fcsv"});
+  EXPECT_EQ(r.out, file_bytes(examples + "OFFICE3A.CSV"));
 }
 
 // A list that never reached its file must not pass for a finished one.

@@ -1,7 +1,39 @@
 #include "costs/cost_book.h"
 
+namespace {
+
+bool open_price_list(operator_console* console, cost_book* book, const char* name) {
+  price_list_reading reading = load_price_list(console, &book->prices, name);
+  const host_services* host = console->host;
+  switch (reading.outcome) {
+    case price_list_outcome::not_opened:
+      return false;
+    case price_list_outcome::refused:
+      host->write_error(host, (reading.refusal + "\n").c_str());
+      return false;
+    case price_list_outcome::loaded:
+      break;
+  }
+  if (reading.windows_1252) {
+    std::string note =
+        std::string("tarveld: ") + name + ": not valid UTF-8; read as Windows-1252\n";
+    host->write_error(host, note.c_str());
+  }
+  book->warnings.insert(book->warnings.end(), reading.warnings.begin(), reading.warnings.end());
+  if (reading.read_failed) {
+    book->warnings.push_back(std::string(name) + ": reading ended at a read error after line " +
+                             std::to_string(reading.lines_read) +
+                             "; the rows after it are not in the price list");
+  }
+  book->prices_read = true;
+  return true;
+}
+
+}  // namespace
+
 bool open_cost_book(operator_console* console, cost_book* book, const char* name,
                     cost_rules rules) {
+  if (is_price_list_name(name)) return open_price_list(console, book, name);
   cost_stream stream;
   if (!open_cost_file(console, name, &stream)) return false;
   book->host = console->host;
@@ -23,6 +55,7 @@ bool open_cost_book(operator_console* console, cost_book* book, const char* name
 }
 
 const cost_lookup& cost_book_rules(cost_book* book, cost_rules rules) {
+  if (book->prices_read) return book->prices;
   if (rules == cost_rules::eight_characters) return book->legacy_lookup;
   if (!book->named_read && book->legacy_read) {
     cost_stream stream;

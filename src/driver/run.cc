@@ -4,11 +4,13 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "drawing/guarded_read.h"
 #include "drawing/nested_list.h"
 #include "driver/help.h"
 #include "report/price.h"
+#include "tarveld/names.h"
 
 namespace {
 
@@ -37,12 +39,24 @@ class run_observer : public count_observer {
     std::fwrite(title.data(), 1, title.size(), run_->env.out);
   }
   void object_name(std::string_view name) override {
+    if (run_->options.format->write_names != nullptr) {
+      // The starter price list of a data format: each name once, as the
+      // price list compares them, none empty (an empty name is never priced).
+      std::string key(name);
+      for (char& c : key) c = static_cast<char>(fold_name_char(static_cast<unsigned char>(c)));
+      if (!name.empty() && seen_.insert(std::move(key)).second) names.emplace_back(name);
+      return;
+    }
     std::fwrite(name.data(), 1, name.size(), run_->env.out);
     std::fputs("\n0\n", run_->env.out);
   }
 
+  // The names a data format's starter list writes once the count is done.
+  std::vector<std::string> names;
+
  private:
   bill_run* run_;
+  std::unordered_set<std::string> seen_;
 };
 
 // The account, after the bill: one line each on standard error.
@@ -75,9 +89,12 @@ void say_no_cad_effect(bill_run* run, const char* name) {
 // The shared tail: prices the counted drawing by the format's cost rules,
 // writes it in the chosen output format, then says the account.
 exit_status finish_bill(bill_run* run, const char* name, const drawing_format& format,
-                        counted_drawing* counted) {
+                        counted_drawing* counted, const run_observer& observer) {
   std::vector<std::string> account = counted->warnings;
   if (!counted->nested && run->options.cad.any()) say_no_cad_effect(run, name);
+  const output_format& output = *run->options.format;
+  output_target target = {run->env.out, run->env.host};
+  bool written = true;
   if (!run->options.dump_names_only) {
     const cost_lookup& costs = cost_book_rules(&run->costs, format.rules);
     if (counted->nested) {
@@ -88,10 +105,15 @@ exit_status finish_bill(bill_run* run, const char* name, const drawing_format& f
           });
     }
     bill b = price_drawing(*counted, costs);
-    run->options.format->write(run->env.out, b);
+    written = output.write(target, b);
     account.insert(account.end(), run->costs.warnings.begin(), run->costs.warnings.end());
+  } else if (output.write_names != nullptr) {
+    written = output.write_names(target, {counted->title, counted->encoding, &observer.names});
   }
   say_account(run, account);
+  // A writer that could not make its bill has said why; a refused write is
+  // said once the stream is flushed.
+  if (!written) return exit_output_failed;
   if (run->options.strict && !account.empty()) return exit_not_all_priced;
   return counted->complete ? exit_completed : exit_reads_given_up;
 }
@@ -139,7 +161,7 @@ exit_status scan_drawing(bill_run* run, const char* name) {
     case count_outcome::counted:
       break;
   }
-  return finish_bill(run, name, *format, &counted);
+  return finish_bill(run, name, *format, &counted, observer);
 }
 
 int tarveld_run(bill_run* run, int argc, char** argv) {
@@ -161,14 +183,29 @@ int tarveld_run(bill_run* run, int argc, char** argv) {
       env.host->write_console(env.host, message.c_str());
       return exit_usage;
     }
+    if (!run->options.format->available) {
+      std::string message = std::string("tarveld: ") + run->options.format->name +
+                            " is not available in this build\n";
+      env.host->write_error(env.host, message.c_str());
+      return exit_usage;
+    }
+    if (run->options.format->binary && env.host->is_terminal(env.host, env.out)) {
+      env.host->write_error(
+          env.host, "tarveld: not writing a workbook to a terminal; redirect it to a file\n");
+      return exit_usage;
+    }
     if (run->options.format->data) {
       // Standard output carries the data and nothing else, byte for byte.
       run->console.console_only = true;
       env.host->binary_output(env.host, env.out);
     }
-  } else if (run->options.format == nullptr) {
-    // -O writes names whatever -F says.
+  } else if (run->options.format == nullptr || run->options.format->write_names == nullptr) {
+    // -O writes the starter cost file unless -F names a format of its own
+    // starter price list.
     run->options.format = text_output_format();
+  } else {
+    run->console.console_only = true;
+    env.host->binary_output(env.host, env.out);
   }
   if (!run->options.mode_known) {
     std::string message = std::string("tarveld: unknown assembly mode '") + run->options.mode_name +

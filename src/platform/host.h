@@ -7,6 +7,7 @@
 #define TARVELD_HOST_H
 
 #include <cstdio>
+#include <string>
 
 // What a failed call left behind, taken at the moment it failed, before any
 // other call could overwrite it. The caller keeps it beside the file that
@@ -74,6 +75,14 @@ struct host_services {
   // Returns -1 with *failure filled when standard input is no file to read
   // (a directory, a handle that is not there).
   int (*take_standard_input)(const host_services* host, host_failure* failure);
+  // Makes a new, empty file that only this user may read, in the system's
+  // folder for temporary files, and sets *path to its name. Returns false
+  // with *failure filled when it cannot be made.
+  bool (*make_temporary_file)(const host_services* host, std::string* path, host_failure* failure);
+  // Removes the named file; its result is of no use to anyone.
+  void (*remove_file)(const host_services* host, const char* path);
+  // Whether the stream reaches a terminal (on Windows: a console).
+  bool (*is_terminal)(const host_services* host, std::FILE* stream);
   // The reason text for a non-zero error code: the classic runtime texts for
   // the causes that DOS users know ("No such file or directory", "Permission
   // denied", ...), otherwise the host's own text. Never null, never empty;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/host.h"
@@ -270,6 +271,29 @@ int posix_take_standard_input(const host_services*, host_failure* failure) {
   return fd;
 }
 
+bool posix_make_temporary_file(const host_services*, std::string* path, host_failure* failure) {
+  const char* folder = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(folder != nullptr && folder[0] != '\0' ? folder : "/tmp") + "/tarveld-XXXXXX";
+  int fd = ::mkstemp(&pattern[0]);
+  if (fd < 0) {
+    *failure = host_failure();
+    failure->code = errno;
+    return false;
+  }
+  ::close(fd);
+  *path = pattern;
+  return true;
+}
+
+void posix_remove_file(const host_services*, const char* path) {
+  ::unlink(path);
+}
+
+bool posix_is_terminal(const host_services*, std::FILE* stream) {
+  return ::isatty(::fileno(stream)) == 1;
+}
+
 struct reason_entry {
   int code;
   char text[28];
@@ -315,6 +339,9 @@ real_host::real_host()
                 posix_binary_output,
                 posix_is_regular_file,
                 posix_take_standard_input,
+                posix_make_temporary_file,
+                posix_remove_file,
+                posix_is_terminal,
                 posix_error_reason} {}
 
 real_host::~real_host() {

@@ -281,6 +281,12 @@ int win32_take_standard_input(const host_services* host, host_failure* failure) 
   open_files[slot] = {mine, current_directory_place(), true};
   HANDLE keys = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  // Only a console gives keys: anything else that opened by that name would
+  // be read as bytes and could wait for good.
+  if (keys != INVALID_HANDLE_VALUE && !is_console(keys)) {
+    CloseHandle(keys);
+    keys = INVALID_HANDLE_VALUE;
+  }
   SetStdHandle(STD_INPUT_HANDLE, keys);
   return slot;
 }
@@ -288,6 +294,34 @@ int win32_take_standard_input(const host_services* host, host_failure* failure) 
 void win32_binary_output(const host_services*, std::FILE* stream) {
   std::fflush(stream);
   _setmode(_fileno(stream), _O_BINARY);
+}
+
+bool win32_make_temporary_file(const host_services*, std::string* path, host_failure* failure) {
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  DWORD n = GetTempPathW(MAX_PATH + 1, folder);
+  if (n == 0 || n > MAX_PATH || GetTempFileNameW(folder, L"tvd", 0, name) == 0) {
+    *failure = win32_failure(GetLastError(), current_directory_place(), true);
+    return false;
+  }
+  int size = WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) {
+    DeleteFileW(name);
+    *failure = win32_failure(GetLastError(), current_directory_place(), true);
+    return false;
+  }
+  path->assign(static_cast<std::size_t>(size - 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, name, -1, &(*path)[0], size, nullptr, nullptr);
+  return true;
+}
+
+void win32_remove_file(const host_services* host, const char* path) {
+  real_host_state* state = state_of(host);
+  if (state != nullptr && to_wide(path, state->wide_name)) DeleteFileW(state->wide_name);
+}
+
+bool win32_is_terminal(const host_services*, std::FILE* stream) {
+  return is_console(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
 }
 
 // The system's messages end in a period and a line break; the classic texts
@@ -332,6 +366,9 @@ real_host::real_host()
                 win32_binary_output,
                 win32_is_regular_file,
                 win32_take_standard_input,
+                win32_make_temporary_file,
+                win32_remove_file,
+                win32_is_terminal,
                 win32_error_reason} {}
 
 real_host::~real_host() {

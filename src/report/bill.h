@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "costs/cost_lookup.h"
 #include "drawing/counted.h"
 
 struct bill_line {
@@ -21,6 +22,9 @@ struct bill_line {
   // (none where absent); name is then the item text.
   std::string_view block = {};
   const std::vector<std::optional<std::string>>* values = nullptr;
+  // What the price list says of the item beside its price: empty where it
+  // says nothing.
+  item_details details;
 };
 
 struct bill {
@@ -36,6 +40,8 @@ struct bill {
   bool complete = true;
   // The attribute tags whose values split the objects (-A); none: empty.
   std::vector<std::string> tags;
+  // The columns beside the price that the price list has.
+  detail_columns columns;
 };
 
 #endif  // TARVELD_BILL_H

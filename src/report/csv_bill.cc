@@ -42,6 +42,9 @@ bool write_csv_bill(std::FILE* out, const bill& b) {
     append_field(row, tag);
     row.push_back(',');
   }
+  if (b.columns.part_number) row.append("part_number,");
+  if (b.columns.description) row.append("description,");
+  if (b.columns.unit) row.append("unit,");
   row.append("unit_cost,total");
   row.append(record_end);
   if (!put(out, row)) return false;
@@ -62,6 +65,14 @@ bool write_csv_bill(std::FILE* out, const bill& b) {
       }
     }
     row.push_back(',');
+    // The price list's texts are UTF-8 already.
+    for (auto [present, text] : {std::pair{b.columns.part_number, line.details.part_number},
+                                 std::pair{b.columns.description, line.details.description},
+                                 std::pair{b.columns.unit, line.details.unit}}) {
+      if (!present) continue;
+      append_field(row, to_utf8(text, name_encoding::utf8));
+      row.push_back(',');
+    }
     if (line.priced) row.append(shortest_decimal(line.unit_cost));
     row.push_back(',');
     if (line.priced) row.append(shortest_decimal(line.line_total));
@@ -69,4 +80,8 @@ bool write_csv_bill(std::FILE* out, const bill& b) {
     if (!put(out, row)) return false;
   }
   return true;
+}
+
+void append_csv_field(std::string& row, std::string_view field) {
+  append_field(row, field);
 }

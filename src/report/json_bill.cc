@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "report/decimal_text.h"
@@ -28,6 +29,13 @@ json bill_document(const bill& b) {
         attributes[b.tags[t]] = has ? json(*(*line.values)[t]) : json(nullptr);
       }
       item["attributes"] = std::move(attributes);
+    }
+    for (auto [present, key, text] :
+         {std::tuple{b.columns.part_number, "part_number", line.details.part_number},
+          std::tuple{b.columns.description, "description", line.details.description},
+          std::tuple{b.columns.unit, "unit", line.details.unit}}) {
+      if (present)
+        item[key] = text.empty() ? json(nullptr) : json(to_utf8(text, name_encoding::utf8));
     }
     item["unit_cost"] = line.priced ? json(line.unit_cost) : json(nullptr);
     item["total"] = line.priced ? json(line.line_total) : json(nullptr);

@@ -13,6 +13,8 @@
 // laid out as the JSON library and jq lay out a document: two spaces of
 // indent a level, one member a line, an empty list as []. The items are the
 // bill's lines in its order; an unpriced line has null unit_cost and total.
+// After "item" come the keys "part_number", "description" and "unit" that
+// the bill's price list has (b.columns), null where the item's row is empty.
 // Text is UTF-8 (to_utf8); quantities are integers, costs and totals
 // shortest_decimal, never in the locale's style, inf or nan. Returns false
 // when the write was refused; a failure that shows only when the stream is
