@@ -8,6 +8,7 @@
 
 #include "report/decimal_text.h"
 #include "report/text_encoding.h"
+#include "tarveld/names.h"
 #include "tarveld/utf8.h"
 
 const bool xlsx_available = true;
@@ -219,9 +220,7 @@ std::string xlsx_sheet_name(std::string_view title) {
   while (!name.empty() && name.back() == '\'') name.pop_back();
   if (name.empty()) return "Bill";
   // Excel keeps this name for a sheet of its own.
-  std::string folded = name;
-  for (char& c : folded) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  if (folded == "HISTORY") name += '_';
+  if (same_folded_name(name, "HISTORY")) name += '_';
   return name;
 }
 
