@@ -34,8 +34,9 @@ awk '
   inside { print }' README.md >"$work/block.txt"
 [ -s "$work/block.txt" ] || fail "no output block after the first command in README.md"
 
-# The packages of the README's table, and those of tools/deps.sh.
-awk '/^\| for \| packages \|$/ { on = 1; next } on && !/^\|/ { exit } on { print }' README.md |
+# The packages of the README's table (its second column), and those of
+# tools/deps.sh.
+awk -F'|' '/^\| for \| packages \|$/ { on = 1; next } on && !/^\|/ { exit } on { print $3 }' README.md |
   grep -o '`[^`]*`' | tr -d '`' | sort >"$work/readme-packages.txt"
 tools/deps.sh --list | sort >"$work/deps-packages.txt"
 diff "$work/readme-packages.txt" "$work/deps-packages.txt" >"$work/packages.diff" ||

@@ -248,8 +248,8 @@ TEST(Program, OutputThatCannotBeWrittenIsAFailure) {
   EXPECT_EQ(file_bytes(dir.file("err.txt")),
             "tarveld: cannot write standard output: No space left on device\n");
   // Status 5 wins over every other: the missing cost file's question, the
-  // given-up drawing's, the usage screen, all went nowhere.
-  for (const char* args : {"PLAN.DWG -Cnone.dat", "MISSING.DWG", ""}) {
+  // given-up drawing's, the usage screen, the help and the version, all went nowhere.
+  for (const char* args : {"PLAN.DWG -Cnone.dat", "MISSING.DWG", "", "--help", "--version"}) {
     command = "cd '" + dir.path() + "' && '" + tarveld_binary() + "' " + args +
               " > /dev/full 2> /dev/null < /dev/null";
     status = std::system(command.c_str());

@@ -82,6 +82,7 @@ run_options read_options(int argc, char** argv, const host_services* host) {
     switch (fold_name_char(static_cast<unsigned char>(arg[1]))) {
       case 'C':
         options.cost_file_name = arg + 2;
+        options.cost_option = i;
         break;
       case 'O':
         options.dump_names_only = true;

@@ -96,9 +96,9 @@ struct wanted_by_section {
   }
   dxf_wanted_codes between = wanted_codes({}, true);
   dxf_wanted_codes header = wanted_codes({0, 1, 3, 9}, false);
-  dxf_wanted_codes tables = wanted_codes({0, 2, 5, 1001, 1005}, false);
-  dxf_wanted_codes blocks = wanted_codes({0, 2, 70, 71}, false);
-  dxf_wanted_codes entities = wanted_codes({0, 2, 67, 70, 71}, false);
+  dxf_wanted_codes tables = wanted_codes({0, 2, 5, 102, 1001, 1005}, false);
+  dxf_wanted_codes blocks = wanted_codes({0, 2, 70, 71, 102}, false);
+  dxf_wanted_codes entities = wanted_codes({0, 2, 67, 70, 71, 102}, false);
   dxf_wanted_codes other = wanted_codes({0}, false);
 };
 
@@ -161,8 +161,10 @@ class walk {
   dxf_count_result result_;
   section section_ = section::none;
   bool any_section_ = false;
-  bool entities_read_ = false;  // an ENTITIES section has ended
   bool in_block_ = false;
+  // The HEADER has just ended: dxflib 2 writes an ENDSEC within its header
+  // and goes on with header variables, which are read on as the header's.
+  bool header_ended_ = false;
   std::uint32_t definition_ = dxf_no_definition;  // the block being read
   std::string acadver_, codepage_;
   std::string variable_;  // the header variable whose value comes next
@@ -175,6 +177,7 @@ class walk {
   bool paper_ = false;
   std::uint64_t handle_ = 0, copy_of_ = 0;
   bool in_copy_tag_ = false;
+  bool in_application_group_ = false;  // between 102 {NAME and 102 }
   std::uint32_t layer_ = layer_zero;
   long long colour_ = 0;
   attribute attribute_;
@@ -372,6 +375,7 @@ inline bool walk::start_entity(const dxf_group& g, keyword k) {
   paper_ = false;
   handle_ = copy_of_ = 0;
   in_copy_tag_ = false;
+  in_application_group_ = false;
   layer_ = layer_zero;
   colour_ = 0;
   return true;
@@ -384,7 +388,7 @@ inline bool walk::group_in_section(const dxf_group& g) {
       if (!finish_entity()) return false;
       place_held_insert();
       if (in_block_) return refuse("ENDSEC before ENDBLK", g.where);
-      if (section_ == section::entities) entities_read_ = true;
+      header_ended_ = section_ == section::header;
       section_ = section::none;
       reader_.set_wanted(&wanted_.between);
       return true;
@@ -396,6 +400,16 @@ inline bool walk::group_in_section(const dxf_group& g) {
       return start_entity(g, k);
     }
     return true;
+  }
+  // What an application group holds is the application's, whatever its
+  // codes: a 70 there is no column count, a 2 no block name.
+  if (pending_ != pending::nothing && section_ != section::header) {
+    if (g.code == 102) {
+      if (g.held && g.size > 0 && g.text[0] == '{') in_application_group_ = true;
+      if (g.held && g.size > 0 && g.text[0] == '}') in_application_group_ = false;
+      return true;
+    }
+    if (in_application_group_) return true;
   }
   switch (section_) {
     case section::header:
@@ -473,12 +487,8 @@ dxf_count_result walk::run() {
         refuse("file ends before any section", reader_.position());
         return result_;
       }
-      // Past the entities, nothing that counts can be missing; before them,
-      // all of model space may be.
-      if (!entities_read_) {
-        refuse("file ends before the ENTITIES section", reader_.position());
-        return result_;
-      }
+      // Cut between sections: what was read is counted, and the drawing
+      // can never be known to be whole.
       result_.missing_eof = true;
       break;
     }
@@ -487,6 +497,13 @@ dxf_count_result walk::run() {
       continue;
     }
     if (g.code == 999) continue;
+    if (g.code == 9 && header_ended_) {
+      section_ = section::header;
+      reader_.set_wanted(&wanted_.header);
+      if (!group_in_section(g)) return result_;
+      continue;
+    }
+    header_ended_ = false;
     keyword k = g.code == 0 ? keyword_of(g) : keyword::other;
     if (k == keyword::eof) break;
     if (k != keyword::section) {

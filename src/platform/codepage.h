@@ -25,6 +25,26 @@ constexpr unsigned code_page_johab = 1361;
 bool append_code_page_text(unsigned code_page, const unsigned char* bytes, std::size_t n,
                            std::string* out);
 
+// A conversion from one code page that stays open for many texts, as
+// append_code_page_text converts: the names of one drawing are converted
+// through one, rather than the platform's converter being opened for each.
+class code_page_converter {
+ public:
+  explicit code_page_converter(unsigned code_page) : code_page_(code_page) {}
+  ~code_page_converter();
+  code_page_converter(const code_page_converter&) = delete;
+  code_page_converter& operator=(const code_page_converter&) = delete;
+
+  unsigned code_page() const { return code_page_; }
+  // As append_code_page_text(code_page(), bytes, n, out).
+  bool append(const unsigned char* bytes, std::size_t n, std::string* out);
+
+ private:
+  unsigned code_page_;
+  void* opened_ = nullptr;  // the platform's converter, opened at the first use
+  bool tried_ = false;
+};
+
 // The code page that a drawing's code page name stands for ("ANSI_1252",
 // "ANSI_932", "DOS437", "DOS850", "BIG5", "ISO8859-1", ...; case ignored), or
 // 0 when the name is none of them.

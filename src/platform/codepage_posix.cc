@@ -25,12 +25,20 @@ void iconv_name(unsigned code_page, char* name, std::size_t size) {
 
 }  // namespace
 
-bool append_code_page_text(unsigned code_page, const unsigned char* bytes, std::size_t n,
-                           std::string* out) {
-  char name[32];
-  iconv_name(code_page, name, sizeof name);
-  iconv_t cd = iconv_open("UTF-8", name);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+code_page_converter::~code_page_converter() {
+  if (opened_ != nullptr) iconv_close(static_cast<iconv_t>(opened_));
+}
+
+bool code_page_converter::append(const unsigned char* bytes, std::size_t n, std::string* out) {
+  if (!tried_) {
+    tried_ = true;
+    char name[32];
+    iconv_name(code_page_, name, sizeof name);
+    iconv_t opened = iconv_open("UTF-8", name);
+    if (opened != reinterpret_cast<iconv_t>(-1)) opened_ = opened;
+  }
+  if (opened_ == nullptr) return false;
+  iconv_t cd = static_cast<iconv_t>(opened_);
   // iconv takes its input through a non-const pointer, but never writes it.
   char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes));
   std::size_t in_left = n;
@@ -50,11 +58,17 @@ bool append_code_page_text(unsigned code_page, const unsigned char* bytes, std::
     in_left--;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
-  // A stateful code page may owe a last character at the end.
+  // A stateful code page may owe a last character at the end; the state is
+  // then back at its start for the next text.
   char* to = chunk;
   std::size_t to_left = sizeof chunk;
   iconv(cd, nullptr, nullptr, &to, &to_left);
   out->append(chunk, static_cast<std::size_t>(to - chunk));
-  iconv_close(cd);
   return true;
+}
+
+bool append_code_page_text(unsigned code_page, const unsigned char* bytes, std::size_t n,
+                           std::string* out) {
+  code_page_converter converter(code_page);
+  return converter.append(bytes, n, out);
 }

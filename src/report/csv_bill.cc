@@ -53,10 +53,10 @@ bool write_csv_bill(std::FILE* out, const bill& b) {
     append_quantity(row, line.quantity);
     row.push_back(',');
     if (b.tags.empty()) {
-      append_field(row, to_utf8(line.name, b.encoding));
+      append_field(row, name_to_utf8(line.name, b.encoding));
     } else {
       // The block's name, and its values in columns of their own.
-      append_field(row, to_utf8(line.values != nullptr ? line.block : line.name, b.encoding));
+      append_field(row, name_to_utf8(line.values != nullptr ? line.block : line.name, b.encoding));
       for (std::size_t t = 0; t < b.tags.size(); t++) {
         row.push_back(',');
         if (line.values != nullptr && t < line.values->size() && (*line.values)[t]) {
@@ -75,7 +75,7 @@ bool write_csv_bill(std::FILE* out, const bill& b) {
     }
     if (line.priced) row.append(shortest_decimal(line.unit_cost));
     row.push_back(',');
-    if (line.priced) row.append(shortest_decimal(line.line_total));
+    if (line.priced) row.append(printed_amount(line.line_total));
     row.append(record_end);
     if (!put(out, row)) return false;
   }

@@ -22,7 +22,7 @@ bool write_csv_starter(std::FILE* out, const starter_list& list) {
   std::string row;
   for (const std::string& name : *list.names) {
     row.clear();
-    append_csv_field(row, to_utf8(name, list.encoding));
+    append_csv_field(row, name_to_utf8(name, list.encoding));
     row.append(",\r\n");
     if (!put(out, row)) return false;
   }
@@ -30,15 +30,15 @@ bool write_csv_starter(std::FILE* out, const starter_list& list) {
 }
 
 bool write_json_starter(std::FILE* out, const starter_list& list) {
-  std::string text =
-      "{\n  \"drawing\": " + json_string(to_utf8(list.title, list.encoding)) + ",\n  \"items\": ";
+  std::string text = "{\n  \"drawing\": " + json_string(name_to_utf8(list.title, list.encoding)) +
+                     ",\n  \"items\": ";
   if (list.names->empty()) {
     text += "[]";
   } else {
     text += "[";
     for (std::size_t i = 0; i < list.names->size(); i++) {
       text += i == 0 ? "\n" : ",\n";
-      text += "    {\n      \"item\": " + json_string(to_utf8((*list.names)[i], list.encoding)) +
+      text += "    {\n      \"item\": " + json_string(name_to_utf8((*list.names)[i], list.encoding)) +
               "\n    }";
       // Written as it goes: a drawing of many names is not held twice.
       if (text.size() >= 65536) {
