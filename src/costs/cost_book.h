@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "costs/cost_rules.h"
 #include "costs/cost_table.h"
 #include "costs/cost_text.h"
 #include "costs/named_costs.h"
+#include "costs/cost_rules.h"
 #include "costs/price_list.h"
 #include "failure/prompt.h"
 

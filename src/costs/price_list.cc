@@ -324,7 +324,8 @@ bool price_list::add(std::string_view name, price_item item) {
   return items_.emplace(folded_name(name), std::move(item)).second;
 }
 
-price_list_reading load_price_list(operator_console* console, price_list* list, const char* name) {
+price_list_reading load_price_list(operator_console* console, price_list* list,
+                                   const char* name) {
   price_list_reading reading;
   cost_stream stream;
   if (!open_cost_file(console, name, &stream)) {
@@ -358,15 +359,16 @@ price_list_reading load_price_list(operator_console* console, price_list* list, 
     }
     if (first && raw.text.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.text.erase(0, 3);
     char separator = raw.tabs > raw.semicolons && raw.tabs > raw.commas ? '\t'
-                     : raw.semicolons > raw.commas                      ? ';'
-                                                                        : ',';
+                     : raw.semicolons > raw.commas                       ? ';'
+                                                                         : ',';
     header = header_fields(raw.text, separator);
     if (all_empty(header)) continue;
     break;
   }
   // The separator the header names an item and a price by, the most
   // frequent first.
-  std::pair<int, char> candidates[] = {{raw.commas, ','}, {raw.semicolons, ';'}, {raw.tabs, '\t'}};
+  std::pair<int, char> candidates[] = {
+      {raw.commas, ','}, {raw.semicolons, ';'}, {raw.tabs, '\t'}};
   std::stable_sort(std::begin(candidates), std::end(candidates),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   char separator = candidates[0].second;
@@ -388,8 +390,9 @@ price_list_reading load_price_list(operator_console* console, price_list* list, 
       std::string_view text = trimmed(cell.text);
       found += header_utf8 ? std::string(text) : from_windows_1252(text);
     }
-    return refuse(std::string(name) + ": no " + (columns.item == no_column ? "item" : "price") +
-                  " column (found: " + found + ")");
+    return refuse(std::string(name) + ": no " +
+                  (columns.item == no_column ? "item" : "price") + " column (found: " + found +
+                  ")");
   }
   bool utf8 = valid_utf8(raw.text);
 
@@ -429,7 +432,9 @@ price_list_reading load_price_list(operator_console* console, price_list* list, 
   names.clear();
 
   reading.windows_1252 = !utf8;
-  auto text = [utf8](const std::string& bytes) { return utf8 ? bytes : from_windows_1252(bytes); };
+  auto text = [utf8](const std::string& bytes) {
+    return utf8 ? bytes : from_windows_1252(bytes);
+  };
   list->set_columns({columns.part_number != no_column, columns.description != no_column,
                      columns.unit != no_column});
   for (raw_item& row : items) {

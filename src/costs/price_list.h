@@ -83,7 +83,8 @@ struct price_list_reading {
 // are passed over. A header without an item or a price column, a row longer
 // than price_list_row_max bytes and a quoted field that never ends refuse
 // the file. A failed read ends the list at the last whole row.
-price_list_reading load_price_list(operator_console* console, price_list* list, const char* name);
+price_list_reading load_price_list(operator_console* console, price_list* list,
+                                   const char* name);
 
 // The longest row a price list may hold, in bytes: a quote left open would
 // otherwise take the rest of the file into one field.

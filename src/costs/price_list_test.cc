@@ -17,7 +17,8 @@ class PriceList : public ::testing::Test {
     console.out = out.file();
   }
   // Loads text as prices.csv; the reading must be outcome.
-  void load(const std::string& text, price_list_outcome outcome = price_list_outcome::loaded) {
+  void load(const std::string& text,
+            price_list_outcome outcome = price_list_outcome::loaded) {
     list = price_list();
     fake.files["prices.csv"] = text;
     reading = load_price_list(&console, &list, "prices.csv");
@@ -51,14 +52,13 @@ TEST(PriceListName, EndsInCsvInAnyCase) {
 }
 
 TEST_F(PriceList, QuotedFieldsHoldSeparatorsQuotesAndLineEnds) {
-  load(
-      "\xEF\xBB\xBFItem,Unit Cost,Description\r\n"
-      "\"Desk, oak\",249.50,\"a \"\"big\"\" one\"\r\n"
-      "Lamp,\"1,149.99\",\"two\r\nlines\"\r\n"
-      "  chair  ,85,\n"
-      "\"DESK, OAK\",1,the first row of an item counts\r\n"
-      "\"Desk, oak\",1,\n"
-      "Last,7");
+  load("\xEF\xBB\xBFItem,Unit Cost,Description\r\n"
+       "\"Desk, oak\",249.50,\"a \"\"big\"\" one\"\r\n"
+       "Lamp,\"1,149.99\",\"two\r\nlines\"\r\n"
+       "  chair  ,85,\n"
+       "\"DESK, OAK\",1,the first row of an item counts\r\n"
+       "\"Desk, oak\",1,\n"
+       "Last,7");
   EXPECT_EQ(list.size(), 4u);
   EXPECT_EQ(cost_of("Desk, oak"), 249.5);
   EXPECT_EQ(cost_of("DESK, OAK"), 249.5) << "a to z folded";
@@ -81,11 +81,10 @@ TEST_F(PriceList, QuotedFieldsHoldSeparatorsQuotesAndLineEnds) {
 TEST_F(PriceList, SeparatorToldFromTheHeader) {
   // A semicolon list of a decimal-comma locale, a tab list, and a header
   // whose quoted names hold the other separators.
-  load(
-      "name;price;part no;unit\n"
-      "Stuhl;329,50;P-1;Stk\n"
-      "Tisch;1.149,99;P-2;Stk\n"
-      "Lampe;1,149;;\n");
+  load("name;price;part no;unit\n"
+       "Stuhl;329,50;P-1;Stk\n"
+       "Tisch;1.149,99;P-2;Stk\n"
+       "Lampe;1,149;;\n");
   EXPECT_EQ(cost_of("Stuhl"), 329.5);
   EXPECT_EQ(cost_of("Tisch"), 1149.99);
   EXPECT_EQ(cost_of("Lampe"), 1.149);
@@ -121,13 +120,12 @@ TEST_F(PriceList, HeaderNamesAndTheirOrder) {
 }
 
 TEST_F(PriceList, UnreadablePricesSayLineAndColumn) {
-  load(
-      "part,item,price\n"
-      "P1,DESK,\"1,149\"\n"
-      "P2,\"two\nlines\",abc\n"
-      "P3,LAMP,12.3.4\n"
-      "P4,DESK,5\n"
-      "P5,SOFA,$1,150.00\n");
+  load("part,item,price\n"
+       "P1,DESK,\"1,149\"\n"
+       "P2,\"two\nlines\",abc\n"
+       "P3,LAMP,12.3.4\n"
+       "P4,DESK,5\n"
+       "P5,SOFA,$1,150.00\n");
   EXPECT_EQ(cost_of("DESK"), -1) << "the first row counts, unpriced";
   EXPECT_EQ(cost_of("LAMP"), -1);
   EXPECT_EQ(cost_of("SOFA"), 1) << "an unquoted comma splits the price";
@@ -144,25 +142,14 @@ TEST_F(PriceList, UnreadablePricesSayLineAndColumn) {
 }
 
 TEST_F(PriceList, Windows1252WhenNotUtf8) {
-  load(
-      "item;price;description\nK\xFC"
-      "chenzeile;\x80 12,80;gro\xDF\n");
+  load("item;price;description\nK\xFC" "chenzeile;\x80 12,80;gro\xDF\n");
   EXPECT_TRUE(reading.windows_1252);
-  EXPECT_EQ(cost_of("K\xC3\xBC"
-                    "chenzeile"),
-            12.8);
-  EXPECT_EQ(list.item("K\xC3\xBC"
-                      "chenzeile")
-                ->description,
-            "gro\xC3\x9F");
+  EXPECT_EQ(cost_of("K\xC3\xBC" "chenzeile"), 12.8);
+  EXPECT_EQ(list.item("K\xC3\xBC" "chenzeile")->description, "gro\xC3\x9F");
   // A valid UTF-8 file is read as it is.
-  load(
-      "item;price\nK\xC3\xBC"
-      "chenzeile;\xE2\x82\xAC 12,80\n\xE6\xA4\x85\xE5\xAD\x90;3\n");
+  load("item;price\nK\xC3\xBC" "chenzeile;\xE2\x82\xAC 12,80\n\xE6\xA4\x85\xE5\xAD\x90;3\n");
   EXPECT_FALSE(reading.windows_1252);
-  EXPECT_EQ(cost_of("K\xC3\xBC"
-                    "chenzeile"),
-            12.8);
+  EXPECT_EQ(cost_of("K\xC3\xBC" "chenzeile"), 12.8);
   EXPECT_EQ(cost_of("\xE6\xA4\x85\xE5\xAD\x90"), 3);
   // One bad byte anywhere, in a column no one reads, makes it all 1252.
   load("item;price;note\nK\xC3\xBC;1;\xFF\n");
@@ -199,8 +186,7 @@ TEST_F(PriceList, Refusals) {
 
 TEST_F(PriceList, HasNoCapOnRowsAndReadsAPipe) {
   std::string text = "item,price\r\n";
-  for (int i = 0; i < 5000; i++)
-    text += "ITEM" + std::to_string(i) + "," + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 5000; i++) text += "ITEM" + std::to_string(i) + "," + std::to_string(i) + "\r\n";
   for (unsigned long transfer : {0ul, 1ul, 7ul}) {
     fake.max_transfer = transfer;
     load(text);

@@ -52,32 +52,15 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-constexpr std::string_view currency_signs[] = {"$",
-                                               "\xE2\x82\xAC",
-                                               "\xC2\xA3",
-                                               "\xC2\xA5",
-                                               "\xC2\xA2",
-                                               "\xC2\xA4",
-                                               "\xE2\x82\xB9",
-                                               "\xE2\x82\xBD",
-                                               "\xE2\x82\xA9",
-                                               "\xE2\x82\xAA",
-                                               "\xE2\x82\xBA",
-                                               "\xE2\x82\xAB",
-                                               "\xE2\x82\xB4",
-                                               "\xE2\x82\xA6",
-                                               "\xE2\x82\xB1",
-                                               "\xE2\x82\xA3",
-                                               "\xE2\x82\xA1",
-                                               "\xE2\x82\xB2",
-                                               "\xE2\x82\xB5",
-                                               "\xE2\x82\xB8",
-                                               "\xE2\x82\xBC",
-                                               "\xE2\x82\xBE",
-                                               "\xE0\xB8\xBF"};
+constexpr std::string_view currency_signs[] = {
+    "$", "\xE2\x82\xAC", "\xC2\xA3", "\xC2\xA5", "\xC2\xA2", "\xC2\xA4", "\xE2\x82\xB9",
+    "\xE2\x82\xBD", "\xE2\x82\xA9", "\xE2\x82\xAA", "\xE2\x82\xBA", "\xE2\x82\xAB",
+    "\xE2\x82\xB4", "\xE2\x82\xA6", "\xE2\x82\xB1", "\xE2\x82\xA3", "\xE2\x82\xA1",
+    "\xE2\x82\xB2", "\xE2\x82\xB5", "\xE2\x82\xB8", "\xE2\x82\xBC", "\xE2\x82\xBE",
+    "\xE0\xB8\xBF"};
 // Abbreviations that local number formats write in place of a sign.
-constexpr std::string_view currency_words[] = {"kr.",       "kr", "Kr",  "Fr.", "Fr", "z\xC5\x82",
-                                               "K\xC4\x8D", "Ft", "Rs.", "Rs",  "lei"};
+constexpr std::string_view currency_words[] = {"kr.", "kr", "Kr", "Fr.", "Fr", "z\xC5\x82",
+                                               "K\xC4\x8D", "Ft", "Rs.", "Rs", "lei"};
 
 // The length of the currency at the start of text, 0 when none is there. A
 // word must not run on into letters.

@@ -46,32 +46,32 @@ TEST_P(Options, AreReadFromRightToLeft) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Options,
-    ::testing::Values(options_case{{"PLAN.DWG"}, "tarveld.dat", 0, 0},
-                      options_case{{"PLAN.DWG", "-CA.DAT", "-CB.DAT"}, "A.DAT", 0, 0},
-                      options_case{{"PLAN.DWG", "-cprices.dat"}, "prices.dat", 0, 0},
-                      options_case{{"PLAN.DWG", "-COST.DAT"}, "OST.DAT", 0, 0},
-                      options_case{{"PLAN.DWG", "-C"}, "", 0, 0},
-                      options_case{{"PLAN.DWG", "-C", "PRICES.DAT"}, "", 0, 0},
-                      options_case{{"PLAN.DWG", "-o"}, "tarveld.dat", 1, 0},
-                      options_case{{"PLAN.DWG", "-Oxyz"}, "tarveld.dat", 1, 0},
-                      options_case{{"-O", "PLAN.DWG"}, "tarveld.dat", 1, 0},
-                      options_case{{"PLAN.DWG", "-X", "-", "-?"}, "tarveld.dat", 0, 3},
-                      // The drawing "-" is standard input; a "-" after it is no option.
-                      options_case{{"-", "-Cp.dat"}, "p.dat", 0, 0},
-                      options_case{{"-", "-"}, "tarveld.dat", 0, 1},
-                      options_case{{"PLAN.DWG", "EXTRA.DWG", "-x", "-Cp.dat", "-o"}, "p.dat", 1, 1},
-                      // Formats: any case, the leftmost counts, anything else is unknown.
-                      options_case{{"PLAN.DWG", "-Fcsv"}, "tarveld.dat", 0, 0, "csv"},
-                      options_case{{"PLAN.DWG", "-fJSON"}, "tarveld.dat", 0, 0, "json"},
-                      options_case{{"PLAN.DWG", "-FText"}, "tarveld.dat", 0, 0, "text"},
-                      options_case{{"PLAN.DWG", "-Fcsv", "-Fjson"}, "tarveld.dat", 0, 0, "csv"},
-                      options_case{{"PLAN.DWG", "-Fxyz", "-Fcsv"}, "tarveld.dat", 0, 0, nullptr},
-                      options_case{{"PLAN.DWG", "-F"}, "tarveld.dat", 0, 0, nullptr},
-                      options_case{{"PLAN.DWG", "-Fcsvx"}, "tarveld.dat", 0, 0, nullptr},
-                      // Strict, in either case, with its letter alone counting.
-                      options_case{{"PLAN.DWG", "-S"}, "tarveld.dat", 0, 0, "text", true},
-                      options_case{
-                          {"PLAN.DWG", "-sx", "-Fjson"}, "tarveld.dat", 0, 0, "json", true}),
+    ::testing::Values(
+        options_case{{"PLAN.DWG"}, "tarveld.dat", 0, 0},
+        options_case{{"PLAN.DWG", "-CA.DAT", "-CB.DAT"}, "A.DAT", 0, 0},
+        options_case{{"PLAN.DWG", "-cprices.dat"}, "prices.dat", 0, 0},
+        options_case{{"PLAN.DWG", "-COST.DAT"}, "OST.DAT", 0, 0},
+        options_case{{"PLAN.DWG", "-C"}, "", 0, 0},
+        options_case{{"PLAN.DWG", "-C", "PRICES.DAT"}, "", 0, 0},
+        options_case{{"PLAN.DWG", "-o"}, "tarveld.dat", 1, 0},
+        options_case{{"PLAN.DWG", "-Oxyz"}, "tarveld.dat", 1, 0},
+        options_case{{"-O", "PLAN.DWG"}, "tarveld.dat", 1, 0},
+        options_case{{"PLAN.DWG", "-X", "-", "-?"}, "tarveld.dat", 0, 3},
+        // The drawing "-" is standard input; a "-" after it is no option.
+        options_case{{"-", "-Cp.dat"}, "p.dat", 0, 0},
+        options_case{{"-", "-"}, "tarveld.dat", 0, 1},
+        options_case{{"PLAN.DWG", "EXTRA.DWG", "-x", "-Cp.dat", "-o"}, "p.dat", 1, 1},
+        // Formats: any case, the leftmost counts, anything else is unknown.
+        options_case{{"PLAN.DWG", "-Fcsv"}, "tarveld.dat", 0, 0, "csv"},
+        options_case{{"PLAN.DWG", "-fJSON"}, "tarveld.dat", 0, 0, "json"},
+        options_case{{"PLAN.DWG", "-FText"}, "tarveld.dat", 0, 0, "text"},
+        options_case{{"PLAN.DWG", "-Fcsv", "-Fjson"}, "tarveld.dat", 0, 0, "csv"},
+        options_case{{"PLAN.DWG", "-Fxyz", "-Fcsv"}, "tarveld.dat", 0, 0, nullptr},
+        options_case{{"PLAN.DWG", "-F"}, "tarveld.dat", 0, 0, nullptr},
+        options_case{{"PLAN.DWG", "-Fcsvx"}, "tarveld.dat", 0, 0, nullptr},
+        // Strict, in either case, with its letter alone counting.
+        options_case{{"PLAN.DWG", "-S"}, "tarveld.dat", 0, 0, "text", true},
+        options_case{{"PLAN.DWG", "-sx", "-Fjson"}, "tarveld.dat", 0, 0, "json", true}),
     row_name());
 
 }  // namespace

@@ -13,18 +13,7 @@ enum class section { none, header, tables, blocks, entities, other };
 
 // The values of group code 0 that the walk tells apart.
 enum class keyword {
-  other,
-  section,
-  endsec,
-  eof,
-  block,
-  endblk,
-  insert,
-  block_record,
-  layer,
-  attrib,
-  attdef,
-  seqend
+  other, section, endsec, eof, block, endblk, insert, block_record, layer, attrib, attdef, seqend
 };
 
 // Whether the held value, of the keyword's size, is the keyword: a compare of
@@ -135,11 +124,8 @@ struct attribute {
 class walk {
  public:
   walk(block_source* source, const dxf_count_options& options)
-      : options_(options),
-        wanted_(options),
-        reader_(source, &wanted_.between),
-        held_values_(options.tags.size()),
-        defaults_(options.tags.size()) {}
+      : options_(options), wanted_(options), reader_(source, &wanted_.between),
+        held_values_(options.tags.size()), defaults_(options.tags.size()) {}
   dxf_count_result run();
 
  private:
@@ -190,7 +176,7 @@ class walk {
   bool held_in_block_ = false;
   std::vector<std::optional<std::string>> held_values_;
   std::vector<std::optional<std::string>> defaults_;  // the ATTDEFs of the block being read
-  std::vector<std::string> tag_keys_;                 // the tags asked for, as keys
+  std::vector<std::string> tag_keys_;  // the tags asked for, as keys
   bool tags_known_ = false;
 };
 
@@ -544,8 +530,8 @@ dxf_count_result walk::run() {
     }
   }
   std::string self;
-  if (!tally_.objects(dxf_encoding_of(acadver_, codepage_), &result_.objects, &result_.placements,
-                      &self)) {
+  if (!tally_.objects(dxf_encoding_of(acadver_, codepage_), &result_.objects,
+                     &result_.placements, &self)) {
     result_.objects.clear();
     result_.placements = drawing_placements();
     result_.missing_eof = false;

@@ -115,9 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                       split_case{"binary_r12_long", dxf_test_form::binary_r12, true},
                       split_case{"binary", dxf_test_form::binary, false},
                       split_case{"binary_long", dxf_test_form::binary, true}),
-    [](const ::testing::TestParamInfo<split_case>& param) {
-      return std::string(param.param.name);
-    });
+    [](const ::testing::TestParamInfo<split_case>& param) { return std::string(param.param.name); });
 
 TEST(dxf_reader, HandsOverCodesPositionsAndValues) {
   std::string ascii = dxf_file(sample_groups(), dxf_test_form::ascii);

@@ -71,9 +71,7 @@ namespace {
 
 }  // namespace
 
-std::uint64_t dxf_add_count(std::uint64_t a, std::uint64_t b) {
-  return add_count(a, b);
-}
+std::uint64_t dxf_add_count(std::uint64_t a, std::uint64_t b) { return add_count(a, b); }
 
 std::uint64_t dxf_multiply_count(std::uint64_t a, std::uint64_t b) {
   return multiply_count(a, b);
@@ -429,8 +427,8 @@ void dxf_tally::hand_on_placements(const dxf_text_encoding& encoding, merged* m,
     const std::string& raw = layer_spellings_[i];
     std::string text =
         dxf_name_text(reinterpret_cast<const unsigned char*>(raw.data()), raw.size(), encoding);
-    auto inserted =
-        layer_by_key.emplace(dxf_name_key(text), static_cast<std::uint32_t>(p->layers.size()));
+    auto inserted = layer_by_key.emplace(dxf_name_key(text),
+                                         static_cast<std::uint32_t>(p->layers.size()));
     if (inserted.second) p->layers.push_back({std::move(text)});
     layer_of[i] = inserted.first->second;
   }
@@ -473,7 +471,8 @@ void dxf_tally::hand_on_placements(const dxf_text_encoding& encoding, merged* m,
       text_key += id == 0 ? std::string("-") : std::to_string(tuple[t]->size()) + ":" + *tuple[t];
     }
     if (!any) return no_values;
-    auto inserted = values_by_text.emplace(text_key, static_cast<std::uint32_t>(p->values.size()));
+    auto inserted =
+        values_by_text.emplace(text_key, static_cast<std::uint32_t>(p->values.size()));
     if (inserted.second) p->values.push_back(std::move(tuple));
     resolved.emplace(key, inserted.first->second);
     return inserted.first->second;

@@ -22,8 +22,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 

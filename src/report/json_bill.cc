@@ -44,8 +44,7 @@ json bill_document(const bill& b) {
          {std::tuple{b.columns.part_number, "part_number", line.details.part_number},
           std::tuple{b.columns.description, "description", line.details.description},
           std::tuple{b.columns.unit, "unit", line.details.unit}}) {
-      if (present)
-        item[key] = text.empty() ? json(nullptr) : json(to_utf8(text, name_encoding::utf8));
+      if (present) item[key] = text.empty() ? json(nullptr) : json(to_utf8(text, name_encoding::utf8));
     }
     item["unit_cost"] = line.priced ? json(line.unit_cost) : json(nullptr);
     item["total"] = line.priced ? amount(line.line_total) : json(nullptr);

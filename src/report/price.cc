@@ -47,7 +47,8 @@ bill price_objects(const std::vector<counted_object>& objects, const cost_lookup
 }
 
 bill price_drawing(const counted_drawing& drawing, const cost_lookup& costs) {
-  bill b = price_objects(drawing.objects, costs, drawing.title, drawing.encoding, drawing.complete);
+  bill b =
+      price_objects(drawing.objects, costs, drawing.title, drawing.encoding, drawing.complete);
   b.tags = drawing.tags;
   return b;
 }
