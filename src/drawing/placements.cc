@@ -106,19 +106,22 @@ class flow {
     for (auto& s : states_) s.clear();
     index_.clear();
     for (const placement& m : p_.model) add(m.block, m.layer, m.values, m.quantity);
+    // What goes on from a block depends on its values only through holds():
+    // the states of one layer go on together.
     std::vector<std::pair<std::uint32_t, std::uint64_t>> by_layer;
+    std::unordered_map<std::uint32_t, std::size_t> layer_at;
     for (std::uint32_t b : p_.order) {
       const placed_block& block = p_.blocks[b];
       if (!block.opened || block.holds.empty()) continue;
       by_layer.clear();
+      layer_at.clear();
       for (const state& s : states_[b]) {
         if (!holds(b, s)) continue;
-        auto same = std::find_if(by_layer.begin(), by_layer.end(),
-                                 [&](const auto& e) { return e.first == s.layer; });
-        if (same == by_layer.end()) {
+        auto at = layer_at.emplace(s.layer, by_layer.size());
+        if (at.second) {
           by_layer.push_back({s.layer, s.quantity});
         } else {
-          same->second = add_count(same->second, s.quantity);
+          by_layer[at.first->second].second = add_count(by_layer[at.first->second].second, s.quantity);
         }
       }
       for (const auto& [layer, quantity] : by_layer) {
