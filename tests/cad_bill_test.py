@@ -184,9 +184,11 @@ def check(tarveld, work, drawing, prices, tags, patterns, visible, mode):
         for i in json.loads(out)["items"]:
             values = tuple(i["attributes"][t] for t in tags) if tags else ()
             got.append((i["item"], values, i["quantity"], i["unit_cost"]))
-    if got != want:
+    want_items = [(item_text(name, values), values, quantity, price)
+                  for name, values, quantity, price in want]
+    if got != want_items:
         failures.append("%s -Fjson: status %d %s\n  want %s\n  got  %s"
-                        % (" ".join(args), status, err, want, got))
+                        % (" ".join(args), status, err, want_items, got))
     status, out, err = run(tarveld, work, args + ["-Fcsv"])
     rows = list(csv.reader(io.StringIO(out, newline=""))) if status == 0 else None
     want_rows = [["quantity", "item"] + tags + ["unit_cost", "total"]]
@@ -198,6 +200,12 @@ def check(tarveld, work, drawing, prices, tags, patterns, visible, mode):
         failures.append("%s -Fcsv: status %d %s\n  want %s\n  got  %s"
                         % (" ".join(args), status, err, want_rows, rows))
     return failures
+
+
+def item_text(name, values):
+    if all(v is None for v in values):
+        return name
+    return name + " [" + ", ".join(v or "" for v in values) + "]"
 
 
 def format_number(x):
