@@ -244,7 +244,7 @@ def office(path, version, fmt="asc"):
     msp.add_blockref("ROOM", (0, 0), dxfattribs={"layer": "FURN-NEW"})
     msp.add_blockref("ROOM", (0, 20), dxfattribs={"layer": "EXISTING"})
     msp.add_blockref("DESK", (30, 0), dxfattribs={"layer": "DEMOLISH"})
-    for colour in ("blue", "red", "blue", ""):
+    for colour in ("blue", "red", "blue", "", "navy \"dark\", matte"):
         c = msp.add_blockref("CHAIR", (40, 0), dxfattribs={"layer": "FURN-NEW"})
         c.add_attrib("PART", "P-100")
         c.add_attrib("COLOR", colour)
