@@ -71,6 +71,7 @@ struct workbook_writer {
   lxw_workbook* book;
   lxw_worksheet* sheet;
   lxw_format* bold;
+  lxw_format* bold_right;  // the heading of a column of numbers
   lxw_format* cost;
   lxw_format* bold_cost;
   lxw_error error = LXW_NO_ERROR;
@@ -98,21 +99,29 @@ std::string make_workbook(const std::string& path, const bill& b) {
   lxw_workbook* book = workbook_new(path.c_str());
   if (book == nullptr) return "not enough memory";
   workbook_writer w = {book, nullptr, workbook_add_format(book), workbook_add_format(book),
-                       workbook_add_format(book)};
+                       workbook_add_format(book), workbook_add_format(book)};
   std::string name = xlsx_sheet_name(name_to_utf8(b.title, b.encoding));
   if (workbook_validate_sheet_name(book, name.c_str()) != LXW_NO_ERROR) name = "Bill";
   w.sheet = workbook_add_worksheet(book, name.c_str());
-  if (w.sheet == nullptr || w.bold == nullptr || w.cost == nullptr || w.bold_cost == nullptr) {
+  if (w.sheet == nullptr || w.bold == nullptr || w.bold_right == nullptr || w.cost == nullptr ||
+      w.bold_cost == nullptr) {
     workbook_close(book);
     return "not enough memory";
   }
   format_set_bold(w.bold);
+  format_set_bold(w.bold_right);
+  format_set_align(w.bold_right, LXW_ALIGN_RIGHT);
   format_set_num_format(w.cost, cost_format);
   format_set_bold(w.bold_cost);
   format_set_num_format(w.bold_cost, cost_format);
 
   std::vector<sheet_column> columns = sheet_columns(b.columns);
-  for (std::size_t c = 0; c < columns.size(); c++) w.text(0, columns, c, columns[c].heading, w.bold);
+  for (std::size_t c = 0; c < columns.size(); c++) {
+    column_kind kind = columns[c].kind;
+    bool numbers = kind == column_kind::quantity || kind == column_kind::unit_cost ||
+                   kind == column_kind::total;
+    w.text(0, columns, c, columns[c].heading, numbers ? w.bold_right : w.bold);
+  }
   lxw_row_t row = 1;
   std::size_t total_column = columns.size() - 1;
   for (const bill_line& line : b.lines) {
@@ -152,6 +161,9 @@ std::string make_workbook(const std::string& path, const bill& b) {
                                      formula.c_str(), w.bold_cost, b.grand_total));
   columns[total_column].width = std::max(columns[total_column].width, cost_width(b.grand_total));
   worksheet_freeze_panes(w.sheet, 1, 0);
+  // Printed, the bill is one page wide, its header on every page.
+  worksheet_fit_to_pages(w.sheet, 1, 0);
+  w.keep(worksheet_repeat_rows(w.sheet, 0, 0));
   for (std::size_t c = 0; c < columns.size(); c++) {
     // A little room beside the text, as a spreadsheet's own fit leaves it;
     // a sheet's column is at most 255 characters wide.
