@@ -298,7 +298,8 @@ def check_messages(tarveld, work):
          "tarveld: unknown assembly mode 'KIT' (all, top, parts or kits)\n"),
         (["PLAN.DWG", "-Cnone.dat", "-Fcsv", "-Acolour", "-V", "-NKITS"], 0,
          "quantity,item,unit_cost,total\r\n",
-         "tarveld: PLAN.DWG: -A, -V and -N have no effect on a legacy drawing\n"),
+         "tarveld: PLAN.DWG: -A, -V and -N have no effect on a legacy drawing\n"
+         "tarveld: PLAN.DWG: no object is placed in the drawing\n"),
         (["PLAN.DWG", "-O", "-L!DEMO*"], 0, "",
          "tarveld: PLAN.DWG: -L has no effect on a legacy drawing\n"),
         # -O writes every item text the drawing names, whatever -L, -V and -N say.

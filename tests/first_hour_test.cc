@@ -26,6 +26,13 @@ std::string example(const std::string& name) {
   return file_bytes(std::string(TARVELD_SOURCE_DIR) + "/examples/" + name);
 }
 
+// What standard error says after the example's bill, its drawing named so:
+// RUG has no cost entry.
+std::string office_account(const std::string& name) {
+  return "tarveld: " + name + ": 1 object has no cost entry in tarveld.dat\ntarveld: " + name +
+         ": no cost entry: 'RUG', quantity 6\n";
+}
+
 std::string question(const std::string& text) {
   return "\n\r\n\r\n" + text + "\ntry again [Y/N]?\n\n\r\n";
 }
@@ -96,7 +103,7 @@ TEST(FirstHour, DrawingNamedHelpIsPricedByItsPath) {
   dir.write("tarveld.dat", example("tarveld.dat"));
   program_result r = run_tarveld(dir.path(), {"./--help"});
   EXPECT_EQ(r.out, text_mode(example("OFFICE.LST")));
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, text_mode(office_account("./--help")));
   EXPECT_EQ(r.status, 0);
   r = run_tarveld(dir.path(), {"--help"});
   EXPECT_EQ(r.out.rfind(text_mode("Usage: tarveld"), 0), 0u);
@@ -112,7 +119,7 @@ TEST(FirstHour, DashReadsTheDrawingFromAPipe) {
   dir.write("office3.dat", example("office3.dat"));
   program_result r = run_tarveld(dir.path(), {"-"}, example("OFFICE.DWG"));
   EXPECT_EQ(r.out, text_mode(example("OFFICE.LST")));
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, text_mode(office_account("-")));
   EXPECT_EQ(r.status, 0);
   r = run_tarveld(dir.path(), {"-", "-Fcsv"}, example("OFFICE.DWG"));
   EXPECT_EQ(r.out, example("OFFICE.CSV"));
@@ -161,7 +168,7 @@ TEST(FirstHour, DashReadsARedirectedFile) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(file_bytes(dir.file("out.txt")), example("OFFICE.LST"));
-  EXPECT_EQ(file_bytes(dir.file("err.txt")), "");
+  EXPECT_EQ(file_bytes(dir.file("err.txt")), office_account("-"));
   // A directory as standard input is refused like a directory named.
   command = "setsid -w '" + tarveld_binary() + "' - < . > out.txt 2> err.txt";
   status = run_command_line(dir.path(), command);

@@ -4,7 +4,7 @@
 # `tools/deps.sh --list` prints the list, one package a line, and installs
 # nothing (the README names the same list).
 set -e
-need="cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev pkg-config libfuse3-dev fuse3 tmux nlohmann-json3-dev libxlsxwriter-dev python3 python3-ezdxf python3-openpyxl"
+need="cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev pkg-config libfuse3-dev fuse3 tmux nlohmann-json3-dev libxlsxwriter-dev python3 python3-ezdxf python3-openpyxl gdal-bin"
 if [ "$1" = "--list" ]; then
   for p in $need; do echo "$p"; done
   exit 0

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "costs/cost_table.h"
+#include "costs/cost_text.h"
 #include "costs/named_costs.h"
 #include "costs/cost_rules.h"
 #include "costs/price_list.h"
@@ -33,11 +34,17 @@ struct cost_book {
   // reading: the host and the open handle (-1 once the data had ended), and
   // every byte the legacy reading took.
   const host_services* host = nullptr;
+  std::string name;  // the file's, for what is said of it
   int handle = -1;
   std::string kept;
   // The account of the cost file: what its reading could not take as it
   // stands, each text naming the file.
   std::vector<std::string> warnings;
+  // The entries whose cost is not written plainly, as the rules last read
+  // found them; and whether those rules read the file as Windows-1252 (said
+  // on standard error as it is found).
+  std::vector<cost_note> notes;
+  bool windows_1252 = false;
 };
 
 // Opens the named file and reads it by the rules given, or as a price list

@@ -91,6 +91,7 @@ run_options read_options(int argc, char** argv, const host_services* host) {
       case 'C':
       case 'c':
         options.cost_file_name = arg + 2;
+        options.cost_option = i;
         break;
       case 'O':
       case 'o':

@@ -14,6 +14,8 @@ struct run_options {
   bool dump_names_only = false;
   // The cost file to load; the default unless -C names another.
   const char* cost_file_name = nullptr;
+  // The argument of the -C that counts (its index in argv); 0 for none.
+  int cost_option = 0;
   // -F: the format (nullptr for a name no format has), and its name as
   // given, for the message about an unknown one.
   const output_format* format = text_output_format();

@@ -9,6 +9,7 @@
 #include "drawing/guarded_read.h"
 #include "drawing/nested_list.h"
 #include "driver/help.h"
+#include "report/account.h"
 #include "report/price.h"
 #include "tarveld/names.h"
 
@@ -62,9 +63,22 @@ class run_observer : public count_observer {
 // The account, after the bill: one line each on standard error.
 void say_account(bill_run* run, const std::vector<std::string>& account) {
   for (const std::string& text : account) {
-    std::string line = "tarveld: " + text + "\n";
-    run->env.host->write_error(line.c_str());
+    run->env.host->write_error(account_line(text).c_str());
   }
+}
+
+// "-C prices.dat" names no cost file: the name is read from the -C argument
+// alone. Says where the name goes, with the argument after it when that is
+// a name.
+void say_name_after_cost_option(bill_run* run, int argc, char** argv) {
+  int at = run->options.cost_option;
+  const char* option = argv[at];
+  const char* next = at + 1 < argc && argv[at + 1][0] != '-' && argv[at + 1][0] != '\0'
+                         ? argv[at + 1]
+                         : "costfile";
+  std::string hint = std::string("tarveld: the cost file's name goes right after ") + option +
+                     ", with no blank: " + option + next + "\n";
+  run->env.host->write_error(hint.c_str());
 }
 
 // -A, -L, -V and -N concern drawings that keep their nesting: for any other
@@ -86,8 +100,21 @@ void say_no_cad_effect(bill_run* run, const char* name) {
   run->env.host->write_error(text.c_str());
 }
 
+// Whether the drawing places any object at all, whatever -L, -V and -N
+// then make of it: a drawing that keeps its nesting by what its model space
+// places, any other by the objects it listed.
+bool places_nothing(const counted_drawing& counted) {
+  if (!counted.nested) return counted.objects.empty();
+  for (const placement& placed : counted.placements.model) {
+    if (counted.placements.blocks[placed.block].object != not_listed) return false;
+  }
+  return true;
+}
+
 // The shared tail: prices the counted drawing by the format's cost rules,
-// writes it in the chosen output format, then says the account.
+// writes it in the chosen output format, then says the account: what the
+// count could not read, whether anything is placed at all, what has no
+// price, and the costs that were not written plainly.
 exit_status finish_bill(bill_run* run, const char* name, const drawing_format& format,
                         counted_drawing* counted, const run_observer& observer) {
   std::vector<std::string> account = counted->warnings;
@@ -106,15 +133,22 @@ exit_status finish_bill(bill_run* run, const char* name, const drawing_format& f
                           });
     }
     bill b = price_drawing(*counted, costs);
-    written = output.write(target, b);
+    const char* cost_file = run->options.cost_file_name != nullptr ? run->options.cost_file_name
+                                                                   : default_cost_file_name;
+    if (places_nothing(*counted)) account.push_back(nothing_placed_text(name));
+    add_unpriced_lines(b, name, cost_file, &account);
+    add_cost_notes(run->costs.notes, cost_file, &account);
     account.insert(account.end(), run->costs.warnings.begin(), run->costs.warnings.end());
+    b.warnings = account;
+    written = output.write(target, b);
   } else if (output.write_names != nullptr) {
     written = output.write_names(target, {counted->title, counted->encoding, &observer.names});
   }
-  say_account(run, account);
-  // A writer that could not make its bill has said why; a refused write is
-  // said once the stream is flushed.
+  // A writer that could not make its bill has said why, and there is then
+  // no bill to give an account of; a refused write is said once the stream
+  // is flushed.
   if (!written) return exit_output_failed;
+  say_account(run, account);
   if (run->options.strict && !account.empty()) return exit_not_all_priced;
   return counted->complete ? exit_completed : exit_reads_given_up;
 }
@@ -224,6 +258,9 @@ int tarveld_run(bill_run* run, int argc, char** argv) {
       !open_cost_book(&run->console, &run->costs, run->options.cost_file_name, rules)) {
     // The question went to standard output: a list file that cannot hold it
     // says more than the cost file does.
+    if (run->options.cost_option > 0 && run->options.cost_file_name[0] == '\0') {
+      say_name_after_cost_option(run, argc, argv);
+    }
     release_standard_input(&run->standard_input, env.host);
     return output_failed(env) ? exit_output_failed : exit_cost_file;
   }

@@ -231,12 +231,13 @@ TEST(dxf_count, CountsTheFirstOfTwoDefinitionsOfAName) {
 
 TEST(dxf_count, DecodesNamesAndComparesThemDecoded) {
   // R12 in the Western code page: a byte and an escape of the same letter
-  // are one name, spelled as first defined.
+  // are one name, spelled as first defined; a name in valid multi-byte UTF-8
+  // is read as UTF-8, and is then the name its escape spells.
   dxf_groups blocks = dxf_block("Caf\xE9", 0, {}) + dxf_block("\\U+4E2D", 0, {});
   dxf_groups entities =
       dxf_insert("CAF\\U+00E9") + dxf_insert("caf\xE9") + dxf_insert("\xE4\xB8\xAD");
   EXPECT_EQ(count(dxf_drawing("AC1009", "ANSI_1252", blocks, entities)),
-            (lines{"Caf\xC3\xA9 2", "\xE4\xB8\xAD 0", "\xC3\xA4\xC2\xB8\xC2\xAD 1 (undefined)"}));
+            (lines{"Caf\xC3\xA9 2", "\xE4\xB8\xAD 1"}));
   // From R2007 on, names are UTF-8 whatever the code page.
   EXPECT_EQ(count(dxf_drawing("AC1021", "ANSI_1252", blocks, entities)),
             (lines{"Caf\xEF\xBF\xBD 1", "\xE4\xB8\xAD 1", "CAF\xC3\xA9 1 (undefined)"}));

@@ -6,6 +6,7 @@
 #include "drawing/nested_list.h"
 #include "dxf/dxf_count.h"
 #include "dxf/dxf_form.h"
+#include "dxf/dxf_names.h"
 
 std::string_view dxf_title(std::string_view name) {
   std::size_t last_separator = name.find_last_of("/\\");
@@ -51,7 +52,13 @@ count_outcome count_dxf_drawing(const count_request& request, counted_drawing* o
   request.observer->title_known(title);
   out->nested = true;
   out->tags = options.tags;
-  for (dxf_object& object : counted.objects) out->object_names.push_back(std::move(object.name));
+  for (dxf_object& object : counted.objects) {
+    if (dxf_name_undecodable(object.name)) {
+      out->warnings.push_back(std::string(request.file_name) + ": name '" + object.name +
+                              "' could not be decoded");
+    }
+    out->object_names.push_back(std::move(object.name));
+  }
   out->placements = std::move(counted.placements);
   if (request.names_only) {
     for (const std::string& text : nested_item_texts(*out)) request.observer->object_name(text);

@@ -127,8 +127,11 @@ dxf_text_encoding dxf_encoding_of(const std::string& acadver, const std::string&
   return e;
 }
 
-std::string dxf_name_text(const unsigned char* raw, std::size_t n, const dxf_text_encoding& e,
-                          code_page_converter* converter) {
+std::string dxf_name_text(const unsigned char* raw, std::size_t n,
+                          const dxf_text_encoding& declared, code_page_converter* converter) {
+  dxf_text_encoding e = declared;
+  bool multi_byte = false;
+  if (!e.utf8 && well_formed_utf8(raw, n, &multi_byte) && multi_byte) e.utf8 = true;
   std::string out;
   out.reserve(n);
   std::size_t run = 0;  // raw[run, i) is text still to convert
@@ -174,6 +177,10 @@ std::string dxf_name_text(const unsigned char* raw, std::size_t n, const dxf_tex
   flush(n);
   replace_controls(&out);
   return out;
+}
+
+bool dxf_name_undecodable(std::string_view text) {
+  return text.find("\xEF\xBF\xBD") != std::string_view::npos;
 }
 
 std::string dxf_name_key(const std::string& text) {

@@ -62,6 +62,15 @@ TEST(dxf_names, DecodesCodePagesAndEscapes) {
       {"escapes among code page text", "\xE9\\U+00E9\xE9", page(1252), "\xC3\xA9\xC3\xA9\xC3\xA9"},
       {"a code page this platform cannot convert keeps ASCII", "ab\xE9", page(7), "ab\xEF\xBF\xBD"},
       {"a backslash alone", "a\\", page(1252), "a\\"},
+      {"UTF-8 where ANSI_1252 is declared", "K\xC3\xBC" "chenzeile", page(1252),
+       "K\xC3\xBC" "chenzeile"},
+      {"UTF-8 where ANSI_932 is declared", "\xE6\xA4\x85\xE5\xAD\x90", page(932),
+       "\xE6\xA4\x85\xE5\xAD\x90"},
+      {"UTF-8 with escapes", "\\U+00E9\xC3\xBC\\M+182A0", page(1252),
+       "\xC3\xA9\xC3\xBC\xE3\x81\x82"},
+      {"one byte that is no UTF-8 keeps the code page", "\xC3\xBC\xE9", page(1252),
+       "\xC3\x83\xC2\xBC\xC3\xA9"},
+      {"a lone lead byte is no UTF-8", "Caf\xC3", page(1252), "Caf\xC3\x83"},
   };
   for (const name_case& c : cases) EXPECT_EQ(text_of(c.raw, c.encoding), c.text) << c.what;
 }
@@ -106,6 +115,17 @@ TEST(dxf_names, NamesTheCodePagesOfDrawings) {
               c.code_page)
         << c.name;
   }
+}
+
+// Where a U+FFFD went in, the name is undecodable; a name that decodes
+// whole is not.
+TEST(dxf_names, UndecodableIsWhereAReplacementWentIn) {
+  EXPECT_TRUE(dxf_name_undecodable(text_of("a\xE9z", utf8)));
+  EXPECT_TRUE(dxf_name_undecodable(text_of("a\\U+D83D", page(1252))));
+  EXPECT_TRUE(dxf_name_undecodable(text_of("A\x82", page(932))));
+  EXPECT_FALSE(dxf_name_undecodable(text_of("Caf\xE9", page(1252))));
+  EXPECT_FALSE(dxf_name_undecodable(text_of("K\xC3\xBC" "che", page(1252))));
+  EXPECT_FALSE(dxf_name_undecodable(""));
 }
 
 TEST(dxf_names, FoldsOnlyAToZ) {

@@ -264,6 +264,12 @@ bool win32_make_temporary_file(std::string* path, host_failure* failure) {
     *failure = win32_failure(GetLastError(), current_directory_place(), 1);
     return false;
   }
+  // Libraries that open the file by a narrow name take it in the ANSI code
+  // page: the short form of the name is ASCII even where the user's folder
+  // is not.
+  wchar_t short_name[MAX_PATH + 1];
+  DWORD short_size = GetShortPathNameW(name, short_name, MAX_PATH + 1);
+  if (short_size > 0 && short_size <= MAX_PATH) wcscpy(name, short_name);
   int size = WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr);
   if (size <= 0) {
     DeleteFileW(name);

@@ -38,6 +38,10 @@ struct bill {
   double grand_total = 0.0;
   // False when the operator gave up a read: the counts may be short.
   bool complete = true;
+  // The account (report/account.h): what the bill does not price or could
+  // not read, each text naming its file, without the "tarveld: " of
+  // standard error.
+  std::vector<std::string> warnings;
   // The attribute tags whose values split the objects (-A); none: empty.
   std::vector<std::string> tags;
   // The columns beside the price that the price list has.

@@ -75,7 +75,7 @@ bool write_csv_bill(std::FILE* out, const bill& b) {
     }
     if (line.priced) row.append(shortest_decimal(line.unit_cost));
     row.push_back(',');
-    if (line.priced) row.append(shortest_decimal(line.line_total));
+    if (line.priced) row.append(printed_amount(line.line_total));
     row.append(record_end);
     if (!put(out, row)) return false;
   }

@@ -13,7 +13,8 @@
 // description and unit that the bill's price list has (b.columns), as RFC 4180 has it: every line ends in CR LF (on
 // Windows the caller puts out in binary mode, so that nothing doubles the
 // CR), and a field holding a comma, a quote, CR or LF is quoted with its
-// quotes doubled. Names are UTF-8 (to_utf8), numbers shortest_decimal; an
+// quotes doubled. Names are UTF-8 (to_utf8), unit costs shortest_decimal
+// (the cost as read), totals printed_amount (the amount the list prints); an
 // unpriced line leaves unit_cost and total empty. There is no grand total
 // row: a spreadsheet sums. Returns false once a write has been refused (and
 // writes nothing after it); a failure that shows only when the stream is

@@ -70,7 +70,8 @@ TEST(PriceListColumns, JsonHasTheKeysTheListHasNullWhereEmpty) {
             "    }\n"
             "  ],\n"
             "  \"grand_total\": 499,\n"
-            "  \"complete\": true\n"
+            "  \"complete\": true,\n"
+            "  \"warnings\": []\n"
             "}\n");
 }
 
