@@ -16,8 +16,10 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "drawing/placements.h"
 #include "dxf/dxf_count.h"
 #include "dxf/dxf_names.h"
 #include "dxf_reference_count.h"
@@ -156,6 +158,49 @@ std::vector<std::size_t> block_sizes(unsigned seed, std::size_t total) {
   return sizes;
 }
 
+// With attribute values and layers kept, the same objects: each listed by
+// every (object, values) in all modes that, with no layer rules, add up to
+// its count; and under any rules and mode no item more than that.
+void check_kept_placements(const std::string& drawing, unsigned seed,
+                           const dxf_count_result& whole) {
+  dxf_count_options options;
+  options.tags = {"TAG", "a"};
+  options.layers = true;
+  slices source(drawing, nullptr, -1);
+  dxf_count_result kept = count_dxf(&source, options);
+  check_one_outcome(kept);
+  if (kept.outcome != dxf_outcome::counted || whole.outcome != dxf_outcome::counted) return;
+  check(kept.objects.size() == whole.objects.size(), "the options changed the objects");
+  std::vector<std::uint64_t> sums(kept.objects.size());
+  std::vector<listed_item> all =
+      flow_quantities(kept.placements, layer_rules{}, assembly_mode::all, nullptr);
+  std::unordered_map<std::uint64_t, std::uint64_t> all_quantity;
+  for (const listed_item& item : all) {
+    check(item.object < sums.size() && item.values < kept.placements.values.size(),
+          "an item outside the tables");
+    sums[item.object] = add_count(sums[item.object], item.quantity);
+    all_quantity[static_cast<std::uint64_t>(item.object) << 32 | item.values] = item.quantity;
+  }
+  for (std::size_t i = 0; i < sums.size(); i++) {
+    check(kept.objects[i].name == whole.objects[i].name, "the options changed a name");
+    check(sums[i] == whole.objects[i].quantity, "the values do not add up to the count");
+  }
+  layer_rules rules;
+  rules.visible_only = (seed & 1) != 0;
+  if (seed & 2) rules.patterns = {"!*A*"};
+  auto priced = [&](std::uint32_t object, std::uint32_t values) {
+    return ((object + values + seed) & 4) != 0;
+  };
+  for (assembly_mode mode :
+       {assembly_mode::all, assembly_mode::top, assembly_mode::parts, assembly_mode::kits}) {
+    for (const listed_item& item : flow_quantities(kept.placements, rules, mode, priced)) {
+      auto in_all = all_quantity.find(static_cast<std::uint64_t>(item.object) << 32 | item.values);
+      check(in_all != all_quantity.end(), "a rule listed an item that all does not");
+      check(item.quantity <= in_all->second, "a rule made an item more");
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -169,6 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(whole.outcome != dxf_outcome::given_up, "given up, though no read failed");
   if (whole.outcome == dxf_outcome::counted) check_list(whole);
   check_against_reference(drawing, whole);
+  check_kept_placements(drawing, seed, whole);
 
   // One cut run: the give-up block is past the last one for a third of the
   // seeds, so that most cut runs read the whole drawing.

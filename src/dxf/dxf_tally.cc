@@ -45,14 +45,29 @@ bool is_layout_or_anonymous(const std::string& key) {
   return (!key.empty() && key[0] == '*') || key == "$MODEL_SPACE" || key == "$PAPER_SPACE";
 }
 
-// The key of a placement by where it is, what it places, its layer and its
-// values.
-constexpr std::uint32_t in_model = 0xFFFFFFFE;
-std::string placed_key(std::uint32_t within, std::uint32_t name, std::uint32_t layer,
-                       std::uint32_t values) {
-  std::uint32_t words[4] = {within, name, layer, values};
-  return std::string(reinterpret_cast<const char*>(words), sizeof words);
+// The id of the key in the index, new ones numbered from next. Looked up
+// before it is added: adding makes a node even when the key is there.
+template <typename index_type>
+std::pair<std::uint32_t, bool> intern(index_type* index, const typename index_type::key_type& key,
+                                      std::size_t next) {
+  auto found = index->find(key);
+  if (found != index->end()) return {found->second, false};
+  index->emplace(key, static_cast<std::uint32_t>(next));
+  return {static_cast<std::uint32_t>(next), true};
 }
+
+// Where a placement is (a definition, or model space) and what it places.
+constexpr std::uint32_t in_model = 0xFFFFFFFE;
+
+}  // namespace
+
+std::size_t dxf_tally::placed_hash::operator()(const placed_key& k) const {
+  std::uint64_t h = (static_cast<std::uint64_t>(k.within) << 32 | k.name) * 0x9E3779B97F4A7C15ull;
+  h ^= (static_cast<std::uint64_t>(k.layer) << 32 | k.values) * 0xC4CEB9FE1A85EC53ull;
+  return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+namespace {
 
 }  // namespace
 
@@ -130,17 +145,18 @@ void dxf_tally::place_in_block(std::uint32_t within, std::uint32_t name, std::ui
   }
 }
 
-
 void dxf_tally::place_in_model(std::uint32_t name, std::uint32_t layer, std::uint32_t values,
                                std::uint64_t n) {
   if (layer == layer_zero && values == no_values) return place_in_model(name, n);
   events_++;
-  auto inserted = placed_index_.emplace(placed_key(in_model, name, layer, values),
-                                        static_cast<std::uint32_t>(model_placements_.size()));
-  if (inserted.second) {
+  placed_key key{in_model, name, layer, values};
+  // Looked up before it is added: adding makes a node even when one is there.
+  auto found = placed_index_.find(key);
+  if (found == placed_index_.end()) {
+    placed_index_.emplace(key, static_cast<std::uint32_t>(model_placements_.size()));
     model_placements_.push_back({name, layer, values, n, events_});
   } else {
-    model_placement& m = model_placements_[inserted.first->second];
+    model_placement& m = model_placements_[found->second];
     m.quantity = dxf_add_count(m.quantity, n);
   }
 }
@@ -151,21 +167,26 @@ void dxf_tally::place_in_block(std::uint32_t within, std::uint32_t name, std::ui
   events_++;
   if (within == dxf_no_definition) return;
   std::vector<child>& children = definitions_[within].children;
-  auto inserted = placed_index_.emplace(placed_key(within, name, layer, values),
-                                        static_cast<std::uint32_t>(children.size()));
-  if (inserted.second) {
+  placed_key key{within, name, layer, values};
+  auto found = placed_index_.find(key);
+  if (found == placed_index_.end()) {
+    placed_index_.emplace(key, static_cast<std::uint32_t>(children.size()));
     children.push_back({name, n, events_, layer, values});
   } else {
-    child& c = children[inserted.first->second];
+    child& c = children[found->second];
     c.quantity = dxf_add_count(c.quantity, n);
   }
 }
 
 std::uint32_t dxf_tally::layer_id(const unsigned char* raw, std::size_t n) {
-  auto inserted = layer_index_.emplace(std::string(reinterpret_cast<const char*>(raw), n),
-                                       static_cast<std::uint32_t>(layer_spellings_.size()));
-  if (inserted.second) layer_spellings_.push_back(inserted.first->first);
-  return inserted.first->second;
+  // Placements come in runs on one layer: the last one is asked first.
+  const std::string& last = layer_spellings_[last_layer_];
+  if (last.size() == n && std::memcmp(last.data(), raw, n) == 0) return last_layer_;
+  std::string layer_text(reinterpret_cast<const char*>(raw), n);
+  auto id = intern(&layer_index_, layer_text, layer_spellings_.size());
+  if (id.second) layer_spellings_.push_back(std::move(layer_text));
+  last_layer_ = id.first;
+  return last_layer_;
 }
 
 void dxf_tally::add_layer_entry(std::uint32_t layer, long long flags, long long colour) {
@@ -174,24 +195,23 @@ void dxf_tally::add_layer_entry(std::uint32_t layer, long long flags, long long 
 }
 
 std::uint32_t dxf_tally::values_id(const std::vector<std::optional<std::string>>& raw) {
-  std::vector<std::uint32_t> tuple;
   bool any = false;
+  for (const std::optional<std::string>& value : raw) any = any || value.has_value();
+  if (!any) return no_values;
+  std::vector<std::uint32_t> tuple;
   for (const std::optional<std::string>& value : raw) {
     if (!value) {
       tuple.push_back(0);
       continue;
     }
-    any = true;
-    auto inserted =
-        value_index_.emplace(*value, static_cast<std::uint32_t>(value_spellings_.size()));
-    if (inserted.second) value_spellings_.push_back(*value);
-    tuple.push_back(inserted.first->second + 1);
+    auto id = intern(&value_index_, *value, value_spellings_.size());
+    if (id.second) value_spellings_.push_back(*value);
+    tuple.push_back(id.first + 1);
   }
-  if (!any) return no_values;
   std::string key(reinterpret_cast<const char*>(tuple.data()), tuple.size() * sizeof tuple[0]);
-  auto inserted = tuple_index_.emplace(key, static_cast<std::uint32_t>(value_tuples_.size()));
-  if (inserted.second) value_tuples_.push_back(std::move(tuple));
-  return inserted.first->second;
+  auto id = intern(&tuple_index_, key, value_tuples_.size());
+  if (id.second) value_tuples_.push_back(std::move(tuple));
+  return id.first;
 }
 
 void dxf_tally::set_defaults(std::uint32_t within, std::uint32_t values) {

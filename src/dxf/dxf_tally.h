@@ -148,9 +148,19 @@ class dxf_tally {
   std::vector<model_placement> model_placements_;
   // The model placement or child entry of each (name or definition, name,
   // layer, values), for those not on layer 0 without values.
-  std::unordered_map<std::string, std::uint32_t> placed_index_;
+  struct placed_key {
+    std::uint32_t within, name, layer, values;
+    bool operator==(const placed_key& o) const {
+      return within == o.within && name == o.name && layer == o.layer && values == o.values;
+    }
+  };
+  struct placed_hash {
+    std::size_t operator()(const placed_key& k) const;
+  };
+  std::unordered_map<placed_key, std::uint32_t, placed_hash> placed_index_;
   std::vector<std::string> layer_spellings_{"0"};
   std::unordered_map<std::string, std::uint32_t> layer_index_{{"0", layer_zero}};
+  std::uint32_t last_layer_ = layer_zero;
   std::vector<layer_entry> layer_entries_;
   // Raw values and the tuples of them: 0 for none, else the value's id + 1.
   std::vector<std::string> value_spellings_;
