@@ -29,11 +29,11 @@ void read_whole_lines(cost_book* book, cost_stream* stream) {
     std::string refusal = "tarveld: " + book->name + ": line " +
                           std::to_string(reading.too_long_line) + " is longer than " +
                           std::to_string(cost_whole_line_max) + " bytes; not read as a cost file\n";
-    book->host->write_error(refusal.c_str());
+    book->host->write_error(book->host, refusal.c_str());
   }
   if (reading.windows_1252) {
     std::string note = "tarveld: " + book->name + ": not valid UTF-8; read as Windows-1252\n";
-    book->host->write_error(note.c_str());
+    book->host->write_error(book->host, note.c_str());
   }
   book->named_read = true;
 }
@@ -45,7 +45,7 @@ bool open_price_list(operator_console* console, cost_book* book, const char* nam
     case price_list_outcome::not_opened:
       return false;
     case price_list_outcome::refused:
-      host->write_error((reading.refusal + "\n").c_str());
+      host->write_error(host, (reading.refusal + "\n").c_str());
       return false;
     case price_list_outcome::loaded:
       break;
@@ -53,7 +53,7 @@ bool open_price_list(operator_console* console, cost_book* book, const char* nam
   if (reading.windows_1252) {
     std::string note = std::string("tarveld: ") + name +
                        ": not valid UTF-8; read as Windows-1252\n";
-    host->write_error(note.c_str());
+    host->write_error(host, note.c_str());
   }
   book->warnings.insert(book->warnings.end(), reading.warnings.begin(), reading.warnings.end());
   if (reading.read_failed) {
@@ -76,7 +76,7 @@ bool open_cost_book(operator_console* console, cost_book* book, const char* name
   book->name = name;
   if (rules == cost_rules::whole_line) {
     read_whole_lines(book, &stream);
-    console->host->close(stream.handle);
+    console->host->close(console->host, stream.handle);
     return !book->refused;
   }
   stream.kept = &book->kept;
@@ -84,7 +84,7 @@ bool open_cost_book(operator_console* console, cost_book* book, const char* name
   note_read_error(book, stream);
   book->legacy_read = true;
   if (stream.ended) {
-    console->host->close(stream.handle);
+    console->host->close(console->host, stream.handle);
   } else {
     book->handle = stream.handle;
   }
@@ -106,6 +106,6 @@ const cost_lookup& cost_book_rules(cost_book* book, cost_rules rules) {
 }
 
 void close_cost_book(cost_book* book) {
-  if (book->handle >= 0) book->host->close(book->handle);
+  if (book->handle >= 0) book->host->close(book->host, book->handle);
   book->handle = -1;
 }

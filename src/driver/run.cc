@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "drawing/guarded_read.h"
 #include "drawing/nested_list.h"
@@ -17,17 +18,17 @@
 namespace {
 
 // A list that did not reach its file must not pass for a finished one.
-int output_failed(const run_environment& env) {
+bool output_failed(const run_environment& env) {
   errno = 0;
-  if (std::fflush(env.out) == 0 && !std::ferror(env.out)) return 0;
+  if (std::fflush(env.out) == 0 && !std::ferror(env.out)) return false;
   // A write that failed before this flush left no code that can still be
   // trusted; then the failure alone is said.
   int code = errno;
   std::string message = "tarveld: cannot write standard output";
   if (code != 0) message += std::string(": ") + std::strerror(code);
   message += "\n";
-  env.host->write_error(message.c_str());
-  return 1;
+  env.host->write_error(env.host, message.c_str());
+  return true;
 }
 
 // What the run writes while a format counts: the "Drawing:" line of the
@@ -63,8 +64,11 @@ class run_observer : public count_observer {
 
 // The account, after the bill: one line each on standard error.
 void say_account(bill_run* run, const std::vector<std::string>& account) {
+  // After the bill in time as well, where both streams reach one pipe or
+  // terminal: standard output is buffered, standard error is not.
+  if (!account.empty()) std::fflush(run->env.out);
   for (const std::string& text : account) {
-    run->env.host->write_error(account_line(text).c_str());
+    run->env.host->write_error(run->env.host, account_line(text).c_str());
   }
 }
 
@@ -79,7 +83,7 @@ void say_name_after_cost_option(bill_run* run, int argc, char** argv) {
                          : "costfile";
   std::string hint = std::string("tarveld: the cost file's name goes right after ") + option +
                      ", with no blank: " + option + next + "\n";
-  run->env.host->write_error(hint.c_str());
+  run->env.host->write_error(run->env.host, hint.c_str());
 }
 
 // -A, -L, -V and -N concern drawings that keep their nesting: for any other
@@ -98,7 +102,7 @@ void say_no_cad_effect(bill_run* run, const char* name) {
   }
   text += given.size() == 1 ? " has" : " have";
   text += " no effect on a legacy drawing\n";
-  run->env.host->write_error(text.c_str());
+  run->env.host->write_error(run->env.host, text.c_str());
 }
 
 // Whether the drawing places any object at all, whatever -L, -V and -N
@@ -144,8 +148,11 @@ exit_status finish_bill(bill_run* run, const char* name, const drawing_format& f
     add_unpriced_lines(b, name, cost_file, &account);
     add_cost_notes(run->costs.notes, cost_file, &account);
     account.insert(account.end(), run->costs.warnings.begin(), run->costs.warnings.end());
-    b.warnings = account;
+    // The bill holds the account while it is written, then hands it back:
+    // one copy, however many objects it names.
+    b.warnings = std::move(account);
     written = output.write(target, b);
+    account = std::move(b.warnings);
   } else if (output.write_names != nullptr) {
     written = output.write_names(target, {counted->title, counted->encoding, &observer.names});
   }
@@ -233,24 +240,24 @@ int run_command(bill_run* run, int argc, char** argv) {
     if (run->options.format == nullptr) {
       std::string message = std::string("tarveld: unknown format '") + run->options.format_name +
                             "' (" + output_format_names() + ")\n";
-      env.host->write_console(message.c_str());
+      env.host->write_console(env.host, message.c_str());
       return exit_usage;
     }
     if (!run->options.format->available) {
       std::string message =
           std::string("tarveld: ") + run->options.format->name + " is not available in this build\n";
-      env.host->write_error(message.c_str());
+      env.host->write_error(env.host, message.c_str());
       return exit_usage;
     }
-    if (run->options.format->binary && env.host->is_terminal(env.out)) {
-      env.host->write_error(
+    if (run->options.format->binary && env.host->is_terminal(env.host, env.out)) {
+      env.host->write_error(env.host, 
           "tarveld: not writing a workbook to a terminal; redirect it to a file\n");
       return exit_usage;
     }
     if (run->options.format->data) {
       // Standard output carries the data and nothing else, byte for byte.
       run->console.console_only = true;
-      env.host->binary_output(env.out);
+      env.host->binary_output(env.host, env.out);
     }
   } else if (run->options.format == nullptr || run->options.format->write_names == nullptr) {
     // -O writes the starter cost file unless -F names a format of its own
@@ -258,15 +265,14 @@ int run_command(bill_run* run, int argc, char** argv) {
     run->options.format = text_output_format();
   } else {
     run->console.console_only = true;
-    env.host->binary_output(env.out);
+    env.host->binary_output(env.host, env.out);
   }
   if (!run->options.mode_known) {
     std::string message = std::string("tarveld: unknown assembly mode '") +
                           run->options.mode_name + "' (all, top, parts or kits)\n";
-    env.host->write_console(message.c_str());
+    env.host->write_console(env.host, message.c_str());
     return exit_usage;
   }
-  clear_critical_record(&run->console.critical);
   if (names_standard_input(argv[1])) take_standard_input(&run->standard_input, env.host);
   // A drawing claimed by its name is priced by its format's rules from the
   // start; any other by the legacy ones, until its content says otherwise.
@@ -300,12 +306,12 @@ int tarveld_run(bill_run* run, int argc, char** argv) {
     if (run->drawing.handle >= 0) drawing_close(&run->drawing);
     close_cost_book(&run->costs);
     const host_services* host = run->env.host;
-    host->write_error("tarveld: ");
+    host->write_error(host, "tarveld: ");
     if (run->reading != nullptr) {
-      host->write_error(run->reading);
-      host->write_error(": ");
+      host->write_error(host, run->reading);
+      host->write_error(host, ": ");
     }
-    host->write_error("not enough memory to count this drawing\n");
+    host->write_error(host, "not enough memory to count this drawing\n");
     return exit_out_of_memory;
   }
 }

@@ -28,10 +28,8 @@ json amount(double value) {
 json item_of(const bill& b, const bill_line& line) {
   json item;
   item["quantity"] = line.quantity;
-  if (b.tags.empty()) {
-    item["item"] = name_to_utf8(line.name, b.encoding);
-  } else {
-    item["item"] = name_to_utf8(line.values != nullptr ? line.block : line.name, b.encoding);
+  item["item"] = name_to_utf8(line.name, b.encoding);
+  if (!b.tags.empty()) {
     json attributes = json::object();
     for (std::size_t t = 0; t < b.tags.size(); t++) {
       bool has = line.values != nullptr && t < line.values->size() && (*line.values)[t];
