@@ -43,8 +43,10 @@ namespace {
 const char* drawing_name = "PLAN.DWG";
 const char* const question = "try again [Y/N]?";
 // Reads the literal walk may make; past it the comparison is skipped (the
-// program settles such walks in closed form, the literal walk cannot).
-constexpr unsigned long long reference_budget = 20000;
+// program settles such walks in closed form, the literal walk cannot, and
+// a walk of thousands of records past the end is no different from one of
+// hundreds).
+constexpr unsigned long long reference_budget = 4000;
 // A run that asks more questions than this is checked against its own
 // rules alone, neither walked literally nor run again: a device that fails
 // thousands of records asks about each the same way, and walking each
@@ -191,7 +193,10 @@ void check_against_reference(const watched_host& w, const run_input& in, const s
   if (!want.finished) return;
   std::string shown = without_prompts(w.seen, out);
   if (in.dump_names) {
-    if (shown != want.dump) fail("the name dump differs from the literal walk", in, status);
+    // With -F csv or json, -O writes a starter list of its own.
+    if (in.format <= 1 && shown != want.dump) {
+      fail("the name dump differs from the literal walk", in, status);
+    }
     return;
   }
   if (slots.placement_total != want.placement_total) {
@@ -236,7 +241,7 @@ void check_against_literal(const watched_host& w, const run_input& in, const std
     fail("the questions differ from the literal walk's", in, status);
   }
   if (in.dump_names) {
-    if (without_prompts(w.seen, out) != want.walk.dump) {
+    if (in.format <= 1 && without_prompts(w.seen, out) != want.walk.dump) {
       fail("the name dump differs from the literal walk's", in, status);
     }
     return;
@@ -384,11 +389,13 @@ void check_run(const watched_host& w, const run_input& in, const std::string& ou
   if (in.drawing_unopenable && status != exit_drawing_given_up) {
     fail("the drawing never opened, yet no status 3", in, status);
   }
-  bool gave_up = status == exit_drawing_given_up || status == exit_reads_given_up;
+  bool dxf = in.dxf_name || drawing_is_dxf(in);
+  // A DXF drawing's status 4 says that it has no 0 EOF; a read of it given
+  // up ends in 3.
+  bool gave_up = status == exit_drawing_given_up || (status == exit_reads_given_up && !dxf);
   if (gave_up != (w.seen.no_answers > 0)) {
     fail("the status disagrees with the operator's answers", in, status);
   }
-  bool dxf = in.dxf_name || drawing_is_dxf(in);
   if (status == exit_unreadable_dxf && !dxf) fail("status 6 for a legacy drawing", in, status);
   if (w.reads_failed == 0 && !in.drawing_unopenable) {
     // A DXF drawing without 0 EOF is never complete.

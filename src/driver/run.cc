@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -63,6 +64,9 @@ class run_observer : public count_observer {
 
 // The account, after the bill: one line each on standard error.
 void say_account(bill_run* run, const std::vector<std::string>& account) {
+  // After the bill in time as well, where both streams reach one pipe or
+  // terminal: standard output is buffered, standard error is not.
+  if (!account.empty()) std::fflush(run->env.out);
   for (const std::string& text : account) {
     run->env.host->write_error(run->env.host, account_line(text).c_str());
   }
@@ -124,7 +128,9 @@ exit_status finish_bill(bill_run* run, const char* name, const drawing_format& f
   output_target target = {run->env.out, run->env.host};
   bool written = true;
   if (!run->options.dump_names_only) {
+    run->reading = run->options.cost_file_name;
     const cost_lookup& costs = cost_book_rules(&run->costs, format.rules);
+    run->reading = name;
     if (counted->nested) {
       list_nested_objects(counted, run->options.cad,
                           [&](const std::string& item, const std::string& block) {
@@ -203,7 +209,9 @@ exit_status scan_drawing(bill_run* run, const char* name) {
   return finish_bill(run, name, *format, &counted, observer);
 }
 
-int tarveld_run(bill_run* run, int argc, char** argv) {
+namespace {
+
+int run_command(bill_run* run, int argc, char** argv) {
   const run_environment& env = run->env;
   program_question question = asked_about_program(argc, argv);
   if (question != program_question::none) {
@@ -257,6 +265,7 @@ int tarveld_run(bill_run* run, int argc, char** argv) {
   // start; any other by the legacy ones, until its content says otherwise.
   const drawing_format* named = format_named_as(argv[1]);
   cost_rules rules = named != nullptr ? named->rules : cost_rules::eight_characters;
+  run->reading = run->options.cost_file_name;
   if (!run->options.dump_names_only &&
       !open_cost_book(&run->console, &run->costs, run->options.cost_file_name, rules)) {
     // The question went to standard output: a list file that cannot hold it
@@ -267,9 +276,31 @@ int tarveld_run(bill_run* run, int argc, char** argv) {
     release_standard_input(&run->standard_input, env.host);
     return output_failed(env) ? exit_output_failed : exit_cost_file;
   }
+  run->reading = argv[1];
   exit_status status = scan_drawing(run, argv[1]);
   close_cost_book(&run->costs);
   return output_failed(env) ? exit_output_failed : status;
+}
+
+}  // namespace
+
+int tarveld_run(bill_run* run, int argc, char** argv) {
+  try {
+    return run_command(run, argc, argv);
+  } catch (const std::bad_alloc&) {
+    // What unwound freed what the run held; the message is written from
+    // fixed texts all the same, and nothing more goes to standard output.
+    if (run->drawing.handle >= 0) drawing_close(&run->drawing);
+    close_cost_book(&run->costs);
+    const host_services* host = run->env.host;
+    host->write_error(host, "tarveld: ");
+    if (run->reading != nullptr) {
+      host->write_error(host, run->reading);
+      host->write_error(host, ": ");
+    }
+    host->write_error(host, "not enough memory to count this drawing\n");
+    return exit_out_of_memory;
+  }
 }
 
 int tarveld_run(int argc, char** argv, const run_environment& env) {

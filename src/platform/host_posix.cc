@@ -90,9 +90,23 @@ bool enter_raw_mode() {
 // still be made, once the terminal is back.
 struct sigaction previous_actions[NSIG];
 
+// Whatever a handler calls may set errno; the code it interrupted (a poll
+// or a write that is to see EINTR) must find its own errno as it left it.
+class errno_kept {
+ public:
+  errno_kept() : saved_(errno) {}
+  ~errno_kept() { errno = saved_; }
+  errno_kept(const errno_kept&) = delete;
+  errno_kept& operator=(const errno_kept&) = delete;
+
+ private:
+  int saved_;
+};
+
 // The signal is blocked while its handler runs: raised again, it is taken by
 // the previous action as the handler returns.
 void on_fatal_signal(int sig) {
+  errno_kept kept;
   restore_terminal();
   if (sig > 0 && sig < NSIG) {
     ::sigaction(sig, &previous_actions[sig], nullptr);
@@ -128,6 +142,7 @@ const int ending_signals[] = {
 // Ctrl-Z at the prompt: hand the shell its terminal back, and take the key
 // again without echo once the program is resumed.
 void on_stop_signal(int sig) {
+  errno_kept kept;
   bool was_raw = terminal_is_raw != 0;
   restore_terminal();
   ::signal(sig, SIG_DFL);
