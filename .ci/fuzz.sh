@@ -16,13 +16,13 @@ cmake --build --preset fuzz
 work=build-fuzz/ci
 rm -rf "$work"
 mkdir -p "$work"
-fuzzers=(run cost_file dxf)
+fuzzers=(run cost_file dxf price_list)
 pids=()
 # They run side by side: one core each.
 for name in "${fuzzers[@]}"; do
   mkdir -p "$work/$name-corpus" "$work/$name-artifacts"
   dict=()
-  if [ "$name" != cost_file ]; then dict=(-dict=fuzz/dxf.dict); fi
+  if [ "$name" = run ] || [ "$name" = dxf ]; then dict=(-dict=fuzz/dxf.dict); fi
   timeout --kill-after=10 $((seconds + 120)) \
     "build-fuzz/${name}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -entropic_scale_per_exec_time=1 "${dict[@]}" \

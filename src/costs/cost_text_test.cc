@@ -69,8 +69,9 @@ TEST(PlainCostText, Table) {
 
 class CostNotes : public ::testing::Test {
  protected:
+  fake_host fake;
   void SetUp() override {
-    console.host = install_fake_host();
+    console.host = fake.services();
     console.out = out.file();
   }
   output_capture out;
