@@ -134,6 +134,8 @@ class walk {
   bool group_in_section(const dxf_group& g);
   bool start_entity(const dxf_group& g, keyword k);
   bool finish_entity();
+  bool finish_other_entity(pending p);
+  void hold_insert(std::uint64_t n);
   void place_held_insert();
   bool take_attribute(std::vector<std::optional<std::string>>* values);
   void attribute_group(const dxf_group& g);
@@ -290,34 +292,43 @@ inline bool walk::take_integer(const dxf_group& g, long long* value) {
 inline bool walk::finish_entity() {
   pending p = pending_;
   pending_ = pending::nothing;
+  if (p == pending::nothing) return true;
+  if (p != pending::insert) return finish_other_entity(p);
+  if (!has_name_) return refuse("INSERT without a block name", pending_at_);
+  std::uint64_t n = 1;
+  if (columns_ > 1 || rows_ > 1) {
+    n = dxf_multiply_count(columns_ > 1 ? static_cast<std::uint64_t>(columns_) : 1,
+                           rows_ > 1 ? static_cast<std::uint64_t>(rows_) : 1);
+  }
+  if (section_ != section::blocks && paper_) return true;
+  if (!options_.tags.empty()) {
+    hold_insert(n);
+  } else if (section_ == section::blocks) {
+    tally_.place_in_block(definition_, name_, layer_, no_values, n);
+  } else {
+    tally_.place_in_model(name_, layer_, no_values, n);
+  }
+  return true;
+}
+
+void walk::hold_insert(std::uint64_t n) {
+  holding_insert_ = true;
+  held_name_ = name_;
+  held_layer_ = layer_;
+  held_count_ = n;
+  held_in_block_ = section_ == section::blocks;
+}
+
+// The entities other than INSERT, out of the INSERTs' way.
+bool walk::finish_other_entity(pending p) {
   switch (p) {
     case pending::nothing:
+    case pending::insert:
       return true;
     case pending::block:
       if (!has_name_) return refuse("BLOCK without a name", pending_at_);
       definition_ = tally_.define(name_, static_cast<unsigned>(flags_));
       return true;
-    case pending::insert: {
-      if (!has_name_) return refuse("INSERT without a block name", pending_at_);
-      std::uint64_t n = 1;
-      if (columns_ > 1 || rows_ > 1) {
-        n = dxf_multiply_count(columns_ > 1 ? static_cast<std::uint64_t>(columns_) : 1,
-                               rows_ > 1 ? static_cast<std::uint64_t>(rows_) : 1);
-      }
-      if (section_ != section::blocks && paper_) return true;
-      if (!options_.tags.empty()) {
-        holding_insert_ = true;
-        held_name_ = name_;
-        held_layer_ = layer_;
-        held_count_ = n;
-        held_in_block_ = section_ == section::blocks;
-      } else if (section_ == section::blocks) {
-        tally_.place_in_block(definition_, name_, layer_, no_values, n);
-      } else {
-        tally_.place_in_model(name_, layer_, no_values, n);
-      }
-      return true;
-    }
     case pending::block_record:
       if (has_name_ && handle_ != 0) tally_.add_block_record(handle_, name_, copy_of_);
       return true;
