@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "drawing/guarded_read.h"
 #include "drawing/nested_list.h"
@@ -142,8 +143,11 @@ exit_status finish_bill(bill_run* run, const char* name, const drawing_format& f
     add_unpriced_lines(b, name, cost_file, &account);
     add_cost_notes(run->costs.notes, cost_file, &account);
     account.insert(account.end(), run->costs.warnings.begin(), run->costs.warnings.end());
-    b.warnings = account;
+    // The bill holds the account while it is written, then hands it back:
+    // one copy, however many objects it names.
+    b.warnings = std::move(account);
     written = output.write(target, b);
+    account = std::move(b.warnings);
   } else if (output.write_names != nullptr) {
     written = output.write_names(target, {counted->title, counted->encoding, &observer.names});
   }
