@@ -158,10 +158,10 @@ class Dialects(Work):
         for strict, status in (([], 0), (["-S"], 7)):
             code, out, err = run(self.work, "PLAN.DXF", "-Cbad.csv", "-Fcsv", *strict)
             self.assertEqual(code, status, err)
-            self.assertIn('tarveld: bad.csv: line 2, column 3: Desk: the price "1,149" cannot be '
-                          'read without guessing; not priced\n', err)
-            self.assertIn('tarveld: bad.csv: line 3, column 3: %s: the price "12.3.4" cannot be '
-                          'read without guessing; not priced\n' % CHAIR, err)
+            self.assertIn("tarveld: bad.csv: line 2, column 3: the price '1,149' of 'Desk' cannot "
+                          "be read without guessing; not priced\n", err)
+            self.assertIn("tarveld: bad.csv: line 3, column 3: the price '12.3.4' of '%s' cannot "
+                          "be read without guessing; not priced\n" % CHAIR, err)
             bill = list(csv.DictReader(io.StringIO(out.decode("utf-8"), newline="")))
             desk = [row for row in bill if row["item"] == "Desk"][0]
             self.assertEqual((desk["part_number"], desk["unit_cost"]), ("P1", ""),
@@ -364,8 +364,8 @@ class LibreOfficePriceList(Work):
         # "1,149" is a thousands separator or a decimal comma: not guessed.
         self.assertEqual(costs, {"Desk": 1149.99, CHAIR: 12.8, KITCHEN: 329.5, TABLE: None,
                                  "Lamp": None})
-        self.assertIn('prices.csv: line 5, column 2: %s: the price "1,149" cannot be read' % TABLE,
-                      err)
+        self.assertIn("prices.csv: line 5, column 2: the price '1,149' of '%s' cannot be read"
+                      % TABLE, err)
 
 
 def main():

@@ -6,9 +6,8 @@
 
 #include "costs/cost_lines.h"
 #include "costs/price_text.h"
-#include "platform/codepage.h"
+#include "costs/windows_1252.h"
 #include "tarveld/names.h"
-#include "tarveld/utf8.h"
 
 namespace {
 
@@ -26,32 +25,6 @@ std::string_view trimmed(std::string_view text) {
   while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
   while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
   return text;
-}
-
-bool valid_utf8(std::string_view text) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t n = text.size();
-  for (std::size_t i = 0; i < n;) {
-    if (p[i] < 0x80) {
-      i++;
-      continue;
-    }
-    utf8_sequence s = utf8_sequence_at(p + i, n - i);
-    if (!s.well_formed) return false;
-    i += s.length;
-  }
-  return true;
-}
-
-std::string from_windows_1252(std::string_view text) {
-  std::string out;
-  if (!append_code_page_text(code_page_western, reinterpret_cast<const unsigned char*>(text.data()),
-                             text.size(), &out)) {
-    // A platform without the code page: the bytes go on, and every writer
-    // makes U+FFFD of what is not UTF-8.
-    return std::string(text);
-  }
-  return out;
 }
 
 // The bytes of the file as the host reads them. A failed read ends them,
@@ -389,7 +362,7 @@ price_list_reading load_price_list(operator_console* console, price_list* list,
   }
   header = header_fields(raw.text, separator);
   if (columns.item == no_column || columns.price == no_column) {
-    bool header_utf8 = valid_utf8(raw.text);
+    bool header_utf8 = is_utf8_text(raw.text);
     std::string found;
     for (const csv_field& cell : header) {
       if (!found.empty()) found += ", ";
@@ -400,7 +373,7 @@ price_list_reading load_price_list(operator_console* console, price_list* list,
                   (columns.item == no_column ? "item" : "price") + " column (found: " + found +
                   ")");
   }
-  bool utf8 = valid_utf8(raw.text);
+  bool utf8 = is_utf8_text(raw.text);
 
   // The rows: the first of each item counts.
   std::vector<raw_item> items;
@@ -420,7 +393,7 @@ price_list_reading load_price_list(operator_console* console, price_list* list,
       return refuse(refusal_at(name, at.problem_line, "a quoted field that never ends"));
     }
     for (const csv_field& f : fields) {
-      if (utf8 && !valid_utf8(f.text)) utf8 = false;
+      if (utf8 && !is_utf8_text(f.text)) utf8 = false;
     }
     std::string item = cell(fields, columns.item);
     if (item.empty() || !names.insert(folded(item)).second) continue;
@@ -452,9 +425,9 @@ price_list_reading load_price_list(operator_console* console, price_list* list,
     item.unit_cost = read.value;
     if (read.kind == price_text_kind::unreadable) {
       reading.warnings.push_back(std::string(name) + ": line " + std::to_string(row.price_line) +
-                                 ", column " + std::to_string(columns.price + 1) + ": " +
-                                 item_name + ": the price \"" + price +
-                                 "\" cannot be read without guessing; not priced");
+                                 ", column " + std::to_string(columns.price + 1) + ": the price '" +
+                                 price + "' of '" + item_name +
+                                 "' cannot be read without guessing; not priced");
     }
     item.part_number = text(row.part_number);
     item.description = text(row.description);

@@ -67,8 +67,8 @@ struct price_list_reading {
   bool windows_1252 = false;
   // What the list does not price though it names the item, for the account:
   // each price cell that cannot be read without guessing, with its line and
-  // column ("prices.csv: line 4, column 2: DESK: the price \"1,149\" cannot
-  // be read without guessing; not priced"), in file order.
+  // column ("prices.csv: line 4, column 2: the price '1,149' of 'DESK'
+  // cannot be read without guessing; not priced"), in file order.
   std::vector<std::string> warnings;
   // A read failed: the rows after the last whole one are not in the list.
   bool read_failed = false;

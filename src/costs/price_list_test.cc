@@ -130,11 +130,11 @@ TEST_F(PriceList, UnreadablePricesSayLineAndColumn) {
   EXPECT_EQ(cost_of("SOFA"), 1) << "an unquoted comma splits the price";
   EXPECT_EQ(part_of("DESK"), "P1") << "an unpriced item keeps its details";
   std::vector<std::string> expected = {
-      "prices.csv: line 2, column 3: DESK: the price \"1,149\" cannot be read without "
+      "prices.csv: line 2, column 3: the price '1,149' of 'DESK' cannot be read without "
       "guessing; not priced",
-      "prices.csv: line 4, column 3: two\nlines: the price \"abc\" cannot be read without "
+      "prices.csv: line 4, column 3: the price 'abc' of 'two\nlines' cannot be read without "
       "guessing; not priced",
-      "prices.csv: line 5, column 3: LAMP: the price \"12.3.4\" cannot be read without "
+      "prices.csv: line 5, column 3: the price '12.3.4' of 'LAMP' cannot be read without "
       "guessing; not priced",
   };
   EXPECT_EQ(reading.warnings, expected);
