@@ -244,7 +244,7 @@ class Workbook(Work):
         if openpyxl is None:
             self.skipTest("no openpyxl (python3-openpyxl) to read the workbook")
         rows = [["item", "unit_cost", "part_number", "unit"], ["Desk", "249.5", "D-1", "pc"],
-                [CHAIR, "85", "", "pc"], [KITCHEN, "0.1", "K-9", ""], [TABLE, "", "T-1", ""]]
+                [CHAIR, "85", "", "pc"], [KITCHEN, "0.1", "K-9", ""], [TABLE, "0.1", "T-1", ""]]
         write_price_list(self.path("prices.csv"), rows)
         with open(self.path("PLAN.xlsx"), "wb") as f:
             code = subprocess.run([TARVELD, "PLAN.DXF", "-Cprices.csv", "-Fxlsx"], cwd=self.work,
@@ -267,16 +267,16 @@ class Workbook(Work):
             [7, "Desk", "D-1", "pc", 249.5, 1746.5],
             [9, CHAIR, None, "pc", 85, 765],
             [2, KITCHEN, "K-9", None, 0.1, 0.2],
-            [3, TABLE, "T-1", None, None, None],
+            [3, TABLE, "T-1", None, 0.1, 0.3],  # the list's 0.30, not 0.30000000000000004
             [4, "Lamp", None, None, None, None]])
         self.assertEqual(rows[-1], ["Grand Total", None, None, None, None, "=SUM(F2:F6)"])
-        for row in sheet.iter_rows(min_row=2, max_row=4, min_col=5):
+        for row in sheet.iter_rows(min_row=2, max_row=5, min_col=5):
             self.assertEqual([cell.number_format for cell in row], ["0.00", "0.00"])
         self.assertEqual(sheet["A2"].data_type, "n", "quantities are numbers")
         self.assertEqual(sheet["F7"].number_format, "0.00")
         # The formula's value is stored, so it shows without recalculation.
         cached = openpyxl.load_workbook(path, data_only=True)["PLAN"]
-        self.assertEqual(cached["F7"].value, 2511.7)
+        self.assertEqual(cached["F7"].value, 2512)
         # Each column as wide as its widest text.
         width = {key: dim.width for key, dim in sheet.column_dimensions.items()}
         self.assertGreaterEqual(width["B"], len(KITCHEN))
@@ -290,7 +290,7 @@ class Workbook(Work):
         self.assertEqual(rows[0], ["Quantity", "Item", "Part number", "Unit", "Unit cost", "Total"])
         self.assertEqual(rows[1], ["7", "Desk", "D-1", "pc", "249.50", "1746.50"])
         self.assertEqual(rows[2][1], CHAIR)
-        self.assertEqual(rows[-1], ["Grand Total", "", "", "", "", "2511.70"])
+        self.assertEqual(rows[-1], ["Grand Total", "", "", "", "", "2512.00"])
 
     def test_failures_are_said(self):
         self.needs_dxf()
