@@ -40,8 +40,12 @@ class price_list : public cost_lookup {
 
   // The item of the name, or null when no row has it.
   const price_item* item(std::string_view name) const;
-  // Adds the item unless one of the name is there already; false then.
-  bool add(std::string_view name, price_item item);
+  // Adds an empty item of the name and returns it, or returns null when one
+  // of the name is there already. Valid while the list lives.
+  price_item* add(std::string_view name);
+  // Takes every item added so far as Windows-1252 bytes, to UTF-8: names
+  // and texts.
+  void read_as_windows_1252();
   std::size_t size() const { return items_.size(); }
   void set_columns(detail_columns columns) { columns_ = columns; }
   // Every item, by its name with a to z folded.
@@ -84,7 +88,8 @@ struct price_list_reading {
 // "_" and "-" alike; other columns are ignored. Rows without an item name
 // are passed over. A header without an item or a price column, a row longer
 // than price_list_row_max bytes and a quoted field that never ends refuse
-// the file. A failed read ends the list at the last whole row.
+// the file, and leave list empty. A failed read ends the list at the last
+// whole row.
 price_list_reading load_price_list(operator_console* console, price_list* list,
                                    const char* name);
 

@@ -174,6 +174,7 @@ TEST_F(PriceList, Refusals) {
   for (const refusal_case& c : cases) {
     load(c.text, price_list_outcome::refused);
     EXPECT_EQ(reading.refusal, c.refusal);
+    EXPECT_EQ(list.size(), 0u) << "a refused list prices nothing: " << c.text;
   }
   std::string long_row = "item,price\nA,1\n" + std::string(price_list_row_max, 'x') + ",1\n";
   load(long_row, price_list_outcome::refused);
