@@ -49,8 +49,9 @@ struct reading {
 };
 
 void read_list(const std::string& bytes, unsigned long transfer, bool fault, reading* out) {
+  fake_host fake;
   operator_console console;
-  console.host = install_fake_host();
+  console.host = fake.services();
   console.out = stdout;
   fake.files[file_name] = bytes;
   fake.max_transfer = transfer;
@@ -61,7 +62,6 @@ void read_list(const std::string& bytes, unsigned long transfer, bool fault, rea
   }
   out->result = load_price_list(&console, &out->list, file_name);
   if (fake.open_handles != 0) fail("the file was left open");
-  fake = fake_host_state();
 }
 
 void check(const reading& r) {

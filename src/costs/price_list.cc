@@ -10,12 +10,6 @@
 
 namespace {
 
-std::string folded(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) c = static_cast<char>(fold_name_char(static_cast<unsigned char>(c)));
-  return key;
-}
-
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
@@ -42,7 +36,7 @@ class file_bytes {
   bool fill() {
     if (ended_) return false;
     host_failure failure;
-    long n = host_->read(handle_, buffer_, sizeof buffer_, &failure);
+    long n = host_->read(host_, handle_, buffer_, sizeof buffer_, &failure);
     if (n <= 0) {
       ended_ = true;
       failed_ = n < 0;
@@ -296,7 +290,7 @@ std::string refusal_at(const char* name, unsigned long line, const char* what) {
 bool is_price_list_name(std::string_view name) {
   if (name.size() < 4) return false;
   std::string_view end = name.substr(name.size() - 4);
-  return end[0] == '.' && folded(end.substr(1)) == "CSV";
+  return end[0] == '.' && same_folded_name(end.substr(1), "CSV");
 }
 
 bool price_list::find(std::string_view name, double* unit_cost) const {
@@ -314,12 +308,12 @@ bool price_list::details(std::string_view name, item_details* found) const {
 }
 
 const price_item* price_list::item(std::string_view name) const {
-  auto entry = items_.find(folded(name));
+  auto entry = items_.find(folded_name(name));
   return entry == items_.end() ? nullptr : &entry->second;
 }
 
 price_item* price_list::add(std::string_view name) {
-  auto placed = items_.try_emplace(folded(name));
+  auto placed = items_.try_emplace(folded_name(name));
   return placed.second ? &placed.first->second : nullptr;
 }
 
@@ -349,7 +343,7 @@ price_list_reading load_price_list(operator_console* console, price_list* list,
   auto refuse = [&](std::string why) {
     // A refused file prices nothing: the rows read before the refusal go.
     *list = price_list();
-    host->close(stream.handle);
+    host->close(host, stream.handle);
     reading.outcome = price_list_outcome::refused;
     reading.refusal = std::move(why);
     return reading;
@@ -449,7 +443,7 @@ price_list_reading load_price_list(operator_console* console, price_list* list,
       item->unit_cost = read.value;
     }
   }
-  host->close(stream.handle);
+  host->close(host, stream.handle);
   // A read that failed mid-row leaves that row out: the line before it is
   // the last whole one.
   reading.lines_read = at.line - 1;

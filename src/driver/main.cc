@@ -5,5 +5,6 @@
 
 int main(int argc, char** argv) {
   prepare_host();
-  return tarveld_run(argc, argv, run_environment{real_host(), stdout});
+  real_host host;
+  return tarveld_run(argc, argv, run_environment{host.services(), stdout});
 }

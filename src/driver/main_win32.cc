@@ -27,10 +27,11 @@ std::string to_utf8(const wchar_t* text) {
 
 int wmain(int argc, wchar_t** argv) {
   prepare_host();
+  real_host host;
   std::vector<std::string> args;
   for (int i = 0; i < argc; i++) args.push_back(to_utf8(argv[i]));
   std::vector<char*> utf8_argv;
   for (std::string& a : args) utf8_argv.push_back(&a[0]);
   utf8_argv.push_back(nullptr);
-  return tarveld_run(argc, utf8_argv.data(), run_environment{real_host(), stdout});
+  return tarveld_run(argc, utf8_argv.data(), run_environment{host.services(), stdout});
 }

@@ -544,13 +544,6 @@ dxf_count_result walk::run() {
 }  // namespace
 
 dxf_count_result count_dxf(block_source* source, const dxf_count_options& options) {
-  try {
-    walk w(source, options);
-    return w.run();
-  } catch (const std::bad_alloc&) {
-    dxf_count_result failed;
-    failed.outcome = dxf_outcome::unreadable;
-    failed.failure = "not enough memory to count the drawing";
-    return failed;
-  }
+  walk w(source, options);
+  return w.run();
 }

@@ -71,7 +71,8 @@ struct dxf_count_options {
 };
 
 // Reads the drawing from the source's first byte to its 0 EOF (or its end).
-// Never throws: memory running out is a failure too.
+// Memory running out throws std::bad_alloc, on which the run ends: a
+// drawing too big to count is no unreadable one.
 dxf_count_result count_dxf(block_source* source, const dxf_count_options& options = {});
 
 #endif  // TARVELD_DXF_COUNT_H

@@ -36,7 +36,7 @@ count_outcome count_dxf_drawing(const count_request& request, counted_drawing* o
   if (counted.outcome == dxf_outcome::unreadable) {
     std::string message =
         std::string(request.file_name) + ": not a readable DXF drawing: " + counted.failure + "\n";
-    request.console->host->write_console(message.c_str());
+    request.console->host->write_console(request.console->host, message.c_str());
     return count_outcome::unreadable;
   }
   if (counted.missing_eof) {
