@@ -340,6 +340,31 @@ def soffice_csv(work, path):
         return list(csv.reader(f))
 
 
+class LibreOfficeOpensTheCsvBill(Work):
+    """The README's way of opening the CSV bill in LibreOffice reads its UTF-8."""
+
+    def test_infilter(self):
+        self.needs_dxf()
+        if openpyxl is None or not SOFFICE:
+            self.skipTest("no openpyxl or no LibreOffice to open the CSV bill")
+        self.write_text("tarveld.dat", "Desk\n249.5\n")
+        code, out, err = run(self.work, "PLAN.DXF", "-Fcsv")
+        self.assertEqual(code, 0, err)
+        with open(self.path("PLAN.CSV"), "wb") as f:
+            f.write(out)
+        profile = os.path.join(self.work, "lo-profile")
+        subprocess.run([SOFFICE, "-env:UserInstallation=file://" + profile, "--headless",
+                        "--infilter=CSV:44,34,76", "--convert-to", "xlsx", "--outdir",
+                        self.path("lo"), self.path("PLAN.CSV")], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       stdin=subprocess.DEVNULL, timeout=180)
+        sheet = openpyxl.load_workbook(os.path.join(self.work, "lo", "PLAN.xlsx")).active
+        items = [row[1].value for row in sheet.iter_rows(min_row=2)]
+        self.assertEqual(sorted(items), sorted(DXF_COUNTS))
+        self.assertIn(KITCHEN, items)
+        self.assertIn(CHAIR, items)
+
+
 class LibreOfficePriceList(Work):
     """A price list kept in a spreadsheet with currency formats, saved as CSV
     by LibreOffice as it shows the cells."""
