@@ -90,7 +90,9 @@ class FaultRun : public ::testing::Test {
   // What the report writes from the slot table as the scan left it.
   std::string report_now() {
     output_capture out;
-    bill list = price_objects(counted_slots(slot_table()), legacy_costs(run_->costs.legacy), "",
+    // The bill's lines name the objects where they are: they must outlive it.
+    std::vector<counted_object> objects = counted_slots(slot_table());
+    bill list = price_objects(objects, legacy_costs(run_->costs.legacy), "",
                               name_encoding::dos_code_page, true);
     print_cost_report(out.file(), list);
     return out.take();

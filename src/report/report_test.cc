@@ -29,7 +29,9 @@ class Report : public ::testing::Test {
   }
   std::string report() {
     output_capture out;
-    bill list = price_objects(counted_slots(slot_table), legacy_costs(cost_table), "PLAN",
+    // The bill's lines name the objects where they are: they must outlive it.
+    std::vector<counted_object> objects = counted_slots(slot_table);
+    bill list = price_objects(objects, legacy_costs(cost_table), "PLAN",
                               name_encoding::dos_code_page, true);
     print_cost_report(out.file(), list);
     return out.take();
