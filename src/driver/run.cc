@@ -64,6 +64,9 @@ class run_observer : public count_observer {
 
 // The account, after the bill: one line each on standard error.
 void say_account(bill_run* run, const std::vector<std::string>& account) {
+  // After the bill in time as well, where both streams reach one pipe or
+  // terminal: standard output is buffered, standard error is not.
+  if (!account.empty()) std::fflush(run->env.out);
   for (const std::string& text : account) {
     run->env.host->write_error(run->env.host, account_line(text).c_str());
   }
