@@ -53,7 +53,12 @@ void read_named_entries(cost_stream* stream, named_costs* costs, named_cost_read
   std::string item;
   char line[cost_line_max + 1];
   bool utf8 = true;
-  while (read_whole_cost_line(stream, &item)) {
+  int got;
+  while ((got = read_whole_cost_line(stream, &item)) != 0) {
+    if (got < 0) {
+      reading->too_long_line = stream->last_line;
+      return;
+    }
     unsigned long name_line = stream->last_line;
     utf8 = utf8 && is_utf8(item);
     // As in the legacy table, a last name line without a cost line is an
