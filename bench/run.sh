@@ -68,13 +68,14 @@ check_total groups.dwg "$groups"
 "$build/mkdxf" ascii "$bytes" plan.dxf > plan.counts
 "$build/mkdxf" binary "$("$build/mkdxf" inserts "$bytes")" plan-bin.dxf > plan-bin.counts
 for dxf in plan.dxf plan-bin.dxf; do
-  "$tool" "$dxf" -Cnone.dat -Fcsv | awk -F, 'NR > 1 {print $2, $1}' | cmp -s - "${dxf%.dxf}.counts" ||
+  "$tool" "$dxf" -Cnone.dat -Fcsv 2> /dev/null | awk -F, 'NR > 1 {print $2, $1}' | cmp -s - "${dxf%.dxf}.counts" ||
     { echo "bench: the counts of $dxf are not those mkdxf wrote" >&2; exit 1; }
 done
 
 milliseconds() { # of one run of the command, its output dropped
   local start=$EPOCHREALTIME
-  "$@" > /dev/null
+  # With none.dat nothing is priced: the account of it is not the point.
+  "$@" > /dev/null 2> /dev/null
   local end=$EPOCHREALTIME
   echo "($end - $start) * 1000" | bc -l
 }
@@ -93,7 +94,7 @@ for shape in placements.dwg:1.25:8192 entities.dwg:1.25:8192 items.dwg:2.0:8192 
   one-entity.dwg:1.6:8192 groups.dwg:1.6:8192 plan.dxf:4.0:16384 plan-bin.dxf:ascii:16384; do
   IFS=: read -r drawing target peak_target <<<"$shape"
   cat "$drawing" > /dev/null  # into the page cache
-  "$tool" "$drawing" -Cnone.dat > /dev/null
+  "$tool" "$drawing" -Cnone.dat > /dev/null 2> /dev/null
   : > tool.times
   : > cat.times
   for _ in $(seq 1 "$runs"); do

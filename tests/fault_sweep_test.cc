@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "drawing/drawing_file.h"
 #include "drawing_builder.h"
@@ -90,7 +91,7 @@ class FaultRun : public ::testing::Test {
   // What the report writes from the slot table as the scan left it.
   std::string report_now() {
     output_capture out;
-    // The bill's names point into the objects: they live as long as it.
+    // The bill views the objects' names: they live as long as it does.
     std::vector<counted_object> objects = counted_slots(slot_table());
     bill list = price_objects(objects, legacy_costs(run_->costs.legacy), "",
                               name_encoding::dos_code_page, true);

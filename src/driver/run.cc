@@ -243,7 +243,7 @@ int run_command(bill_run* run, int argc, char** argv) {
       env.host->write_console(env.host, message.c_str());
       return exit_usage;
     }
-    if (!run->options.format->available) {
+    if (!*run->options.format->available) {
       std::string message =
           std::string("tarveld: ") + run->options.format->name + " is not available in this build\n";
       env.host->write_error(env.host, message.c_str());

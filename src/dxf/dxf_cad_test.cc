@@ -7,6 +7,7 @@
 
 #include "drawing/placements.h"
 #include "dxf/dxf_count.h"
+#include "dxf/dxf_reader.h"
 #include "dxf_files.h"
 
 namespace {
@@ -114,6 +115,21 @@ TEST(dxf_cad, DecodesValuesAsNamesAndReadsMultiLineValuesAsText) {
       listed(dxf_drawing("AC1015", "ANSI_1252", dxf_block("TAG", 2, {}), entities), tags({"NOTE"})),
       (lines{"TAG [caf\xC3\xA9] 1", "TAG [CAF\xC3\x89] 1",
              "TAG [two lines, red \xC3\xA9t\xC3\xA9] 1"}));
+}
+
+TEST(dxf_cad, RefusesAValueTooLongToHoldOnlyWhenItsTagIsAskedFor) {
+  dxf_groups entities = insert_on("TAG", "0") +
+                        attrib("NOTE", std::string(dxf_max_held_value + 1, 'x')) + seqend;
+  std::string file =
+      dxf_file(dxf_drawing("AC1015", "", dxf_block("TAG", 2, {}), entities), dxf_test_form::ascii);
+  dxf_memory_source asked(file);
+  dxf_count_result r = count_dxf(&asked, tags({"note"}));
+  EXPECT_EQ(r.outcome, dxf_outcome::unreadable);
+  EXPECT_EQ(r.failure, "attribute value longer than 65536 bytes at line 78");
+  dxf_memory_source other(file);
+  r = count_dxf(&other, tags({"PART"}));
+  ASSERT_EQ(r.outcome, dxf_outcome::counted);
+  EXPECT_EQ(r.objects[0].quantity, 1u);
 }
 
 dxf_groups layer_table(const dxf_groups& entries) {
