@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,6 +34,11 @@ constexpr unsigned dxf_xref_flags = 4 | 8;
 
 // A definition that is not recorded: its placements count for nothing.
 constexpr std::uint32_t dxf_no_definition = 0xFFFFFFFF;
+
+// The hash of a name's raw bytes: every byte moves every bit, so that names
+// that share all but a byte (numbered parts, a common prefix) spread over a
+// table by any of its bits.
+std::uint64_t dxf_name_hash(const unsigned char* raw, std::size_t n);
 
 // Adds, saturating at the largest 64-bit count rather than wrapping.
 std::uint64_t dxf_add_count(std::uint64_t a, std::uint64_t b);
@@ -48,6 +54,8 @@ class dxf_tally {
  public:
   // The id of a spelling, the same for the same bytes, new for new ones.
   std::uint32_t name_id(const unsigned char* raw, std::size_t n);
+  // The most slots a lookup of a spelling held has to look at.
+  std::size_t longest_probe() const;
 
   // A block definition of the name with the block-type flags. Returns the
   // definition to place within, or dxf_no_definition when the same spelling
@@ -71,9 +79,9 @@ class dxf_tally {
 
  private:
   struct spelling {
-    std::string raw;
+    const unsigned char* raw;  // in names_
+    std::uint32_t size;
     std::uint64_t hash;
-    std::uint64_t first, last;  // words of the raw bytes that find it quickly
     std::uint64_t model_quantity = 0;
     std::uint64_t first_model_placement = UINT64_MAX;  // the event number
     std::uint32_t definition = dxf_no_definition;
@@ -97,6 +105,17 @@ class dxf_tally {
 
   void grow_table();
 
+  // The spellings' bytes, in blocks that never move.
+  class name_arena {
+   public:
+    const unsigned char* keep(const unsigned char* raw, std::size_t n);
+
+   private:
+    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+    std::size_t used_ = 0, size_ = 0;
+  };
+
+  name_arena names_;
   std::vector<spelling> spellings_;
   std::vector<std::uint32_t> table_;  // open addressing: spelling id + 1, 0 for free
   std::vector<definition> definitions_;
