@@ -32,10 +32,10 @@ void append_well_formed(const unsigned char* p, std::size_t n, std::string* out)
   }
 }
 
-void append_in_code_page(unsigned code_page, const unsigned char* p, std::size_t n,
-                         std::string* out) {
+void append_in_code_page(code_page_converters* converters, unsigned code_page,
+                         const unsigned char* p, std::size_t n, std::string* out) {
   if (n == 0) return;
-  if (append_code_page_text(code_page, p, n, out)) return;
+  if (converters->append(code_page, p, n, out)) return;
   // A code page this platform cannot convert: only ASCII is certain.
   for (std::size_t i = 0; i < n; i++) {
     if (p[i] < 0x80 && p[i] != 0) {
@@ -102,6 +102,12 @@ dxf_text_encoding dxf_encoding_of(const std::string& acadver, const std::string&
 }
 
 std::string dxf_name_text(const unsigned char* raw, std::size_t n, const dxf_text_encoding& e) {
+  code_page_converters converters;
+  return dxf_name_text(raw, n, e, &converters);
+}
+
+std::string dxf_name_text(const unsigned char* raw, std::size_t n, const dxf_text_encoding& e,
+                          code_page_converters* converters) {
   std::string out;
   out.reserve(n);
   std::size_t run = 0;  // raw[run, i) is text still to convert
@@ -109,7 +115,7 @@ std::string dxf_name_text(const unsigned char* raw, std::size_t n, const dxf_tex
     if (e.utf8) {
       append_well_formed(raw + run, to - run, &out);
     } else {
-      append_in_code_page(e.code_page, raw + run, to - run, &out);
+      append_in_code_page(converters, e.code_page, raw + run, to - run, &out);
     }
   };
   std::size_t i = 0;
@@ -137,7 +143,7 @@ std::string dxf_name_text(const unsigned char* raw, std::size_t n, const dxf_tex
       run = i;
     } else if (multibyte_escape(raw, n, i, &code_page, pair)) {
       flush(i);
-      append_in_code_page(code_page, pair, 2, &out);
+      append_in_code_page(converters, code_page, pair, 2, &out);
       i += 8;
       run = i;
     } else {

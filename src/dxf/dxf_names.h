@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/codepage.h"
+
 struct dxf_text_encoding {
   bool utf8;           // R2007 and later
   unsigned code_page;  // the code page of earlier drawings
@@ -24,7 +26,11 @@ struct dxf_text_encoding {
 // (empty when the drawing has none).
 dxf_text_encoding dxf_encoding_of(const std::string& acadver, const std::string& codepage);
 
-// The UTF-8 text of the n raw bytes of a name.
+// The UTF-8 text of the n raw bytes of a name, converted through the
+// drawing's converters (which keep what they open for its next names).
+std::string dxf_name_text(const unsigned char* raw, std::size_t n, const dxf_text_encoding& e,
+                          code_page_converters* converters);
+// The same, for a name on its own.
 std::string dxf_name_text(const unsigned char* raw, std::size_t n, const dxf_text_encoding& e);
 
 // The key by which names compare: the text with a to z taken as A to Z (no

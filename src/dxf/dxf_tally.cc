@@ -160,9 +160,10 @@ bool dxf_tally::objects(const dxf_text_encoding& encoding, std::vector<dxf_objec
   std::vector<std::uint32_t> object_of(spellings_.size());
   std::vector<std::string> texts(spellings_.size());
   std::unordered_map<std::string, std::uint32_t> by_key;
+  code_page_converters converters;
   for (std::uint32_t i = 0; i < spellings_.size(); i++) {
     const spelling& s = spellings_[i];
-    texts[i] = dxf_name_text(s.raw, s.size, encoding);
+    texts[i] = dxf_name_text(s.raw, s.size, encoding, &converters);
     std::string key = dxf_name_key(texts[i]);
     auto inserted = by_key.emplace(key, static_cast<std::uint32_t>(objects.size()));
     if (inserted.second) {

@@ -25,6 +25,30 @@ constexpr unsigned code_page_johab = 1361;
 bool append_code_page_text(unsigned code_page, const unsigned char* bytes, std::size_t n,
                            std::string* out);
 
+// The converters of the code pages that one drawing's texts use, each made
+// at its first use and kept until this value ends: converting a million
+// names costs one converter, not a million.
+class code_page_converters {
+ public:
+  code_page_converters() = default;
+  ~code_page_converters();
+  code_page_converters(const code_page_converters&) = delete;
+  code_page_converters& operator=(const code_page_converters&) = delete;
+
+  // As append_code_page_text, through the code page's kept converter.
+  bool append(unsigned code_page, const unsigned char* bytes, std::size_t n, std::string* out);
+
+ private:
+  // The drawing's own code page and the five of its escapes.
+  static constexpr int most = 8;
+  struct kept {
+    unsigned code_page;
+    void* converter;  // the platform's; null when it cannot convert
+  };
+  kept kept_[most] = {};
+  int count_ = 0;
+};
+
 // The code page that a drawing's code page name stands for ("ANSI_1252",
 // "ANSI_932", "DOS437", "DOS850", "BIG5", "ISO8859-1", ...; case ignored), or
 // 0 when the name is none of them.

@@ -51,3 +51,11 @@ bool append_code_page_text(unsigned code_page, const unsigned char* bytes, std::
   }
   return true;
 }
+
+// The system keeps its conversion tables loaded: there is nothing to keep here.
+code_page_converters::~code_page_converters() = default;
+
+bool code_page_converters::append(unsigned code_page, const unsigned char* bytes, std::size_t n,
+                                  std::string* out) {
+  return append_code_page_text(code_page, bytes, n, out);
+}
