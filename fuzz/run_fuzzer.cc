@@ -274,7 +274,7 @@ int run_once(const run_input& in, unsigned long read_ahead, std::string& out, sl
   {
     bill_run run({&watched, output, read_ahead});
     status = tarveld_run(&run, static_cast<int>(args.size()), argv.data());
-    slots = run.scan.slots;
+    slots = run.tables.legacy.slots;
   }
   std::fclose(output);
   out.assign(text, length);

@@ -114,6 +114,27 @@ TEST_F(DxfRun, KnownByItsContent) {
   EXPECT_EQ(r.out, "quantity,item,unit_cost,total\r\n1,DESK,2,2\r\n");
 }
 
+// A drawing known as DXF only by its content opens its cost file once: the
+// whole-line rules go on from what the legacy reading took, here past the
+// legacy table's 400 entries, with the file handed over a few bytes a read.
+TEST(DxfRunInProcess, KnownByContentReadsTheCostFileOnce) {
+  install_fake_host();
+  fake.files["PLAN.DWG"] = office_dxf();
+  std::string costs;
+  for (int i = 0; i < 400; i++) costs += "FILLER" + std::to_string(i) + "\n1\n";
+  fake.files["tarveld.dat"] = costs + office_costs;
+  fake.max_transfer = 7;
+  output_capture out;
+  std::string args[] = {"tarveld", "PLAN.DWG", "-Fcsv"};
+  char* argv[] = {&args[0][0], &args[1][0], &args[2][0]};
+  EXPECT_EQ(tarveld_run(3, argv, run_environment{fake_host(), out.file()}), 0);
+  EXPECT_EQ(out.take(),
+            "quantity,item,unit_cost,total\r\n8,CHAIR,85,680\r\n"
+            "2,\"Office desk, oak\",249.5,499\r\n6,LAMP,0,0\r\n1,RUG,10,10\r\n");
+  EXPECT_EQ(fake.opens, 2) << "the cost file and the drawing, each once";
+  EXPECT_EQ(fake.open_handles, 0);
+}
+
 struct unreadable_case {
   const char* name;
   std::string bytes;
@@ -152,6 +173,11 @@ TEST_F(DxfRun, MissingEofIsCountedWithAWarning) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, text_mode("tarveld: OFFICE.DXF: warning: no 0 EOF after the last section\n"));
   EXPECT_NE(r.out.find("\"grand_total\": 1189"), std::string::npos) << r.out;
+  // Strict: the same bill, and a status that says the account is not empty.
+  program_result strict = run_tarveld(dir.path(), {"OFFICE.DXF", "-Fjson", "-S"});
+  EXPECT_EQ(strict.status, 7);
+  EXPECT_EQ(strict.out, r.out);
+  EXPECT_EQ(strict.err, r.err);
 }
 
 // A read given up ends the run with no list: a DXF drawing cannot be read

@@ -130,6 +130,10 @@ void fake_console(const char* text) {
   std::lock_guard<std::mutex> hold(services_lock);
   fake.console += text;
 }
+void fake_error(const char* text) {
+  std::lock_guard<std::mutex> hold(services_lock);
+  fake.errors += text;
+}
 void fake_echo(const char* text) {
   std::lock_guard<std::mutex> hold(services_lock);
   fake.echoed += text;
@@ -146,8 +150,8 @@ int fake_is_regular_file(int handle) {
 }
 
 const host_services fake_services = {
-    fake_open, fake_read, fake_close, fake_read_key, fake_console, fake_echo, fake_binary_output,
-    fake_is_regular_file};
+    fake_open,    fake_read, fake_close,         fake_read_key,       fake_console,
+    fake_error,   fake_echo, fake_binary_output, fake_is_regular_file};
 
 }  // namespace
 

@@ -63,6 +63,7 @@ struct fake_host_state {
   // operator has put in a good disk before answering.
   size_t heal_after_keys = 0;
   std::string console;
+  std::string errors;  // standard error
   std::string echoed;
   std::vector<unsigned long> read_sizes;  // every read call's count, in order
   // Whether the fake's files count as regular files (is_regular_file): off,

@@ -72,7 +72,7 @@ class FaultRun : public ::testing::Test {
     fake.files["PLAN.DWG"] = drawing;
     const char* names[] = {"A", "B", "C"};
     const double costs[] = {1.5, 2.0, 4.0};
-    cost_table_t& cost_table = run_->costs;
+    cost_table_t& cost_table = run_->costs.legacy;
     for (int i = 0; i < 3; i++) {
       copy_name(cost_table.cost_names[i], names[i]);
       cost_table.cost_values[i] = costs[i];
@@ -89,12 +89,12 @@ class FaultRun : public ::testing::Test {
   // What the report writes from the slot table as the scan left it.
   std::string report_now() {
     output_capture out;
-    bill list = price_objects(counted_slots(slot_table()), legacy_costs(run_->costs), "",
+    bill list = price_objects(counted_slots(slot_table()), legacy_costs(run_->costs.legacy), "",
                               name_encoding::dos_code_page, true);
     print_cost_report(out.file(), list);
     return out.take();
   }
-  slot_table_t& slot_table() { return run_->scan.slots; }
+  slot_table_t& slot_table() { return run_->tables.legacy.slots; }
 
   // The run must have left what the record-by-record reading leaves.
   void expect_as_read_by_record(const std::string& out, const reference_result& want, bool dump) {

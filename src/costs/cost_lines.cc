@@ -6,15 +6,30 @@ namespace {
 
 constexpr int ctrl_z = 0x1A;
 
+// Up to count bytes of the text into dst: the replay first, then the file.
+// 0 at the end, -1 for a failed read, whose code is of no use to anyone.
+long fill(cost_stream* s, unsigned char* dst, unsigned long count) {
+  if (s->replay != nullptr && s->replay_at < s->replay->size()) {
+    std::size_t left = s->replay->size() - s->replay_at;
+    std::size_t n = left < count ? left : static_cast<std::size_t>(count);
+    std::memcpy(dst, s->replay->data() + s->replay_at, n);
+    s->replay_at += n;
+    return static_cast<long>(n);
+  }
+  if (!s->read_on) return 0;
+  host_failure dropped;
+  long n = s->host->read(s->handle, dst, count, &dropped);
+  if (n > 0 && s->kept != nullptr) s->kept->append(reinterpret_cast<char*>(dst), static_cast<std::size_t>(n));
+  return n;
+}
+
 // The next byte of the text, or -1 at its end.
 int peek(cost_stream* s) {
   for (;;) {
     if (s->ended) return -1;
     if (s->start == s->end) {
-      // A failed read ends the table as the end of the file does; what it
-      // failed with is of no use to anyone.
-      host_failure dropped;
-      long n = s->host->read(s->handle, s->buffer, sizeof s->buffer, &dropped);
+      // A failed read ends the table as the end of the file does.
+      long n = fill(s, s->buffer, sizeof s->buffer);
       if (n <= 0) {
         s->ended = 1;
         return -1;
@@ -42,10 +57,19 @@ int is_blank(int c) {
 }  // namespace
 
 void cost_stream_open(cost_stream* s, const host_services* host, int handle) {
+  cost_stream_replay(s, host, handle, nullptr, true);
+}
+
+void cost_stream_replay(cost_stream* s, const host_services* host, int handle,
+                        const std::string* replay, bool read_on) {
   s->host = host;
   s->handle = handle;
   s->ended = 0;
   s->start = s->end = 0;
+  s->kept = nullptr;
+  s->replay = replay;
+  s->replay_at = 0;
+  s->read_on = read_on;
 }
 
 int open_cost_file(operator_console* console, const char* name, cost_stream* s) {
@@ -92,8 +116,7 @@ void skip_byte_order_mark(cost_stream* s) {
     std::memmove(s->buffer, s->buffer + s->start, s->end - s->start);
     s->end -= s->start;
     s->start = 0;
-    host_failure dropped;
-    long n = s->host->read(s->handle, s->buffer + s->end, sizeof s->buffer - s->end, &dropped);
+    long n = fill(s, s->buffer + s->end, sizeof s->buffer - s->end);
     if (n <= 0) {
       s->ended = s->end == 0;
       break;

@@ -2,6 +2,7 @@
 #ifndef TARVELD_COST_LINES_H
 #define TARVELD_COST_LINES_H
 
+#include <cstddef>
 #include <string>
 
 #include "failure/prompt.h"
@@ -18,9 +19,24 @@ struct cost_stream {
   unsigned long start;
   unsigned long end;
   unsigned char buffer[4096];
+  // When set, every byte read from the file is added to it, so that the text
+  // can be read again by other rules without opening the file again.
+  std::string* kept;
+  // Bytes that come before the file's own: what an earlier reading kept.
+  const std::string* replay;
+  std::size_t replay_at;
+  // Once the replay is served, the file itself is read on (false: the data
+  // ends with the replay, as the earlier reading's did).
+  bool read_on;
 };
 
+// Starts a stream at the handle's current place.
 void cost_stream_open(cost_stream* s, const host_services* host, int handle);
+
+// Starts a stream that serves replay first and then, when read_on is true,
+// the handle's bytes from where they stopped.
+void cost_stream_replay(cost_stream* s, const host_services* host, int handle,
+                        const std::string* replay, bool read_on);
 
 // Opens the named cost file into s. Returns 0 when it cannot be opened, after
 // showing the failure and asking the question, whose answer changes nothing:

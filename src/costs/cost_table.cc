@@ -60,17 +60,21 @@ double cost_value(const char* line, bool* out_of_range) {
 int load_cost_file(operator_console* console, cost_table_t* table, const char* name) {
   cost_stream stream;
   if (!open_cost_file(console, name, &stream)) return 0;
+  read_cost_entries(&stream, table);
+  console->host->close(stream.handle);
+  return 1;
+}
+
+void read_cost_entries(cost_stream* stream, cost_table_t* table) {
   char line[cost_line_max + 1];
   while (table->cost_count < cost_capacity) {
-    if (!read_cost_line(&stream, line)) break;
+    if (!read_cost_line(stream, line)) break;
     int i = table->cost_count;
     copy_name(table->cost_names[i], line);
     // A last name line without a cost line is still an item: at cost 0.
-    table->cost_values[i] = read_cost_line(&stream, line) ? cost_value(line) : 0.0;
+    table->cost_values[i] = read_cost_line(stream, line) ? cost_value(line) : 0.0;
     table->cost_count++;
   }
-  console->host->close(stream.handle);
-  return 1;
 }
 
 std::int16_t find_cost(const cost_table_t& table, const char* name) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "costs/cost_lines.h"
 #include "costs/cost_lookup.h"
 #include "failure/prompt.h"
 #include "tarveld/names.h"
@@ -32,6 +33,10 @@ struct cost_table_t {
 // the file cannot be opened, after showing the failure and the question on
 // the console; the run then ends with exit status 2 whatever the answer.
 int load_cost_file(operator_console* console, cost_table_t* table, const char* name);
+
+// Fills the table from the stream's lines as load_cost_file does, up to its
+// 400th entry or the end of the data.
+void read_cost_entries(cost_stream* stream, cost_table_t* table);
 
 // The index of the first entry whose name matches name (8 characters, not
 // necessarily terminated), or cost_count when none does.

@@ -28,14 +28,18 @@ void named_costs::add(std::string_view name, double unit_cost) {
 int load_named_cost_file(operator_console* console, named_costs* costs, const char* name) {
   cost_stream stream;
   if (!open_cost_file(console, name, &stream)) return 0;
-  skip_byte_order_mark(&stream);
-  std::string item;
-  char line[cost_line_max + 1];
-  while (read_whole_cost_line(&stream, &item)) {
-    // As in the legacy table, a last name line without a cost line is an
-    // item at cost 0.
-    costs->add(item, read_cost_line(&stream, line) ? cost_value(line) : 0.0);
-  }
+  read_named_entries(&stream, costs);
   console->host->close(stream.handle);
   return 1;
+}
+
+void read_named_entries(cost_stream* stream, named_costs* costs) {
+  skip_byte_order_mark(stream);
+  std::string item;
+  char line[cost_line_max + 1];
+  while (read_whole_cost_line(stream, &item)) {
+    // As in the legacy table, a last name line without a cost line is an
+    // item at cost 0.
+    costs->add(item, read_cost_line(stream, line) ? cost_value(line) : 0.0);
+  }
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "costs/cost_lines.h"
 #include "costs/cost_lookup.h"
 #include "failure/prompt.h"
 
@@ -30,5 +31,8 @@ class named_costs : public cost_lookup {
 // after showing the failure and the question on the console, as
 // load_cost_file does; a read failure in the middle ends the table.
 int load_named_cost_file(operator_console* console, named_costs* costs, const char* name);
+
+// Fills costs from the stream's text as load_named_cost_file does.
+void read_named_entries(cost_stream* stream, named_costs* costs);
 
 #endif  // TARVELD_NAMED_COSTS_H

@@ -2,24 +2,6 @@
 
 #include "costs/cost_table.h"
 
-namespace {
-
-int same_word(const char* given, const char* word) {
-  for (; *given != '\0' && *word != '\0'; given++, word++) {
-    char c = (*given >= 'A' && *given <= 'Z') ? static_cast<char>(*given - 'A' + 'a') : *given;
-    if (c != *word) return 0;
-  }
-  return *given == '\0' && *word == '\0';
-}
-
-output_format format_named(const char* name) {
-  if (same_word(name, "text")) return output_format::text;
-  if (same_word(name, "csv")) return output_format::csv;
-  if (same_word(name, "json")) return output_format::json;
-  return output_format::unknown;
-}
-
-}  // namespace
 
 void print_usage(std::FILE* out) {
   std::fputs("\n\rTARVELD - bill of materials, priced from ", out);
@@ -55,11 +37,15 @@ run_options read_options(int argc, char** argv, const host_services* host) {
       case 'f':
         options.format_name = arg + 2;
         break;
+      case 'S':
+      case 's':
+        options.strict = true;
+        break;
       default:
         host->write_console("\n\rInvalid argument");
         break;
     }
   }
-  options.format = format_named(options.format_name);
+  options.format = output_format_named(options.format_name);
   return options;
 }

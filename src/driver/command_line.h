@@ -5,9 +5,7 @@
 #include <cstdio>
 
 #include "platform/host.h"
-
-// What the bill is written as: the printed list, or data for other programs.
-enum class output_format { text, csv, json, unknown };
+#include "report/output_formats.h"
 
 // What the options of the command line set.
 struct run_options {
@@ -15,9 +13,12 @@ struct run_options {
   bool dump_names_only = false;
   // The cost file to load; the default unless -C names another.
   const char* cost_file_name = nullptr;
-  // -F: the format, and its name as given (for the message about an unknown one).
-  output_format format = output_format::text;
+  // -F: the format (nullptr for a name no format has), and its name as
+  // given, for the message about an unknown one.
+  const output_format* format = text_output_format();
   const char* format_name = "text";
+  // -S: a bill that the account says something about ends with status 7.
+  bool strict = false;
 };
 
 // Writes the usage screen to out.
@@ -25,8 +26,9 @@ void print_usage(std::FILE* out);
 
 // Visits the arguments after the drawing's from the last back to the first:
 // -Cname sets the cost file's name (so the leftmost -C counts), -Fformat the
-// format in the same way (text, csv or json, in any case; anything else is
-// output_format::unknown), -O sets dump_names_only, an argument without "-"
+// format in the same way (a name of the output format table, in any case;
+// anything else leaves format nullptr), -O sets dump_names_only, -S strict,
+// an argument without "-"
 // is passed over, and any other
 // option writes "\n\rInvalid argument" to the host's console, once per
 // argument. Only the second character of an option chooses it.

@@ -15,7 +15,8 @@ struct options_case {
   std::string cost_file;
   int dump;
   int invalid;  // "Invalid argument" messages
-  output_format format = output_format::text;
+  const char* format = "text";  // nullptr: no format has the name
+  bool strict = false;
 };
 
 class Options : public ::testing::TestWithParam<options_case> {};
@@ -30,7 +31,13 @@ TEST_P(Options, AreReadFromRightToLeft) {
   run_options options = read_options(static_cast<int>(argv.size()), argv.data(), host);
   EXPECT_EQ(options.cost_file_name, c.cost_file);
   EXPECT_EQ(options.dump_names_only, c.dump != 0);
-  EXPECT_EQ(options.format, c.format);
+  if (c.format == nullptr) {
+    EXPECT_EQ(options.format, nullptr);
+  } else {
+    ASSERT_NE(options.format, nullptr);
+    EXPECT_STREQ(options.format->name, c.format);
+  }
+  EXPECT_EQ(options.strict, c.strict);
   std::string message;
   for (int i = 0; i < c.invalid; i++) message += "\n\rInvalid argument";
   EXPECT_EQ(fake.console, message) << "options write to the console alone";
@@ -51,13 +58,16 @@ INSTANTIATE_TEST_SUITE_P(
         options_case{{"PLAN.DWG", "-X", "-", "-?"}, "tarveld.dat", 0, 3},
         options_case{{"PLAN.DWG", "EXTRA.DWG", "-x", "-Cp.dat", "-o"}, "p.dat", 1, 1},
         // Formats: any case, the leftmost counts, anything else is unknown.
-        options_case{{"PLAN.DWG", "-Fcsv"}, "tarveld.dat", 0, 0, output_format::csv},
-        options_case{{"PLAN.DWG", "-fJSON"}, "tarveld.dat", 0, 0, output_format::json},
-        options_case{{"PLAN.DWG", "-FText"}, "tarveld.dat", 0, 0, output_format::text},
-        options_case{{"PLAN.DWG", "-Fcsv", "-Fjson"}, "tarveld.dat", 0, 0, output_format::csv},
-        options_case{{"PLAN.DWG", "-Fxyz", "-Fcsv"}, "tarveld.dat", 0, 0, output_format::unknown},
-        options_case{{"PLAN.DWG", "-F"}, "tarveld.dat", 0, 0, output_format::unknown},
-        options_case{{"PLAN.DWG", "-Fcsvx"}, "tarveld.dat", 0, 0, output_format::unknown}),
+        options_case{{"PLAN.DWG", "-Fcsv"}, "tarveld.dat", 0, 0, "csv"},
+        options_case{{"PLAN.DWG", "-fJSON"}, "tarveld.dat", 0, 0, "json"},
+        options_case{{"PLAN.DWG", "-FText"}, "tarveld.dat", 0, 0, "text"},
+        options_case{{"PLAN.DWG", "-Fcsv", "-Fjson"}, "tarveld.dat", 0, 0, "csv"},
+        options_case{{"PLAN.DWG", "-Fxyz", "-Fcsv"}, "tarveld.dat", 0, 0, nullptr},
+        options_case{{"PLAN.DWG", "-F"}, "tarveld.dat", 0, 0, nullptr},
+        options_case{{"PLAN.DWG", "-Fcsvx"}, "tarveld.dat", 0, 0, nullptr},
+        // Strict, in either case, with its letter alone counting.
+        options_case{{"PLAN.DWG", "-S"}, "tarveld.dat", 0, 0, "text", true},
+        options_case{{"PLAN.DWG", "-sx", "-Fjson"}, "tarveld.dat", 0, 0, "json", true}),
     row_name());
 
 }  // namespace

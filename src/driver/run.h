@@ -4,12 +4,11 @@
 
 #include <cstdio>
 
-#include "costs/cost_table.h"
-#include "costs/named_costs.h"
+#include "costs/cost_book.h"
 #include "drawing/drawing_file.h"
-#include "legacy/records.h"
-#include "legacy/scan.h"
+#include "drawing/drawing_format.h"
 #include "driver/command_line.h"
+#include "driver/drawing_formats.h"
 #include "failure/prompt.h"
 #include "platform/host.h"
 #include "report/bill.h"
@@ -23,6 +22,7 @@ enum exit_status {
   exit_reads_given_up = 4,    // the list was written, but a read within it was given up
   exit_output_failed = 5,     // standard output could not be written
   exit_unreadable_dxf = 6,    // a DXF drawing that cannot be read as one: no list
+  exit_not_all_priced = 7,    // -S: the bill was written, and the account said something
 };
 
 // What a run is given by whoever starts it: the host's services, standard
@@ -42,25 +42,21 @@ struct bill_run {
   run_environment env;
   run_options options;
   operator_console console;
-  // The cost file, read by the rules of the drawing's format: 8-character
-  // names for a legacy drawing, whole lines for a DXF one.
-  cost_table_t costs = {};
-  named_costs named;
-  bool named_loaded = false;
-  legacy_scan scan;
+  // The cost file, read once by the rules of the drawing's format.
+  cost_book costs;
+  format_tables tables;
   drawing_file drawing;
-  // A file shorter than its header reads as zero bytes beyond its end: an
-  // empty title and no records.
-  unsigned char drawing_header[drawing_header_size] = {};
+  // A file shorter than its head reads as zero bytes beyond its end (for a
+  // legacy drawing: an empty title and no records).
+  unsigned char drawing_head[drawing_head_size] = {};
 };
 
 // Opens the drawing (again for as long as a failed open is answered Y),
-// reads its header, writes the "Drawing:" line, runs the walks, closes the
-// file and writes the report. Returns the exit status the scan earned.
+// reads its head, counts it by the format that claims it, closes the file,
+// and hands the counted drawing to the shared tail, which prices it, writes
+// the bill (or, with -O, has had the names written) and says the account on
+// standard error. Returns the exit status the drawing earned.
 exit_status scan_drawing(bill_run* run, const char* name);
-
-// Writes the bill in the format the options chose.
-void write_bill(bill_run* run, const bill& b);
 
 // The whole run, as main has it, in run (freshly made): returns the exit
 // status, and leaves what was counted in run.

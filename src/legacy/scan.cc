@@ -97,8 +97,8 @@ records_result walk_records(legacy_scan* scan, drawing_file* f, int count, int g
 }
 
 void dump_name(legacy_scan* scan, const unsigned char* name) {
-  std::fwrite(name, 1, strnlen(reinterpret_cast<const char*>(name), name_field_size), scan->out);
-  std::fputs("\n0\n", scan->out);
+  const char* text = reinterpret_cast<const char*>(name);
+  scan->names->object_name(std::string_view(text, strnlen(text, name_field_size)));
 }
 
 void take_definition(legacy_scan* scan, const unsigned char* definition) {
@@ -310,7 +310,7 @@ std::vector<counted_object> counted_slots(const slot_table_t& slots) {
     const char* name = slots.slot_names[slot];
     // A slot that no definition named is no object.
     if (name[0] == '\0') continue;
-    objects.push_back({std::string_view(name, strnlen(name, name_length)), slots.slot_qty[slot]});
+    objects.push_back({std::string(name, strnlen(name, name_length)), slots.slot_qty[slot]});
   }
   return objects;
 }

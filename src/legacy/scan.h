@@ -10,6 +10,7 @@
 
 #include "drawing/counted.h"
 #include "drawing/drawing_file.h"
+#include "drawing/drawing_format.h"
 #include "legacy/records.h"
 #include "failure/prompt.h"
 #include "tarveld/names.h"
@@ -46,9 +47,9 @@ struct legacy_scan {
   // on one), so that the search looks at the few slots of one chain.
   std::uint16_t name_chain_head[1u << name_bucket_bits] = {};
   std::uint16_t name_chain_next[slot_capacity] = {};
-  // With -O: write each definition's name, followed by a line "0", to out.
+  // With -O: each definition's name goes to names.
   bool dump_names_only = false;
-  std::FILE* out = nullptr;
+  count_observer* names = nullptr;
   // Where failed reads are asked about.
   operator_console* console = nullptr;
 };
@@ -67,7 +68,8 @@ void start_scan(legacy_scan* scan);
 walk_result walk_placements(legacy_scan* scan, drawing_file* f, int group_count);
 
 // Reads definition_count object definitions: each names its slot (or, with
-// dump_names_only, writes "NAME\n0\n"), then its entities are read past.
+// dump_names_only, hands its name to scan->names), then its entities are
+// read past.
 walk_result walk_definitions(legacy_scan* scan, drawing_file* f, int definition_count);
 
 // Gives slot s the name, or, when another slot from 1 to 399 already bears
@@ -93,7 +95,7 @@ entities_result walk_entities(legacy_scan* scan, drawing_file* f, unsigned char*
 walk_result skip_items(legacy_scan* scan, drawing_file* f, const unsigned char* entity);
 
 // The objects of the slots 1 to 399 that bear a name and a quantity, in slot
-// order: slot 0 is never listed. The names view slots' entries.
+// order: slot 0 is never listed.
 std::vector<counted_object> counted_slots(const slot_table_t& slots);
 
 #endif  // TARVELD_SCAN_H

@@ -42,7 +42,7 @@ class Scan : public ::testing::Test {
   }
   // Whether the last scan read ahead on a thread.
   bool read_ahead_elsewhere() const { return fake.reads_on_other_threads > 0; }
-  slot_table_t& slot_table() { return run_->scan.slots; }
+  slot_table_t& slot_table() { return run_->tables.legacy.slots; }
   std::string name_of(int slot) {
     return std::string(slot_table().slot_names[slot], strnlen(slot_table().slot_names[slot], 8));
   }

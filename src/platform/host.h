@@ -45,6 +45,9 @@ struct host_services {
   // Writes text where the operator sees it but standard output does not
   // carry it: the controlling terminal, or standard error without one.
   void (*write_console)(const char* text);
+  // Writes text to standard error: the account of a bill, and what a run
+  // says about itself where a script reads it.
+  void (*write_error)(const char* text);
   // Writes a prompt text to the operator's terminal as well, when standard
   // output does not reach one; does nothing otherwise.
   void (*echo_prompt)(const char* text);

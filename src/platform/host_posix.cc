@@ -228,6 +228,10 @@ void posix_write_console(const char* text) {
   if (fd >= 0) ::close(fd);
 }
 
+void posix_write_error(const char* text) {
+  write_all(STDERR_FILENO, text);
+}
+
 void posix_echo_prompt(const char* text) {
   if (::isatty(STDOUT_FILENO)) return;
   int fd = open_terminal();
@@ -240,7 +244,8 @@ void posix_binary_output(std::FILE*) {}
 
 const host_services posix_services = {
     posix_open_read,     posix_read,        posix_close,         posix_read_key,
-    posix_write_console, posix_echo_prompt, posix_binary_output, posix_is_regular_file,
+    posix_write_console, posix_write_error, posix_echo_prompt, posix_binary_output,
+    posix_is_regular_file,
 };
 
 struct reason_entry {

@@ -206,6 +206,11 @@ void win32_write_console(const char* text) {
   if (h != nullptr && h != INVALID_HANDLE_VALUE) write_text(h, text);
 }
 
+void win32_write_error(const char* text) {
+  HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
+  if (h != nullptr && h != INVALID_HANDLE_VALUE) write_text(h, text);
+}
+
 void win32_echo_prompt(const char* text) {
   if (is_console(GetStdHandle(STD_OUTPUT_HANDLE))) return;
   HANDLE h = console_output();
@@ -219,7 +224,8 @@ void win32_binary_output(std::FILE* stream) {
 
 const host_services win32_services = {
     win32_open_read,     win32_read,        win32_close,         win32_read_key,
-    win32_write_console, win32_echo_prompt, win32_binary_output, win32_is_regular_file,
+    win32_write_console, win32_write_error, win32_echo_prompt, win32_binary_output,
+    win32_is_regular_file,
 };
 
 // The system's messages end in a period and a line break; the classic texts

@@ -7,9 +7,7 @@
 #include <string_view>
 #include <vector>
 
-// How the drawing's names and title are spelled: bytes of the DOS code page
-// (legacy drawings) or UTF-8 (DXF drawings, decoded when they were read).
-enum class name_encoding { dos_code_page, utf8 };
+#include "drawing/counted.h"
 
 struct bill_line {
   std::string_view name;   // as the drawing spells it; never empty

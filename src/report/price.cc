@@ -25,3 +25,7 @@ bill price_objects(const std::vector<counted_object>& objects, const cost_lookup
   }
   return b;
 }
+
+bill price_drawing(const counted_drawing& drawing, const cost_lookup& costs) {
+  return price_objects(drawing.objects, costs, drawing.title, drawing.encoding, drawing.complete);
+}

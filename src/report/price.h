@@ -19,5 +19,7 @@ double held_in_range(double value);
 // non-zero line totals in order, as the text list prints them.
 bill price_objects(const std::vector<counted_object>& objects, const cost_lookup& costs,
                    std::string_view title, name_encoding encoding, bool complete);
+// The same for a counted drawing, whose objects and title the bill views.
+bill price_drawing(const counted_drawing& drawing, const cost_lookup& costs);
 
 #endif  // TARVELD_PRICE_H

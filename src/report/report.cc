@@ -33,7 +33,7 @@ void put_item(std::FILE* out, const bill_line& line, std::size_t width, name_enc
 
 }  // namespace
 
-void print_cost_report(std::FILE* out, const bill& b) {
+bool print_cost_report(std::FILE* out, const bill& b) {
   std::size_t width = legacy_item_width;
   for (const bill_line& line : b.lines) {
     std::size_t columns = columns_of(line.name, b.encoding);
@@ -53,10 +53,11 @@ void print_cost_report(std::FILE* out, const bill& b) {
     if (line.line_total == 0.0) continue;
     std::fprintf(out, "  %9.2f   %9.2f", line.unit_cost, line.line_total);
   }
-  if (b.grand_total == 0.0) return;
+  if (b.grand_total == 0.0) return !std::ferror(out);
   std::fputs("\n--------------------------------------", out);
   put_dashes(out, wider);
   std::fputs("\nGrand Total:                 ", out);
   put_blanks(out, wider);
   std::fprintf(out, "%9.2f\n", b.grand_total);
+  return !std::ferror(out);
 }

@@ -1,0 +1,51 @@
+#include "dxf/dxf_drawing.h"
+
+#include <string>
+
+#include "drawing/drawing_blocks.h"
+#include "dxf/dxf_count.h"
+#include "dxf/dxf_form.h"
+
+std::string_view dxf_title(std::string_view name) {
+  std::size_t last_separator = name.find_last_of("/\\");
+  if (last_separator != std::string_view::npos) name.remove_prefix(last_separator + 1);
+  std::size_t dot = name.find_last_of('.');
+  if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+  return name;
+}
+
+bool dxf_named_as(const char* file_name) {
+  return has_dxf_extension(file_name);
+}
+
+bool dxf_starts_as(const unsigned char* head, std::size_t head_size) {
+  return dxf_form_of(head, head_size) != dxf_form::none;
+}
+
+count_outcome count_dxf_drawing(const count_request& request, counted_drawing* out) {
+  drawing_blocks source(request.console, request.drawing, request.head, request.head_size);
+  dxf_count_result counted = count_dxf(&source);
+  if (counted.outcome == dxf_outcome::given_up) return count_outcome::given_up;
+  if (counted.outcome == dxf_outcome::unreadable) {
+    std::string message =
+        std::string(request.file_name) + ": not a readable DXF drawing: " + counted.failure + "\n";
+    request.console->host->write_console(message.c_str());
+    return count_outcome::unreadable;
+  }
+  if (counted.missing_eof) {
+    out->warnings.push_back(std::string(request.file_name) +
+                            ": warning: no 0 EOF after the last section");
+  }
+  std::string_view title = dxf_title(request.file_name);
+  out->title = std::string(title);
+  out->encoding = name_encoding::utf8;
+  request.observer->title_known(title);
+  for (dxf_object& object : counted.objects) {
+    if (request.names_only) {
+      request.observer->object_name(object.name);
+    } else if (object.quantity != 0 && !object.name.empty()) {
+      out->objects.push_back({std::move(object.name), object.quantity});
+    }
+  }
+  return count_outcome::counted;
+}
