@@ -52,12 +52,16 @@ int fake_open(const char* name, host_failure* failure) {
   return static_cast<int>(handles.size() - 1);
 }
 
-long fake_read(int handle, void* buffer, unsigned long count, host_failure* failure) {
-  std::lock_guard<std::mutex> hold(services_lock);
+// A read of the file's bytes [from, from + count) that fails or transfers
+// what the file has there, as the read plan says.
+long read_planned(int handle, void* buffer, unsigned long count, const unsigned long long* at,
+                  host_failure* failure) {
   fake.read_sizes.push_back(count);
   bool elsewhere = std::this_thread::get_id() != installer;
   if (elsewhere) fake.reads_on_other_threads++;
-  if (fake.max_transfer != 0 && count > fake.max_transfer) count = fake.max_transfer;
+  if (fake.max_transfer != 0 && count > fake.max_transfer && at == nullptr) {
+    count = fake.max_transfer;
+  }
   if (handle < 0 || static_cast<size_t>(handle) >= handles.size() || !handles[handle].open) {
     fake.reads_of_closed_handles++;
     *failure = host_failure{host_error_code(failure_cause::bad_handle)};
@@ -66,9 +70,12 @@ long fake_read(int handle, void* buffer, unsigned long count, host_failure* fail
   open_file& f = handles[handle];
   const std::string& bytes = fake.files[f.name];
   unsigned long long size = bytes.size();
-  unsigned long long from = f.position < size ? f.position : size;
+  unsigned long long position = at != nullptr ? *at : f.position;
+  unsigned long long from = position < size ? position : size;
   unsigned long long to = from + count < size ? from + count : size;
-  if (fake.transfer_limit != 0 && to - from > fake.transfer_limit) to = from + fake.transfer_limit;
+  if (fake.transfer_limit != 0 && to - from > fake.transfer_limit && at == nullptr) {
+    to = from + fake.transfer_limit;
+  }
   // A read at the end of the file touches no byte, and no bad one.
   int code = 0;
   bool fails = false;
@@ -102,8 +109,22 @@ long fake_read(int handle, void* buffer, unsigned long count, host_failure* fail
     return -1;
   }
   std::memcpy(buffer, bytes.data() + from, static_cast<size_t>(to - from));
-  f.position = to;
+  if (at == nullptr) f.position = to;
   return static_cast<long>(to - from);
+}
+
+long fake_read(int handle, void* buffer, unsigned long count, host_failure* failure) {
+  std::lock_guard<std::mutex> hold(services_lock);
+  return read_planned(handle, buffer, count, nullptr, failure);
+}
+
+// A regular file's positioned read is whole up to the end of the file,
+// whatever pipes the fake stands for.
+long fake_read_at(int handle, void* buffer, unsigned long count, unsigned long long offset,
+                  host_failure* failure) {
+  std::lock_guard<std::mutex> hold(services_lock);
+  fake.positioned_reads++;
+  return read_planned(handle, buffer, count, &offset, failure);
 }
 
 void fake_close(int handle) {
@@ -150,7 +171,7 @@ int fake_is_regular_file(int handle) {
 }
 
 const host_services fake_services = {
-    fake_open,    fake_read, fake_close,         fake_read_key,       fake_console,
+    fake_open,    fake_read, fake_read_at, fake_close,         fake_read_key,       fake_console,
     fake_error,   fake_echo, fake_binary_output, fake_is_regular_file};
 
 }  // namespace

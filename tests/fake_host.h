@@ -77,6 +77,7 @@ struct fake_host_state {
   int open_handles = 0;
   int opens = 0;
   int reads_failed = 0;
+  int positioned_reads = 0;  // read_at calls, which DXF pieces make
   bool binary_output = false;  // the run asked for standard output as bytes
   int reads_of_closed_handles = 0;  // a read left running past a close
   int reads_on_other_threads = 0;   // made elsewhere than where the fake was installed

@@ -51,6 +51,8 @@ struct count_request {
   // -O: the names go to the observer; the objects need not be filled.
   bool names_only;
   count_observer* observer;
+  // The threads a format may read the drawing with: 0 for one a processor.
+  unsigned threads;
 };
 
 #endif  // TARVELD_DRAWING_FORMAT_H

@@ -5,5 +5,7 @@
 
 int main(int argc, char** argv) {
   prepare_host();
-  return tarveld_run(argc, argv, run_environment{real_host(), stdout});
+  run_environment env{real_host(), stdout};
+  env.dxf_threads = forced_dxf_threads();
+  return tarveld_run(argc, argv, env);
 }

@@ -32,5 +32,7 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<char*> utf8_argv;
   for (std::string& a : args) utf8_argv.push_back(&a[0]);
   utf8_argv.push_back(nullptr);
-  return tarveld_run(argc, utf8_argv.data(), run_environment{real_host(), stdout});
+  run_environment env{real_host(), stdout};
+  env.dxf_threads = forced_dxf_threads();
+  return tarveld_run(argc, utf8_argv.data(), env);
 }

@@ -4,41 +4,16 @@
 #include <initializer_list>
 #include <new>
 
+#include "dxf/dxf_pieces.h"
 #include "dxf/dxf_reader.h"
 
 namespace {
 
 enum class section { none, header, tables, blocks, entities, other };
 
-// The values of group code 0 that the walk tells apart.
-enum class keyword { other, section, endsec, eof, block, endblk, insert, block_record };
-
-// Whether the held value, of the keyword's size, is the keyword: a compare of
-// a size known here, which needs no call.
-template <std::size_t n>
-bool is(const dxf_group& g, const char (&keyword)[n]) {
-  return std::memcmp(g.text, keyword, n - 1) == 0;
-}
-
-keyword keyword_of(const dxf_group& g) {
-  if (!g.held) return keyword::other;
-  switch (g.size) {
-    case 3:
-      return is(g, "EOF") ? keyword::eof : keyword::other;
-    case 5:
-      return is(g, "BLOCK") ? keyword::block : keyword::other;
-    case 6:
-      if (is(g, "INSERT")) return keyword::insert;
-      if (is(g, "ENDSEC")) return keyword::endsec;
-      return is(g, "ENDBLK") ? keyword::endblk : keyword::other;
-    case 7:
-      return is(g, "SECTION") ? keyword::section : keyword::other;
-    case 12:
-      return is(g, "BLOCK_RECORD") ? keyword::block_record : keyword::other;
-    default:
-      return keyword::other;
-  }
-}
+// The values of group code 0 that the walk tells apart, in the order of the
+// interest's keywords; other is any other value.
+enum class keyword { section, endsec, eof, block, endblk, insert, block_record, other };
 
 bool text_is(const dxf_group& g, const char* text) {
   std::size_t n = std::strlen(text);
@@ -62,6 +37,34 @@ struct wanted_by_section {
   dxf_wanted_codes blocks = wanted_codes({0, 2, 70, 71}, false);
   dxf_wanted_codes entities = wanted_codes({0, 2, 67, 70, 71}, false);
   dxf_wanted_codes other = wanted_codes({0}, false);
+};
+
+// The one table of what the walk reads, by the code-0 group before it: the
+// keywords it tells apart, the groups of each entity that it may take (in
+// any section), and the header's groups. Pieces read by it; the sections'
+// sets above take from what it lets through.
+struct count_interest : dxf_interest {
+  explicit count_interest(const wanted_by_section& w) {
+    static const char* const names[] = {"SECTION", "ENDSEC", "EOF",         "BLOCK",
+                                        "ENDBLK",  "INSERT", "BLOCK_RECORD"};
+    keywords = static_cast<int>(sizeof names / sizeof names[0]);
+    for (int k = 0; k < keywords; k++) {
+      keyword[k] = names[k];
+      keyword_size[k] = std::strlen(names[k]);
+    }
+    for (int k = 0; k <= keywords; k++) after[k] = wanted_codes({}, false);
+    for (::keyword k : {::keyword::section, ::keyword::endsec, ::keyword::eof}) {
+      every_group[static_cast<int>(k)] = true;
+    }
+    after[static_cast<int>(::keyword::block)] = wanted_codes({2, 70}, false);
+    after[static_cast<int>(::keyword::insert)] = wanted_codes({2, 67, 70, 71}, false);
+    after[static_cast<int>(::keyword::block_record)] = wanted_codes({2, 5, 1001, 1005}, false);
+    section = static_cast<int>(::keyword::section);
+    whole_section = "HEADER";
+    in_whole_section = wanted_codes({1, 3, 9}, false);
+    whole_section_wanted = &w.header;
+    placement = static_cast<int>(::keyword::insert);
+  }
 };
 
 // The hexadecimal handle, or 0 when the value is none.
@@ -90,19 +93,27 @@ enum class pending { nothing, block, insert, block_record };
 
 class walk {
  public:
-  explicit walk(block_source* source) : reader_(source, &wanted_.between) {}
+  walk(block_source* source, const dxf_piece_plan* plan)
+      : interest_(wanted_), reader_(source, &wanted_.between, &interest_, plan) {}
   dxf_count_result run();
 
  private:
   bool group_in_section(const dxf_group& g);
+  bool take_run();
   bool start_entity(const dxf_group& g, keyword k);
   bool finish_entity();
   bool take_name(const dxf_group& g);
   bool take_integer(const dxf_group& g, long long* value);
   bool refuse(const char* what, std::uint64_t where);
 
+  keyword keyword_of(const dxf_group& g) const {
+    if (!g.held) return keyword::other;
+    return static_cast<keyword>(interest_.keyword_of(g.text, g.size));
+  }
+
   wanted_by_section wanted_;
-  dxf_reader reader_;
+  count_interest interest_;
+  dxf_group_stream reader_;
   dxf_tally tally_;
   dxf_count_result result_;
   section section_ = section::none;
@@ -125,9 +136,7 @@ class walk {
 
 bool walk::refuse(const char* what, std::uint64_t where) {
   result_.outcome = dxf_outcome::unreadable;
-  result_.failure = what;
-  result_.failure += reader_.binary() ? " at byte " : " at line ";
-  result_.failure += std::to_string(where);
+  result_.failure = what + dxf_position_text(reader_.binary(), where);
   return false;
 }
 
@@ -212,7 +221,29 @@ inline bool walk::start_entity(const dxf_group& g, keyword k) {
   return true;
 }
 
+// A run of INSERTs is taken whole where each of them would place its block
+// and nothing else: in ENTITIES, and within a block.
+bool walk::take_run() {
+  if (section_ != section::entities && !(section_ == section::blocks && in_block_)) return true;
+  if (!finish_entity()) return false;
+  const dxf_placement_run& run = reader_.run();
+  std::uint64_t before = tally_.events();
+  for (std::size_t i = 0; i < run.count; i++) {
+    const dxf_placement_run::placed& p = run.names[i];
+    std::uint32_t name = tally_.name_id(p.raw, p.size);
+    if (section_ == section::entities) {
+      tally_.place_in_model_at(name, p.quantity, before + p.first + 1);
+    } else {
+      tally_.place_in_block_at(definition_, name, p.quantity, before + p.first + 1);
+    }
+  }
+  tally_.set_events(before + run.inserts);
+  reader_.take_run();
+  return true;
+}
+
 inline bool walk::group_in_section(const dxf_group& g) {
+  if (g.code == dxf_run_code) return take_run();
   if (g.code == 0) {
     keyword k = keyword_of(g);
     if (k == keyword::endsec) {
@@ -221,6 +252,7 @@ inline bool walk::group_in_section(const dxf_group& g) {
       if (section_ == section::entities) entities_read_ = true;
       section_ = section::none;
       reader_.set_wanted(&wanted_.between);
+      reader_.set_runs_wanted(false);
       return true;
     }
     if (k == keyword::section) return refuse("SECTION inside a section", g.where);
@@ -342,9 +374,11 @@ dxf_count_result walk::run() {
     } else if (text_is(g, "BLOCKS")) {
       section_ = section::blocks;
       reader_.set_wanted(&wanted_.blocks);
+      reader_.set_runs_wanted(true);
     } else if (text_is(g, "ENTITIES")) {
       section_ = section::entities;
       reader_.set_wanted(&wanted_.entities);
+      reader_.set_runs_wanted(true);
     } else {
       section_ = section::other;
       reader_.set_wanted(&wanted_.other);
@@ -362,9 +396,9 @@ dxf_count_result walk::run() {
 
 }  // namespace
 
-dxf_count_result count_dxf(block_source* source) {
+dxf_count_result count_dxf(block_source* source, const dxf_piece_plan* plan) {
   try {
-    walk w(source);
+    walk w(source, plan);
     return w.run();
   } catch (const std::bad_alloc&) {
     dxf_count_result failed;

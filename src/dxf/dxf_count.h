@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "drawing/block_source.h"
+#include "dxf/dxf_pieces.h"
 #include "dxf/dxf_tally.h"
 
 enum class dxf_outcome {
@@ -47,8 +48,9 @@ struct dxf_count_result {
   std::string failure;
 };
 
-// Reads the drawing from the source's first byte to its 0 EOF (or its end).
-// Never throws: memory running out is a failure too.
-dxf_count_result count_dxf(block_source* source);
+// Reads the drawing from the source's first byte to its 0 EOF (or its end),
+// in pieces on threads where plan allows (dxf_pieces.h): the result is the
+// same either way. Never throws: memory running out is a failure too.
+dxf_count_result count_dxf(block_source* source, const dxf_piece_plan* plan = nullptr);
 
 #endif  // TARVELD_DXF_COUNT_H

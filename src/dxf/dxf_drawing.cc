@@ -24,7 +24,13 @@ bool dxf_starts_as(const unsigned char* head, std::size_t head_size) {
 
 count_outcome count_dxf_drawing(const count_request& request, counted_drawing* out) {
   drawing_blocks source(request.console, request.drawing, request.head, request.head_size);
-  dxf_count_result counted = count_dxf(&source);
+  // A large regular file is read in pieces past the bytes that one thread
+  // reads faster alone; a pipe or a FIFO always in one, forward.
+  drawing_file* f = request.drawing;
+  dxf_piece_plan plan = {request.console, f, dxf_threads(request.threads),
+                         dxf_pieces_from * f->ahead_size, f->ahead_size};
+  bool pieces = plan.threads > 1 && f->host->is_regular_file(f->handle);
+  dxf_count_result counted = count_dxf(&source, pieces ? &plan : nullptr);
   if (counted.outcome == dxf_outcome::given_up) return count_outcome::given_up;
   if (counted.outcome == dxf_outcome::unreadable) {
     std::string message =

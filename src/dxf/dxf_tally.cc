@@ -13,16 +13,6 @@ std::uint64_t word_at(const unsigned char* p, std::size_t n) {
   return w;
 }
 
-// The finish of MurmurHash3: each input bit flips each output bit with a
-// chance of about one half.
-std::uint64_t mix(std::uint64_t h) {
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDull;
-  h ^= h >> 33;
-  h *= 0xC4CEB9FE1A85EC53ull;
-  return h ^ (h >> 33);
-}
-
 // Blocks of the name arena; a longer name has a block of its own.
 constexpr std::size_t arena_block_size = 64 * 1024;
 
@@ -33,14 +23,6 @@ bool is_layout_or_anonymous(const std::string& key) {
 }
 
 }  // namespace
-
-std::uint64_t dxf_name_hash(const unsigned char* raw, std::size_t n) {
-  std::uint64_t h = 0x9E3779B97F4A7C15ull * (n + 1);
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) h = mix(h ^ word_at(raw + i, 8));
-  if (i < n) h = mix(h ^ word_at(raw + i, n - i) ^ (static_cast<std::uint64_t>(n - i) << 59));
-  return mix(h);
-}
 
 std::uint64_t dxf_add_count(std::uint64_t a, std::uint64_t b) {
   return a > UINT64_MAX - b ? UINT64_MAX : a + b;
@@ -78,18 +60,23 @@ const unsigned char* dxf_tally::name_arena::keep(const unsigned char* raw, std::
 std::uint32_t dxf_tally::name_id(const unsigned char* raw, std::size_t n) {
   if ((spellings_.size() + 1) * 2 > table_.size()) grow_table();
   std::uint64_t h = dxf_name_hash(raw, n);
+  std::uint64_t first = word_at(raw, n < 8 ? n : 8);
   std::size_t mask = table_.size() - 1;
   std::size_t slot = h & mask;
   for (;; slot = (slot + 1) & mask) {
     std::uint32_t entry = table_[slot];
     if (entry == 0) break;
     const spelling& s = spellings_[entry - 1];
-    if (s.hash == h && s.size == n && std::memcmp(s.raw, raw, n) == 0) return entry - 1;
+    if (s.hash == h && s.size == n && s.first == first &&
+        (n <= 8 || std::memcmp(s.raw + 8, raw + 8, n - 8) == 0)) {
+      return entry - 1;
+    }
   }
   spelling s;
   s.raw = names_.keep(raw, n);
   s.size = static_cast<std::uint32_t>(n);
   s.hash = h;
+  s.first = first;
   spellings_.push_back(s);
   std::uint32_t id = static_cast<std::uint32_t>(spellings_.size() - 1);
   table_[slot] = id + 1;
@@ -118,21 +105,28 @@ std::uint32_t dxf_tally::define(std::uint32_t name, unsigned flags) {
 }
 
 void dxf_tally::place_in_model(std::uint32_t name, std::uint64_t n) {
-  events_++;
+  place_in_model_at(name, n, ++events_);
+}
+
+void dxf_tally::place_in_model_at(std::uint32_t name, std::uint64_t n, std::uint64_t event) {
   spelling& s = spellings_[name];
   s.model_quantity = dxf_add_count(s.model_quantity, n);
-  if (s.first_model_placement == UINT64_MAX) s.first_model_placement = events_;
+  if (s.first_model_placement == UINT64_MAX) s.first_model_placement = event;
 }
 
 void dxf_tally::place_in_block(std::uint32_t within, std::uint32_t name, std::uint64_t n) {
-  events_++;
+  place_in_block_at(within, name, n, ++events_);
+}
+
+void dxf_tally::place_in_block_at(std::uint32_t within, std::uint32_t name, std::uint64_t n,
+                                  std::uint64_t event) {
   if (within == dxf_no_definition) return;
   std::uint64_t key = (static_cast<std::uint64_t>(within) << 32) | name;
   auto found = child_index_.find(key);
   std::vector<child>& children = definitions_[within].children;
   if (found == child_index_.end()) {
     child_index_.emplace(key, static_cast<std::uint32_t>(children.size()));
-    children.push_back({name, n, events_});
+    children.push_back({name, n, event});
   } else {
     child& c = children[found->second];
     c.quantity = dxf_add_count(c.quantity, n);

@@ -47,6 +47,25 @@ long posix_read(int handle, void* buffer, unsigned long count, host_failure* fai
   return static_cast<long>(n);
 }
 
+long posix_read_at(int handle, void* buffer, unsigned long count, unsigned long long offset,
+                   host_failure* failure) {
+  unsigned long done = 0;
+  // A regular file's read is short only at its end, but a signal may still
+  // cut it.
+  while (done < count) {
+    ssize_t n = ::pread(handle, static_cast<char*>(buffer) + done, count - done,
+                        static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *failure = host_failure{errno};
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<unsigned long>(n);
+  }
+  return static_cast<long>(done);
+}
+
 void posix_close(int handle) {
   ::close(handle);
 }
@@ -243,7 +262,7 @@ void posix_echo_prompt(const char* text) {
 void posix_binary_output(std::FILE*) {}
 
 const host_services posix_services = {
-    posix_open_read,     posix_read,        posix_close,         posix_read_key,
+    posix_open_read,     posix_read, posix_read_at,        posix_close,         posix_read_key,
     posix_write_console, posix_write_error, posix_echo_prompt, posix_binary_output,
     posix_is_regular_file,
 };

@@ -105,6 +105,26 @@ long win32_read(int handle, void* buffer, unsigned long count, host_failure* fai
   return static_cast<long>(got);
 }
 
+long win32_read_at(int handle, void* buffer, unsigned long count, unsigned long long offset,
+                   host_failure* failure) {
+  if (!valid_handle(handle)) {
+    *failure = host_failure{static_cast<int>(win32_invalid_handle)};
+    return -1;
+  }
+  const open_file& f = open_files[handle];
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  if (!ReadFile(f.handle, buffer, static_cast<DWORD>(count), &got, &at)) {
+    DWORD code = GetLastError();
+    if (code == ERROR_HANDLE_EOF) return 0;
+    *failure = win32_failure(code, f.place, 0);
+    return -1;
+  }
+  return static_cast<long>(got);
+}
+
 void win32_close(int handle) {
   if (!valid_handle(handle)) return;
   CloseHandle(open_files[handle].handle);
@@ -223,7 +243,7 @@ void win32_binary_output(std::FILE* stream) {
 }
 
 const host_services win32_services = {
-    win32_open_read,     win32_read,        win32_close,         win32_read_key,
+    win32_open_read,     win32_read, win32_read_at,        win32_close,         win32_read_key,
     win32_write_console, win32_write_error, win32_echo_prompt, win32_binary_output,
     win32_is_regular_file,
 };
