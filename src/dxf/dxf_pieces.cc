@@ -190,12 +190,24 @@ class skipping_source : public block_source {
   std::uint64_t skip_;
 };
 
+// The names of the run being gathered, by hash: a thread's own, kept from
+// one piece to the next (the stamp tells the current run's slots).
+struct run_table {
+  static constexpr std::size_t slots = 2048;
+  std::vector<std::uint32_t> index = std::vector<std::uint32_t>(slots);
+  std::vector<std::uint32_t> stamps = std::vector<std::uint32_t>(slots, 0);
+  std::uint32_t stamp = 1;
+};
+
 // Gathers runs of INSERTs as a piece logs them: an INSERT joins the run
 // when its groups, all read, are a name, whole-number grid counts and
 // nothing else the count reads.
 class gatherer {
  public:
-  gatherer(piece* p, int insert_keyword) : p_(p), insert_(insert_keyword) {}
+  gatherer(piece* p, int insert_keyword, run_table* table)
+      : p_(p), insert_(insert_keyword), table_(table) {
+    table_->stamp++;
+  }
 
   void entity_starts(int keyword, std::uint64_t where) {
     if (keyword != insert_) {
@@ -257,23 +269,23 @@ class gatherer {
                              rows_ > 1 ? static_cast<std::uint64_t>(rows_) : 1);
     }
     const unsigned char* name = p_->texts.data() + name_text_;
-    std::size_t slot = name_hash_ & (run_slots - 1);
+    std::size_t slot = name_hash_ & (run_table::slots - 1);
     std::size_t k = 0;
-    for (;; slot = (slot + 1) & (run_slots - 1)) {
-      if (stamps_[slot] != stamp_) {
+    for (;; slot = (slot + 1) & (run_table::slots - 1)) {
+      if (table_->stamps[slot] != table_->stamp) {
         if (run.count == most_run_names) {
           // A run of many names ends: a new one begins with the next INSERT.
           close_before(insert_at_);
           return;
         }
-        stamps_[slot] = stamp_;
+        table_->stamps[slot] = table_->stamp;
         k = p_->run_names.size();
-        slots_[slot] = static_cast<std::uint32_t>(k);
+        table_->index[slot] = static_cast<std::uint32_t>(k);
         p_->run_names.push_back({name_text_, name_size_, 0, run.inserts, name_hash_});
         run.count++;
         break;
       }
-      k = slots_[slot];
+      k = table_->index[slot];
       const run_name& e = p_->run_names[k];
       if (e.hash == name_hash_ && e.size == name_size_ &&
           std::memcmp(p_->texts.data() + e.text, name, name_size_) == 0) {
@@ -291,18 +303,15 @@ class gatherer {
   // Ends the open run before the log entry at end.
   void close_before(std::size_t end) {
     (void)end;
-    if (open_ >= 0) stamp_++;
+    if (open_ >= 0) table_->stamp++;
     open_ = -1;
   }
 
-  static constexpr std::size_t run_slots = 2048;
-  static constexpr std::uint32_t most_run_names = run_slots / 2;
-  std::vector<std::uint32_t> slots_ = std::vector<std::uint32_t>(run_slots);
-  std::vector<std::uint32_t> stamps_ = std::vector<std::uint32_t>(run_slots, 0);
-  std::uint32_t stamp_ = 1;
+  static constexpr std::uint32_t most_run_names = run_table::slots / 2;
 
   piece* p_;
   int insert_;
+  run_table* table_;
   long open_ = -1;
   std::size_t marker_ = 0, names_at_ = 0, insert_at_ = 0;
   bool in_insert_ = false, fits_ = false, has_name_ = false;
@@ -329,7 +338,7 @@ struct dxf_group_stream::join {
   ~join() { stop_workers(); }
 
   void make_tables();
-  const dxf_wanted_codes* table(int keyword, bool whole_section) const;
+  const dxf_wanted_codes* table_of(int keyword, bool whole_section) const;
   dxf_read next(dxf_group* g);
   dxf_read replay(dxf_group* g);
   bool enter(std::uint64_t index, std::uint64_t offset, std::uint64_t line);
@@ -343,7 +352,8 @@ struct dxf_group_stream::join {
   void stop_workers();
   static void work(void* self) { static_cast<join*>(self)->serve(); }
   void serve();
-  void scan(piece* p, std::vector<unsigned char>* block, std::vector<unsigned char>* tail);
+  void scan(piece* p, std::vector<unsigned char>* block, std::vector<unsigned char>* tail,
+            run_table* table);
   // The piece once it is read; null past the piece where the file ends.
   piece* wait_for(std::uint64_t index);
   void release(std::uint64_t index);
@@ -397,7 +407,7 @@ void dxf_group_stream::join::make_tables() {
   }
 }
 
-const dxf_wanted_codes* dxf_group_stream::join::table(int keyword, bool whole_section) const {
+const dxf_wanted_codes* dxf_group_stream::join::table_of(int keyword, bool whole_section) const {
   if (interest->every_group[keyword]) return &every;
   return whole_section ? &after_in_section[static_cast<std::size_t>(keyword)]
                        : &after[static_cast<std::size_t>(keyword)];
@@ -427,6 +437,7 @@ void dxf_group_stream::join::stop_workers() {
 
 void dxf_group_stream::join::serve() {
   std::vector<unsigned char> block(plan->piece_size + 1), tail(longest_tail_read);
+  run_table table;
   for (;;) {
     piece* p;
     {
@@ -439,7 +450,7 @@ void dxf_group_stream::join::serve() {
       p = &slots[index % slots.size()];
       p->index = index;
     }
-    scan(p, &block, &tail);
+    scan(p, &block, &tail, &table);
     {
       std::lock_guard<std::mutex> hold(lock);
       p->done = true;
@@ -450,7 +461,7 @@ void dxf_group_stream::join::serve() {
 }
 
 void dxf_group_stream::join::scan(piece* p, std::vector<unsigned char>* block,
-                            std::vector<unsigned char>* tail) {
+                                  std::vector<unsigned char>* tail, run_table* table) {
   p->log.clear();
   p->texts.clear();
   p->runs.clear();
@@ -490,7 +501,7 @@ void dxf_group_stream::join::scan(piece* p, std::vector<unsigned char>* block,
   dxf_reader r(&bytes_of, &every, from);
   bool in_section = false, expect_name = false;
   int keyword = interest->keywords;
-  gatherer runs(p, interest->placement);
+  gatherer runs(p, interest->placement, table);
   dxf_group g;
   for (;;) {
     dxf_read got = r.next(&g);
@@ -529,7 +540,7 @@ void dxf_group_stream::join::scan(piece* p, std::vector<unsigned char>* block,
       }
       runs.entity_starts(keyword, e.where);
       p->log.push_back(e);
-      r.set_wanted(table(keyword, in_section));
+      r.set_wanted(table_of(keyword, in_section));
       continue;
     }
     if (expect_name && g.code != 999) {
@@ -538,7 +549,7 @@ void dxf_group_stream::join::scan(piece* p, std::vector<unsigned char>* block,
       if (g.code == 2 && g.held && g.size == n_name &&
           std::memcmp(g.text, interest->whole_section, n_name) == 0) {
         in_section = true;
-        r.set_wanted(table(keyword, in_section));
+        r.set_wanted(table_of(keyword, in_section));
       }
     }
     e.text = static_cast<std::uint32_t>(p->texts.size());
