@@ -21,8 +21,11 @@ pids=()
 # They run side by side: one core each.
 for name in "${fuzzers[@]}"; do
   mkdir -p "$work/$name-corpus" "$work/$name-artifacts"
+  dict=()
+  if [ "$name" != cost_file ]; then dict=(-dict=fuzz/dxf.dict); fi
   timeout --kill-after=10 $((seconds + 120)) \
     "build-fuzz/${name}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -entropic_scale_per_exec_time=1 "${dict[@]}" \
     -print_final_stats=1 -artifact_prefix="$work/$name-artifacts/" \
     "$work/$name-corpus" "build-fuzz/fuzz-seeds/$name" >"$work/$name.log" 2>&1 </dev/null &
   pids+=($!)

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The package: a Release build in build-pkg, its .deb, the manual page checked
-# with groff, and the program run from the unpacked package on the example.
+# The package: a Release build in build-pkg, its .deb checked by lintian and
+# by its fields, the manual page checked with groff, the copyright file held
+# against LICENSE, and the program run from the unpacked package on the
+# example.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
-./tools/deps.sh dpkg-dev file groff-base man-db
+./tools/deps.sh dpkg-dev file groff-base man-db lintian
 
 fail() {
   echo "package: $*" >&2
@@ -34,7 +36,7 @@ cmake --build "$build"
 # What cmake --install puts in place, and nothing else.
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 installed=$(cd "$work/prefix" && find . -type f | sort | tr '\n' ' ')
-[ "$installed" = "./bin/tarveld ./share/man/man1/tarveld.1.gz " ] ||
+[ "$installed" = "./bin/tarveld ./share/doc/tarveld/changelog.gz ./share/doc/tarveld/copyright ./share/man/man1/tarveld.1.gz " ] ||
   fail "cmake --install installs: $installed"
 
 rm -f "$build"/tarveld_*.deb
@@ -50,6 +52,16 @@ arch=$(dpkg --print-architecture)
 for field in Version Maintainer Section Description Depends; do
   [ -n "$(dpkg-deb --field "$deb" "$field")" ] || fail "the package has no $field"
 done
+# What a user reads in apt show: what the program reads and writes.
+description=$(dpkg-deb --field "$deb" Description)
+for word in DXF CSV JSON xlsx "cost file" "price list"; do
+  grep -q -F -- "$word" <<<"$description" || fail "the description does not mention $word"
+done
+# Debian's own check of a package: no error and no warning.
+lintian_status=0
+lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 || lintian_status=$?
+grep -v 'running with root privileges' "$work/lintian.txt" || true
+[ "$lintian_status" -eq 0 ] || fail "lintian finds errors or warnings in $deb"
 if command -v dpkg-shlibdeps >/dev/null; then
   dpkg-deb --field "$deb" Depends | grep -q 'libc6 (>=' || fail "Depends lacks a versioned libc6"
 fi
@@ -57,12 +69,21 @@ fi
 root="$work/root"
 dpkg -x "$deb" "$root"
 files=$(cd "$root" && find . -type f | sort | tr '\n' ' ')
-[ "$files" = "./usr/bin/tarveld ./usr/share/man/man1/tarveld.1.gz " ] ||
+[ "$files" = "./usr/bin/tarveld ./usr/share/doc/tarveld/changelog.gz ./usr/share/doc/tarveld/copyright ./usr/share/man/man1/tarveld.1.gz " ] ||
   fail "the package holds: $files"
 [ -x "$root/usr/bin/tarveld" ] || fail "usr/bin/tarveld is not executable"
 gzip -t "$root/usr/share/man/man1/tarveld.1.gz" || fail "the manual page is not gzipped"
 gzip -dc "$root/usr/share/man/man1/tarveld.1.gz" | cmp -s - man/tarveld.1 ||
   fail "the packaged manual page differs from man/tarveld.1"
+
+# The copyright file holds the project's licence, word for word, as the
+# machine-readable format indents it.
+copyright="$root/usr/share/doc/tarveld/copyright"
+head -1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+  fail "the copyright file is not in the machine-readable format"
+awk 'on { print } prev == "" && /^License: Expat$/ { on = 1 } { prev = $0 }' "$copyright" |
+  sed 's/^ //; s/^\.$//' >"$work/licence.txt"
+diff -q "$work/licence.txt" LICENSE >/dev/null || fail "the copyright file's licence differs from LICENSE"
 
 # The example's cost file is found in the current directory.
 status=0

@@ -34,7 +34,15 @@ wineserver -p >"$build/wineserver.log" 2>&1
 trap 'wineserver -k || true' EXIT
 timeout 120 wineboot -i >"$build/wineboot.log" 2>&1 </dev/null
 
+# -Fxlsx: libxlsxwriter and zlib from their Debian sources, when they build.
+xlsx_prefix=""
+if .ci/windows_xlsx.sh "$build/xlsx"; then
+  xlsx_prefix="$PWD/$build/xlsx"
+else
+  echo "windows: libxlsxwriter could not be built: this Windows build writes no workbooks"
+fi
+
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release
+  -DCMAKE_BUILD_TYPE=Release -DTARVELD_XLSX_PREFIX="$xlsx_prefix"
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure --timeout 60 -j"$(nproc)" </dev/null

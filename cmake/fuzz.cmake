@@ -7,8 +7,10 @@ if(TARVELD_FUZZ)
     tests/host_codes_posix.cc
     tests/reference_scan.cc
     fuzz/literal_walk.cc
+    fuzz/reference_costs.cc
     fuzz/run_input.cc
-    tests/dxf_files.cc)
+    tests/dxf_files.cc
+    tests/dxf_reference_count.cc)
   target_include_directories(fuzz_support PUBLIC tests fuzz)
   target_link_libraries(fuzz_support PUBLIC tarveld_core)
   target_compile_options(fuzz_support PRIVATE ${tarveld_warnings} -Wno-conversion)
@@ -16,8 +18,8 @@ if(TARVELD_FUZZ)
   # their branches would lead the fuzzer nowhere and slow every input down.
   # The fake host keeps its coverage: it tells which faults were met.
   set_source_files_properties(
-    tests/reference_scan.cc fuzz/literal_walk.cc fuzz/run_fuzzer.cc fuzz/cost_file_fuzzer.cc
-    fuzz/dxf_fuzzer.cc tests/dxf_files.cc
+    tests/reference_scan.cc fuzz/literal_walk.cc fuzz/reference_costs.cc fuzz/run_fuzzer.cc fuzz/cost_file_fuzzer.cc
+    fuzz/dxf_fuzzer.cc tests/dxf_files.cc tests/dxf_reference_count.cc
     PROPERTIES COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
 
   foreach(fuzzer run_fuzzer cost_file_fuzzer dxf_fuzzer)

@@ -9,8 +9,9 @@
 //
 // The table must hold 0 to 400 entries with finite costs, equal to what the C
 // library's own " %85[^\n]" reading of the same text gives (CRs dropped, the
-// text ended at a Ctrl-Z); with a failing read, every entry but the last must
-// still be one of those. find_cost must agree with a plain comparison.
+// text ended at a Ctrl-Z: reference_costs.h); with a read that fails and is
+// given up, equal to that reading of the text cut where the read began.
+// find_cost must agree with a plain comparison.
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -25,15 +26,11 @@
 #include "failure/prompt.h"
 #include "fake_host.h"
 #include "host_codes.h"
+#include "reference_costs.h"
 
 namespace {
 
 const char* const file_name = "prices.dat";
-
-struct entry {
-  char name[8];
-  double value;
-};
 
 [[noreturn]] void fail(const cost_table_t& table, const char* what, int index) {
   std::fprintf(stderr, "cost file fuzzer: %s (entry %d, cost_count %d)\n", what, index,
@@ -41,58 +38,9 @@ struct entry {
   std::abort();
 }
 
-unsigned char fold(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
-}
-
-bool same_name(const char* a, const char* b) {
-  for (int i = 0; i < 8; i++) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x == 0) return y == 0;
-    if (fold(x) != fold(y)) return false;
-  }
-  return true;
-}
-
-// The number that begins the line, as strtod reads the characters that a
-// decimal number can hold: so no "inf", "nan" or hexadecimal.
-double reference_value(const char* line) {
-  std::string number;
-  for (const char* p = line; *p != '\0' && std::strchr("0123456789+-.eE", *p) != nullptr; p++) {
-    number += *p;
-  }
-  int saved = errno;
-  double value = std::strtod(number.c_str(), nullptr);
-  errno = saved;
-  return std::isinf(value) ? std::copysign(DBL_MAX, value) : value;
-}
-
-// The table the file should give, read with the C library's formatted input.
-std::vector<entry> reference_table(const std::string& bytes) {
-  std::string text;
-  for (char c : bytes) {
-    if (c == 0x1A) break;
-    if (c != '\r') text += c;
-  }
-  std::vector<entry> table;
-  if (text.empty()) return table;
-  std::FILE* in = fmemopen(&text[0], text.size(), "r");
-  if (in == nullptr) std::abort();
-  char line[90];
-  while (table.size() < 400 && std::fscanf(in, " %85[^\n]", line) == 1) {
-    entry e;
-    std::memset(e.name, 0, sizeof e.name);
-    std::strncpy(e.name, line, 8);
-    e.value = std::fscanf(in, " %85[^\n]", line) == 1 ? reference_value(line) : 0.0;
-    table.push_back(e);
-  }
-  std::fclose(in);
-  return table;
-}
-
 std::int16_t reference_find(const cost_table_t& table, const char* name) {
   for (std::int16_t i = 0; i < table.cost_count; i++) {
-    if (same_name(table.cost_names[i], name)) return i;
+    if (reference_same_name(table.cost_names[i], name)) return i;
   }
   return table.cost_count;
 }
@@ -103,7 +51,7 @@ void check_lookup(const cost_table_t& table, const char* name) {
   }
 }
 
-bool same_entry(const cost_table_t& table, int i, const entry& want) {
+bool same_entry(const cost_table_t& table, int i, const reference_cost& want) {
   double got = table.cost_values[i];
   return std::memcmp(table.cost_names[i], want.name, 8) == 0 &&
          std::memcmp(&got, &want.value, sizeof got) == 0;
@@ -136,21 +84,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < count; i++) {
     if (!std::isfinite(table.cost_values[i])) fail(table, "a cost is not finite", i);
   }
-  std::vector<entry> want = reference_table(bytes);
-  if (fake.reads_failed == 0) {
-    if (count != static_cast<int>(want.size())) {
-      fail(table, "cost_count differs from the reference", -1);
-    }
-    for (int i = 0; i < count; i++) {
-      if (!same_entry(table, i, want[i])) fail(table, "an entry differs from the reference", i);
-    }
-  } else {
-    // A failed read ends the text where it stands: only the last entry may
-    // have lost part of its lines.
-    if (count > static_cast<int>(want.size())) fail(table, "more entries than the text holds", -1);
-    for (int i = 0; i + 1 < count; i++) {
-      if (!same_entry(table, i, want[i])) fail(table, "an entry before the failure differs", i);
-    }
+  // A failed read that is given up ends the text where that read began, as
+  // the end of the file would: the table is the cut text's, exactly.
+  std::size_t read = bytes.size();
+  if (!fake.failed_reads.empty() && fake.failed_reads.front().from < read) {
+    read = static_cast<std::size_t>(fake.failed_reads.front().from);
+  }
+  std::vector<reference_cost> want = reference_cost_table(bytes.substr(0, read));
+  if (count != static_cast<int>(want.size())) {
+    fail(table, "cost_count differs from the reference", -1);
+  }
+  for (int i = 0; i < count; i++) {
+    if (!same_entry(table, i, want[i])) fail(table, "an entry differs from the reference", i);
   }
 
   // Some of the entries' own names, in the other case too (and with other

@@ -1,19 +1,29 @@
 // The DXF count over a drawing that the input gives, handed over in blocks
 // whose sizes the input chooses. The input: two bytes that seed the block
-// sizes and the block at which a third read gives up, then the drawing.
+// sizes and the block at which a read gives up, then the drawing.
 // Whatever the drawing, the count must end in a result or a failure, never
-// both, and the same one for the drawing whole and for the drawing cut into
-// blocks; a read given up must end it as given up, unless the drawing was
-// read to its end before.
+// both. A counted drawing lists names that are UTF-8 text (no control
+// character, no U+0000), each name once by its key, the defined objects
+// before the undefined ones; where the plain count of the tests
+// (tests/dxf_reference_count.h) is sure of an ASCII drawing, the names,
+// quantities and the missing 0 EOF are its, and a drawing it refuses is
+// refused. The drawing cut into blocks counts the same as whole, unless a
+// read is given up before its end: then the count ends as given up.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "drawing/placements.h"
 #include "dxf/dxf_count.h"
-#include "dxf_files.h"
+#include "dxf/dxf_names.h"
+#include "dxf_reference_count.h"
+#include "tarveld/utf8.h"
 
 namespace {
 
@@ -23,6 +33,44 @@ void check(bool ok, const char* what) {
     std::abort();
   }
 }
+
+// Hands the drawing over in blocks of the sizes given (all of it at once
+// when none are), giving up instead of block give_up_at. The blocks are
+// taken from one buffer that is poisoned before each: a reader that keeps a
+// block's bytes past the next call reads other bytes and counts otherwise.
+class slices : public block_source {
+ public:
+  slices(const std::string& bytes, const std::vector<std::size_t>* sizes, long give_up_at)
+      : bytes_(bytes), sizes_(sizes), give_up_at_(give_up_at) {}
+  block_status next(const unsigned char** data, std::size_t* size) override {
+    if (!buffer_.empty()) std::memset(buffer_.data(), 0xEE, buffer_.size());
+    if (blocks_ == give_up_at_) return block_status::given_up;
+    if (at_ == bytes_.size()) return block_status::end;
+    std::size_t n = bytes_.size() - at_;
+    if (sizes_ == nullptr) {
+      // The whole drawing at once needs no copy: nothing follows it.
+      *data = reinterpret_cast<const unsigned char*>(bytes_.data());
+    } else {
+      std::size_t want = (*sizes_)[static_cast<std::size_t>(blocks_) % sizes_->size()];
+      if (want < n) n = want;
+      if (buffer_.size() < n) buffer_.resize(n);
+      std::memcpy(buffer_.data(), bytes_.data() + at_, n);
+      *data = buffer_.data();
+    }
+    *size = n;
+    at_ += n;
+    blocks_++;
+    return block_status::bytes;
+  }
+
+ private:
+  const std::string& bytes_;
+  const std::vector<std::size_t>* sizes_;
+  long give_up_at_;
+  std::size_t at_ = 0;
+  long blocks_ = 0;
+  std::vector<unsigned char> buffer_;
+};
 
 bool same(const dxf_count_result& a, const dxf_count_result& b) {
   if (a.outcome != b.outcome || a.failure != b.failure || a.missing_eof != b.missing_eof ||
@@ -52,6 +100,44 @@ void check_one_outcome(const dxf_count_result& r) {
   }
 }
 
+// What every list must be, whatever the drawing.
+void check_list(const dxf_count_result& r) {
+  std::set<std::string> keys;
+  bool undefined_seen = false;
+  for (const dxf_object& o : r.objects) {
+    check(!o.name.empty(), "an object without a name");
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(o.name.data());
+    std::size_t n = o.name.size();
+    for (std::size_t i = 0; i < n;) {
+      utf8_sequence s = utf8_sequence_at(p + i, n - i);
+      check(s.well_formed, "a name that is not UTF-8");
+      check(s.code_point >= 0x20 && s.code_point != 0x7F, "a control character in a name");
+      i += s.length;
+    }
+    check(keys.insert(dxf_name_key(o.name)).second, "two objects of one name");
+    if (!o.defined) undefined_seen = true;
+    check(!(o.defined && undefined_seen), "a defined object after an undefined one");
+  }
+}
+
+void check_against_reference(const std::string& drawing, const dxf_count_result& r) {
+  dxf_reference_result want = dxf_reference_count(drawing);
+  if (want.outcome == dxf_reference_outcome::unsure) return;
+  if (want.outcome == dxf_reference_outcome::refused) {
+    check(r.outcome == dxf_outcome::unreadable, "counted, where the reference refuses");
+    return;
+  }
+  check(r.outcome == dxf_outcome::counted, "refused, where the reference counts");
+  check(r.missing_eof == want.missing_eof, "the missing 0 EOF differs from the reference");
+  check(r.objects.size() == want.objects.size(), "the objects differ from the reference");
+  for (std::size_t i = 0; i < r.objects.size(); i++) {
+    check(r.objects[i].name == want.objects[i].name, "a name differs from the reference");
+    check(r.objects[i].quantity == want.objects[i].quantity,
+          "a quantity differs from the reference");
+    check(r.objects[i].defined == want.objects[i].defined, "defined differs from the reference");
+  }
+}
+
 // Block sizes from 1 to a limit that the seed picks, in a run that the seed
 // starts: sizes that cut every token somewhere, and big ones.
 std::vector<std::size_t> block_sizes(unsigned seed, std::size_t total) {
@@ -68,7 +154,51 @@ std::vector<std::size_t> block_sizes(unsigned seed, std::size_t total) {
     sizes.push_back(n);
     covered += n;
   }
+  if (sizes.empty()) sizes.push_back(1);
   return sizes;
+}
+
+// With attribute values and layers kept, the same objects: each listed by
+// every (object, values) in all modes that, with no layer rules, add up to
+// its count; and under any rules and mode no item more than that.
+void check_kept_placements(const std::string& drawing, unsigned seed,
+                           const dxf_count_result& whole) {
+  dxf_count_options options;
+  options.tags = {"TAG", "a"};
+  options.layers = true;
+  slices source(drawing, nullptr, -1);
+  dxf_count_result kept = count_dxf(&source, options);
+  check_one_outcome(kept);
+  if (kept.outcome != dxf_outcome::counted || whole.outcome != dxf_outcome::counted) return;
+  check(kept.objects.size() == whole.objects.size(), "the options changed the objects");
+  std::vector<std::uint64_t> sums(kept.objects.size());
+  std::vector<listed_item> all =
+      flow_quantities(kept.placements, layer_rules{}, assembly_mode::all, nullptr);
+  std::unordered_map<std::uint64_t, std::uint64_t> all_quantity;
+  for (const listed_item& item : all) {
+    check(item.object < sums.size() && item.values < kept.placements.values.size(),
+          "an item outside the tables");
+    sums[item.object] = add_count(sums[item.object], item.quantity);
+    all_quantity[static_cast<std::uint64_t>(item.object) << 32 | item.values] = item.quantity;
+  }
+  for (std::size_t i = 0; i < sums.size(); i++) {
+    check(kept.objects[i].name == whole.objects[i].name, "the options changed a name");
+    check(sums[i] == whole.objects[i].quantity, "the values do not add up to the count");
+  }
+  layer_rules rules;
+  rules.visible_only = (seed & 1) != 0;
+  if (seed & 2) rules.patterns = {"!*A*"};
+  auto priced = [&](std::uint32_t object, std::uint32_t values) {
+    return ((object + values + seed) & 4) != 0;
+  };
+  for (assembly_mode mode :
+       {assembly_mode::all, assembly_mode::top, assembly_mode::parts, assembly_mode::kits}) {
+    for (const listed_item& item : flow_quantities(kept.placements, rules, mode, priced)) {
+      auto in_all = all_quantity.find(static_cast<std::uint64_t>(item.object) << 32 | item.values);
+      check(in_all != all_quantity.end(), "a rule listed an item that all does not");
+      check(item.quantity <= in_all->second, "a rule made an item more");
+    }
+  }
 }
 
 }  // namespace
@@ -78,22 +208,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   unsigned seed = data[0] | (data[1] << 8);
   std::string drawing(reinterpret_cast<const char*>(data + 2), size - 2);
 
-  dxf_memory_source whole_source(drawing);
+  slices whole_source(drawing, nullptr, -1);
   dxf_count_result whole = count_dxf(&whole_source);
   check_one_outcome(whole);
   check(whole.outcome != dxf_outcome::given_up, "given up, though no read failed");
+  if (whole.outcome == dxf_outcome::counted) check_list(whole);
+  check_against_reference(drawing, whole);
+  check_kept_placements(drawing, seed, whole);
 
+  // One cut run: the give-up block is past the last one for a third of the
+  // seeds, so that most cut runs read the whole drawing.
   std::vector<std::size_t> sizes = block_sizes(seed, drawing.size());
-  dxf_memory_source cut_source(drawing, sizes);
+  long blocks = static_cast<long>(sizes.size());
+  long give_up_at = (seed >> 3) % 3 == 0 ? -1 : static_cast<long>((seed >> 5) % (blocks + 2));
+  slices cut_source(drawing, &sizes, give_up_at);
   dxf_count_result cut = count_dxf(&cut_source);
   check_one_outcome(cut);
-  check(same(whole, cut), "the blocks changed the count");
-
-  long give_up_at = static_cast<long>((seed >> 3) % (sizes.size() + 2));
-  dxf_memory_source failing_source(drawing, sizes, give_up_at);
-  dxf_count_result failing = count_dxf(&failing_source);
-  check_one_outcome(failing);
-  check(failing.outcome == dxf_outcome::given_up || same(failing, whole),
-        "a read given up did not end the count");
+  check(cut.outcome == dxf_outcome::given_up || same(whole, cut),
+        "the blocks changed the count, or a read given up did not end it");
+  if (give_up_at < 0) check(same(whole, cut), "the blocks changed the count");
   return 0;
 }

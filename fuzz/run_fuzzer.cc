@@ -7,11 +7,17 @@
 // the drawing fails for good, the literal walk with the same bad bytes and
 // keys must also ask the same questions, give up the same reads and end with
 // the same status, and a second run with another read-ahead size must write
-// the same bytes. A drawing that is DXF by its head ends in 0, 2, 3, 5 or 6,
-// never 4; its counts are the DXF fuzzer's to check.
+// the same bytes. The bill of a legacy drawing in CSV or JSON lists the
+// objects of the literal walk, each priced from the cost file as a plain
+// reading of it gives (reference_costs.h). A drawing that is DXF by its head
+// or its name ends in 0, 2, 3, 4 (a file without 0 EOF), 5 or 6; its counts
+// are the DXF fuzzer's to check. The input also chooses -F, the drawing's
+// name, regular files (read ahead on a thread) and short reads.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,17 +32,24 @@
 #include "failure/critical.h"
 #include "fake_host.h"
 #include "literal_walk.h"
+#include "reference_costs.h"
+#include "report/text_encoding.h"
 #include "platform/host.h"
 #include "reference_scan.h"
 #include "run_input.h"
 
 namespace {
 
-const char* const drawing_name = "PLAN.DWG";
+const char* drawing_name = "PLAN.DWG";
 const char* const question = "try again [Y/N]?";
 // Reads the literal walk may make; past it the comparison is skipped (the
 // program settles such walks in closed form, the literal walk cannot).
 constexpr unsigned long long reference_budget = 20000;
+// A run that asks more questions than this is checked against its own
+// rules alone, neither walked literally nor run again: a device that fails
+// thousands of records asks about each the same way, and walking each
+// three times would starve every other input of time.
+constexpr int question_budget = 1000;
 
 // What the watched keyboard and prompts saw during one run.
 struct prompt_watch {
@@ -45,11 +58,38 @@ struct prompt_watch {
   int no_answers = 0;  // keys that ended a question with no: N, Enter, Esc, end of input
   bool question_pending = false;
   std::vector<std::pair<long, std::size_t>> prompt_lines;  // offset and length in the output
+  bool prompt_lines_kept = true;  // all of them: no more than question_budget questions
 };
 prompt_watch seen;
 const host_services* fake_services;
 host_services watched;
 std::FILE* output;
+
+// The drawing's handle and its failed reads, which the reader thread may
+// make.
+std::atomic<int> drawing_handle{-1};
+std::atomic<int> drawing_reads_failed{0};
+
+int watched_open_read(const char* name, host_failure* failure) {
+  int handle = fake_services->open_read(name, failure);
+  if (handle >= 0 && std::strcmp(name, drawing_name) == 0) drawing_handle = handle;
+  return handle;
+}
+
+long watched_read(int handle, void* buffer, unsigned long count, host_failure* failure) {
+  long n = fake_services->read(handle, buffer, count, failure);
+  if (n < 0 && handle == drawing_handle) drawing_reads_failed++;
+  return n;
+}
+
+// In CSV and JSON runs the questions go to the console alone.
+void watched_write_console(const char* text) {
+  if (std::strcmp(text, question) == 0) {
+    seen.questions++;
+    seen.question_pending = true;
+  }
+  fake_services->write_console(text);
+}
 
 int watched_read_key() {
   seen.keys_read++;
@@ -62,11 +102,15 @@ int watched_read_key() {
 // Every prompt line goes to the terminal too, right after standard output
 // took it with its line feed: that places it in the output exactly. The
 // fake's own copy of the terminal is not kept: a failing device can ask
-// 32767 questions in one run.
+// 32767 questions in one run, and then the lines are not kept either.
 void watched_echo_prompt(const char* text) {
   if (std::strcmp(text, "\n") == 0) return;
-  std::size_t length = std::strlen(text) + 1;
-  seen.prompt_lines.push_back({std::ftell(output) - static_cast<long>(length), length});
+  if (seen.questions <= question_budget) {
+    std::size_t length = std::strlen(text) + 1;
+    seen.prompt_lines.push_back({std::ftell(output) - static_cast<long>(length), length});
+  } else {
+    seen.prompt_lines_kept = false;
+  }
   if (std::strcmp(text, question) == 0) {
     seen.questions++;
     seen.question_pending = true;
@@ -76,13 +120,19 @@ void watched_echo_prompt(const char* text) {
 [[noreturn]] void fail(const char* what, const run_input& in, int status) {
   std::fprintf(stderr,
                "run fuzzer: %s\n  status %d, -O %d, cost option %d, cost file state %d, "
-               "drawing %zu bytes, read_ahead %u, %zu faults, %zu keys, critical %d\n",
+               "drawing %zu bytes, read_ahead %u, %zu faults, %zu keys, critical %d, "
+               "format %u, .dxf %d, regular %d, transfer limit %lu\n",
                what, status, in.dump_names, in.cost, in.cost_state, in.drawing.size(),
-               in.read_ahead, in.faults.size(), in.keys.size(), in.critical);
+               in.read_ahead, in.faults.size(), in.keys.size(), in.critical, in.format,
+               in.dxf_name, in.regular_files, in.transfer_limit);
   std::abort();
 }
 
 std::string without_prompts(const std::string& out) {
+  if (!seen.prompt_lines_kept) {
+    std::fputs("run fuzzer: the prompt lines of this run were not kept\n", stderr);
+    std::abort();
+  }
   std::string rest;
   std::size_t at = 0;
   for (const auto& line : seen.prompt_lines) {
@@ -106,6 +156,16 @@ std::string cost_file_name_for(const run_input& in) {
   }
 }
 
+// The printed list opens with the drawing's title.
+void check_title(const run_input& in, const std::string& out, int status) {
+  if (in.dump_names || in.format > 1) return;
+  std::string header = in.drawing.substr(0, 187);
+  std::string title = "\n\nDrawing: " + header.substr(0, std::strlen(header.c_str()));
+  if (without_prompts(out).compare(0, title.size(), title) != 0) {
+    fail("the Drawing: line is wrong", in, status);
+  }
+}
+
 void check_against_reference(const run_input& in, const std::string& out, int status,
                              const slot_table_t& slots) {
   reference_result want = reference_scan(in.drawing, in.dump_names, reference_budget);
@@ -124,9 +184,7 @@ void check_against_reference(const run_input& in, const std::string& out, int st
   if (std::memcmp(slots.slot_names, want.slot_names, sizeof want.slot_names) != 0) {
     fail("slot_names differ from the literal walk", in, status);
   }
-  std::string header = in.drawing.substr(0, 187);
-  std::string title = "\n\nDrawing: " + header.substr(0, std::strlen(header.c_str()));
-  if (shown.compare(0, title.size(), title) != 0) fail("the Drawing: line is wrong", in, status);
+  check_title(in, out, status);
 }
 
 // With faults that fail for good, every read fails or goes through whatever
@@ -180,6 +238,109 @@ bool drawing_is_dxf(const run_input& in) {
          dxf_form::none;
 }
 
+// One line of a bill as CSV or JSON writes it.
+struct written_line {
+  std::string item;
+  std::uint64_t quantity;
+  bool priced;
+  double unit_cost;
+};
+
+std::vector<written_line> csv_lines(const std::string& out, const run_input& in, int status) {
+  std::vector<written_line> lines;
+  const std::string head = "quantity,item,unit_cost,total\r\n";
+  if (out.compare(0, head.size(), head) != 0) fail("the CSV has no header line", in, status);
+  std::size_t at = head.size();
+  while (at < out.size()) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (;;) {
+      if (at >= out.size()) fail("the CSV ends within a record", in, status);
+      char c = out[at++];
+      if (quoted) {
+        if (c == '"' && at < out.size() && out[at] == '"') {
+          fields.back() += '"';
+          at++;
+        } else if (c == '"') {
+          quoted = false;
+        } else {
+          fields.back() += c;
+        }
+      } else if (c == '"') {
+        quoted = true;
+      } else if (c == ',') {
+        fields.emplace_back();
+      } else if (c == '\r' && at < out.size() && out[at] == '\n') {
+        at++;
+        break;
+      } else {
+        fields.back() += c;
+      }
+    }
+    if (fields.size() != 4) fail("a CSV record without four fields", in, status);
+    written_line line;
+    line.item = fields[1];
+    line.quantity = std::strtoull(fields[0].c_str(), nullptr, 10);
+    line.priced = !fields[2].empty();
+    line.unit_cost = line.priced ? std::strtod(fields[2].c_str(), nullptr) : 0.0;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<written_line> json_lines(const std::string& out, const run_input& in, int status) {
+  nlohmann::json doc = nlohmann::json::parse(out, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object() || !doc["items"].is_array()) {
+    fail("the JSON is not a bill", in, status);
+  }
+  if (doc["complete"] != (status == exit_completed)) fail("complete disagrees with the status", in, status);
+  std::vector<written_line> lines;
+  for (const nlohmann::json& item : doc["items"]) {
+    written_line line;
+    line.item = item["item"].get<std::string>();
+    line.quantity = item["quantity"].get<std::uint64_t>();
+    line.priced = !item["unit_cost"].is_null();
+    line.unit_cost = line.priced ? item["unit_cost"].get<double>() : 0.0;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The bill's items and unit costs: the walk's objects in slot order, each
+// priced from a plain reading of the cost file, and names that are text.
+void check_bill(const run_input& in, const std::string& out, int status,
+                const slot_table_t& slots) {
+  std::vector<written_line> got =
+      in.format == 2 ? csv_lines(out, in, status) : json_lines(out, in, status);
+  std::vector<reference_cost> costs = reference_cost_table(in.cost_file);
+  std::size_t i = 0;
+  for (int slot = 1; slot < 400; slot++) {
+    if (slots.slot_qty[slot] == 0 || slots.slot_names[slot][0] == '\0') continue;
+    if (i == got.size()) fail("the bill lacks an object", in, status);
+    const written_line& line = got[i++];
+    const char* name = slots.slot_names[slot];
+    std::string text = to_utf8(std::string(name, strnlen(name, 8)), name_encoding::dos_code_page);
+    if (line.item != text) fail("an item differs from its slot's name", in, status);
+    for (unsigned char c : line.item) {
+      if (c < 0x20 || c == 0x7F) fail("a control character in an item", in, status);
+    }
+    if (line.quantity != slots.slot_qty[slot]) fail("a quantity differs from the slot's", in, status);
+    const reference_cost* cost = reference_find_cost(costs, name);
+    if (line.priced != (cost != nullptr)) fail("an item priced or not against the cost file", in, status);
+    if (cost != nullptr && std::memcmp(&line.unit_cost, &cost->value, sizeof(double)) != 0) {
+      fail("a unit cost differs from the cost file's", in, status);
+    }
+  }
+  if (i != got.size()) fail("the bill lists more than the drawing holds", in, status);
+}
+
+bool cost_file_faulted(const run_input& in) {
+  for (const fault_input& f : in.faults) {
+    if (f.on_cost_file) return true;
+  }
+  return false;
+}
+
 void check_run(const run_input& in, const std::string& out, int status, const slot_table_t& slots) {
   if (status < 0 || status > 6) fail("exit status outside 0 to 6", in, status);
   if (fake.open_handles != 0) fail("a file handle was left open", in, status);
@@ -207,21 +368,34 @@ void check_run(const run_input& in, const std::string& out, int status, const sl
   if (gave_up != (seen.no_answers > 0)) {
     fail("the status disagrees with the operator's answers", in, status);
   }
-  bool dxf = drawing_is_dxf(in);
+  bool dxf = in.dxf_name || drawing_is_dxf(in);
   if (status == exit_unreadable_dxf && !dxf) fail("status 6 for a legacy drawing", in, status);
-  if (dxf && status == exit_reads_given_up) fail("status 4 for a DXF drawing", in, status);
   if (fake.reads_failed == 0 && !in.drawing_unopenable) {
-    if (status != exit_completed && !(dxf && status == exit_unreadable_dxf)) {
+    // A DXF drawing without 0 EOF is never complete.
+    if (status != exit_completed && !(dxf && (status == exit_unreadable_dxf ||
+                                              status == exit_reads_given_up))) {
       fail("no read failed, yet the run did not complete", in, status);
     }
     if (seen.questions != 0) fail("no read failed, yet a question was asked", in, status);
   }
   // A DXF drawing has its own fuzzer, which checks its counts.
   if (dxf) return;
-  if (status == exit_completed) check_against_reference(in, out, status, slots);
-  if (!in.drawing_unopenable && drawing_faults_are_lasting(in)) {
-    check_against_literal(in, out, status, slots);
+  // The literal walk, where it is made, checks all that the reference scan
+  // would: one walk is enough.
+  bool literal = !in.drawing_unopenable && drawing_faults_are_lasting(in) &&
+                 seen.questions <= question_budget;
+  if (status == exit_completed) {
+    if (literal) {
+      check_title(in, out, status);
+    } else {
+      check_against_reference(in, out, status, slots);
+    }
   }
+  if (!in.dump_names && in.format >= 2 && !cost_file_faulted(in) &&
+      (status == exit_completed || status == exit_reads_given_up)) {
+    check_bill(in, out, status, slots);
+  }
+  if (literal) check_against_literal(in, out, status, slots);
 }
 
 // One run of the program over the input, with the given bulk read size.
@@ -232,7 +406,15 @@ int run_once(const run_input& in, unsigned long read_ahead, std::string& out, sl
   watched = *fake_services;
   watched.read_key = watched_read_key;
   watched.echo_prompt = watched_echo_prompt;
+  watched.write_console = watched_write_console;
+  watched.open_read = watched_open_read;
+  watched.read = watched_read;
+  drawing_handle = -1;
+  drawing_reads_failed = 0;
   seen = prompt_watch();
+  drawing_name = in.dxf_name ? "PLAN.DXF" : "PLAN.DWG";
+  fake.regular_files = in.regular_files;
+  fake.transfer_limit = in.transfer_limit;
 
   std::string cost_name = cost_file_name_for(in);
   if (in.cost_state == cost_file_present && !cost_name.empty()) {
@@ -261,6 +443,8 @@ int run_once(const run_input& in, unsigned long read_ahead, std::string& out, sl
     if (in.cost == cost_option_empty) args.push_back("-C");
     if (in.cost == cost_option_lower) args.push_back("-cprices.dat");
     if (in.unknown_option) args.push_back("-X");
+    static const char* const formats[] = {"", "-Ftext", "-Fcsv", "-Fjson"};
+    if (in.format != 0) args.push_back(formats[in.format]);
   }
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(&arg[0]);
@@ -286,7 +470,12 @@ int run_once(const run_input& in, unsigned long read_ahead, std::string& out, sl
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   run_input in = decode_run_input(data, size);
+  // A read-ahead longer than the drawing reads as the default one does (no
+  // bulk read fills it, so none starts the reader thread, and every read
+  // and every fault of the drawing falls the same): only what the run
+  // needs is allocated.
   unsigned long read_ahead = in.read_ahead == 0 ? default_read_ahead : in.read_ahead;
+  if (read_ahead > in.drawing.size() + 1) read_ahead = in.drawing.size() + 1;
   std::string out;
   slot_table_t slots;
   int status = run_once(in, read_ahead, out, slots);
@@ -294,11 +483,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The read-ahead is invisible: the same run with another bulk read size
   // writes the same bytes, asks the same questions and counts the same.
-  if (!in.no_arguments && drawing_faults_are_lasting(in)) {
+  // Where no read of the drawing failed, every read size reads the same
+  // bytes, and the reference has checked them.
+  if (!in.no_arguments && drawing_faults_are_lasting(in) && drawing_reads_failed > 0 &&
+      seen.questions <= question_budget) {
     int first_questions = seen.questions;
     std::string other_out;
     slot_table_t other_slots;
-    int other = run_once(in, read_ahead == 1 ? default_read_ahead : 1, other_out, other_slots);
+    unsigned long other_size = read_ahead == 1 ? in.drawing.size() + 1 : 1;
+    int other = run_once(in, other_size, other_out, other_slots);
     if (other != status) fail("the read-ahead changed the exit status", in, status);
     if (other_out != out) fail("the read-ahead changed the output", in, status);
     if (seen.questions != first_questions) fail("the read-ahead changed the questions", in, status);

@@ -47,7 +47,12 @@ run_input decode_run_input(const std::uint8_t* data, std::size_t size) {
   in.cost_state = state == 0   ? cost_file_present
                   : state == 1 ? cost_file_missing
                                : cost_file_unopenable;
-  in.critical = c.byte() & 1;
+  unsigned more = c.byte();
+  in.critical = more & 1;
+  in.format = (more >> 1) & 3;
+  in.dxf_name = (more >> 3) & 1;
+  in.regular_files = (more >> 4) & 1;
+  in.transfer_limit = short_reads[(more >> 5) & 7];
   in.open_code = static_cast<unsigned char>(c.byte());
   in.ah = static_cast<unsigned char>(c.byte());
   in.al = static_cast<unsigned char>(c.byte());
@@ -77,7 +82,13 @@ std::string encode_run_input(const run_input& in) {
                    (static_cast<unsigned>(in.cost) << 2) | (in.unknown_option ? 16u : 0u) |
                    (in.drawing_unopenable ? 32u : 0u) | (static_cast<unsigned>(in.cost_state) << 6);
   out.push_back(static_cast<char>(flags));
-  out.push_back(static_cast<char>(in.critical ? 1 : 0));
+  unsigned limit = 0;
+  for (unsigned i = 0; i < 8; i++) {
+    if (short_reads[i] == in.transfer_limit) limit = i;
+  }
+  unsigned more = (in.critical ? 1u : 0u) | ((in.format & 3) << 1) | (in.dxf_name ? 8u : 0u) |
+                  (in.regular_files ? 16u : 0u) | (limit << 5);
+  out.push_back(static_cast<char>(more));
   out.push_back(static_cast<char>(in.open_code));
   out.push_back(static_cast<char>(in.ah));
   out.push_back(static_cast<char>(in.al));

@@ -9,7 +9,12 @@
 //                 bit 4 an unknown option (-X) as well; bit 5 the drawing cannot
 //                 be opened; bits 6-7 the cost file (0 present, 1 missing,
 //                 2 and 3 cannot be opened)
-//   1   flags     bit 0 failed reads report a critical error, no error code
+//   1   flags     bit 0 failed reads report a critical error, no error code;
+//                 bits 1-2 the output format (0 no -F, 1 -Ftext, 2 -Fcsv,
+//                 3 -Fjson); bit 3 the drawing is named PLAN.DXF, not
+//                 PLAN.DWG; bit 4 the files are regular (the drawing is read
+//                 ahead on a thread); bits 5-7 the most that one read call
+//                 hands over, from short_reads (0: all it is asked for)
 //   2   open_code the error code of a failed open (see error code below)
 //   3   ah, al, di of the critical error (3 bytes)
 //   6   read_ahead, 16-bit: the drawing's bulk read size; 0 the default
@@ -36,6 +41,9 @@
 #include <vector>
 
 constexpr int max_faults = 8;
+// The transfer limits that bits 5-7 of byte 1 choose: reads cut as a pipe
+// or a slow device cuts them.
+constexpr unsigned long short_reads[8] = {0, 1, 2, 3, 7, 64, 187, 1000};
 
 enum cost_option { cost_option_none, cost_option_named, cost_option_empty, cost_option_lower };
 enum cost_file_state { cost_file_present, cost_file_missing, cost_file_unopenable };
@@ -56,6 +64,10 @@ struct run_input {
   bool drawing_unopenable = false;
   cost_file_state cost_state = cost_file_present;
   bool critical = false;
+  unsigned format = 0;  // 0 no -F, 1 text, 2 csv, 3 json
+  bool dxf_name = false;
+  bool regular_files = false;
+  unsigned long transfer_limit = 0;
   unsigned char open_code = 0;
   unsigned char ah = 0, al = 0, di = 0;
   unsigned read_ahead = 0;

@@ -9,6 +9,7 @@
 
 #include "example_bill.h"
 #include "program.h"
+#include "report/account.h"
 #include "report/csv_bill.h"
 #include "report/json_bill.h"
 #include "written_text.h"
@@ -69,6 +70,7 @@ TEST_F(BillReadBack, AwkwardNamesAndAGivenUpRead) {
              priced_line("plant", 30, 0), priced_line("1,5\" \xE1", 3, 0.1)};
   add_up(b);
   b.complete = false;
+  add_unpriced_lines(b, "PLAN.DWG", "tarveld.dat", &b.warnings);
   const std::string list =
       "\n\nDrawing: PLAN \"B\", 2\x94"
       "\nDrawing File: Input/output error"

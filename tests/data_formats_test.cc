@@ -46,9 +46,11 @@ TEST_F(DataFormats, ReadBackByPythonTheyAgreeWithTheList) {
   program_result list = run_tarveld(dir.path(), {"PLAN.DWG"});
   program_result csv = run_tarveld(dir.path(), {"PLAN.DWG", "-Fcsv"});
   program_result json = run_tarveld(dir.path(), {"PLAN.DWG", "-FJSON"});
+  // Standard error says what the bill leaves unpriced, whatever the format.
   for (const program_result* r : {&list, &csv, &json}) {
     EXPECT_EQ(r->status, 0);
-    EXPECT_EQ(r->err, "");
+    EXPECT_EQ(r->err, text_mode("tarveld: PLAN.DWG: 1 object has no cost entry in tarveld.dat\n"
+                                "tarveld: PLAN.DWG: no cost entry: 'RUG', quantity 1\n"));
   }
   EXPECT_EQ(occurrences(list.out, "RUG"), 0) << "the list leaves the unpriced out";
   EXPECT_EQ(occurrences(csv.out, "RUG,,"), 1) << "the data keeps it, without a price";
@@ -77,7 +79,7 @@ TEST_F(DataFormats, UnknownFormatWritesNothing) {
   program_result r = run_tarveld(dir.path(), {"PLAN.DWG", "-Fxml"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "tarveld: unknown format 'xml' (text, csv or json)\n");
+  EXPECT_EQ(r.err, "tarveld: unknown format 'xml' (text, csv, json or xlsx)\n");
   // -O writes the starter cost file, whatever -F says.
   r = run_tarveld(dir.path(), {"PLAN.DWG", "-O", "-Fxml"});
   EXPECT_EQ(r.status, 0);

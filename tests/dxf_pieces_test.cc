@@ -29,14 +29,33 @@ dxf_groups nested_drawing() {
   dxf_groups entities;
   for (int i = 0; i < 6; i++) {
     entities = entities + dxf_insert(i % 2 ? "ROOM" : "DESK") +
+               dxf_groups{{0, "INSERT"}, {8, "FLOOR2"}, {2, "LAMP"}, {66, "1"}, {0, "ATTRIB"},
+                          {2, "PART"}, {1, "L-" + std::to_string(i % 3)}, {0, "SEQEND"}} +
                dxf_groups{{0, "LINE"}, {8, "WALLS"}, {10, "1.5"}, {20, "2.5"}, {999, "0"}} +
                dxf_insert("CHAIR", 1, 4) + dxf_insert("DESK", 1, 1, true) + dxf_insert("RUG");
   }
   return dxf_drawing("AC1015", "ANSI_1252", blocks, entities);
 }
 
+std::string placements_text(const drawing_placements& p) {
+  std::string text;
+  auto add = [&](const placement& q) {
+    text += std::to_string(q.block) + "/" + std::to_string(q.layer) + "/" +
+            std::to_string(q.values) + "x" + std::to_string(q.quantity) + "@" +
+            std::to_string(q.first) + " ";
+  };
+  for (const placement& q : p.model) add(q);
+  for (const placed_block& b : p.blocks) {
+    text += "| " + std::to_string(b.object) + (b.opened ? " open: " : ": ");
+    for (const placement& q : b.holds) add(q);
+  }
+  for (const placed_layer& l : p.layers) text += "L" + l.name;
+  return text;
+}
+
 void expect_same(const dxf_count_result& one, const dxf_count_result& pieces,
                  const std::string& where) {
+  EXPECT_EQ(placements_text(one.placements), placements_text(pieces.placements)) << where;
   ASSERT_EQ(static_cast<int>(one.outcome), static_cast<int>(pieces.outcome)) << where;
   EXPECT_EQ(one.failure, pieces.failure) << where;
   EXPECT_EQ(one.missing_eof, pieces.missing_eof) << where;
@@ -51,7 +70,7 @@ void expect_same(const dxf_count_result& one, const dxf_count_result& pieces,
 // The drawing counted through the fake host's regular file, in one piece
 // (threads 1) or in pieces from first_piece on.
 dxf_count_result count_in(const std::string& bytes, unsigned threads, std::uint64_t first_piece,
-                          std::uint64_t piece_size) {
+                          std::uint64_t piece_size, const dxf_count_options& options = {}) {
   install_fake_host();
   fake.regular_files = true;
   fake.files["PLAN.DXF"] = bytes;
@@ -62,7 +81,7 @@ dxf_count_result count_in(const std::string& bytes, unsigned threads, std::uint6
   EXPECT_EQ(drawing_open(&f, fake_host(), "PLAN.DXF", 64), 1);
   drawing_blocks source(&console, &f);
   dxf_piece_plan plan = {&console, &f, threads, first_piece, piece_size};
-  dxf_count_result r = count_dxf(&source, threads > 1 ? &plan : nullptr);
+  dxf_count_result r = count_dxf(&source, options, threads > 1 ? &plan : nullptr);
   drawing_close(&f);
   return r;
 }
@@ -71,21 +90,31 @@ const dxf_test_form forms[] = {dxf_test_form::ascii, dxf_test_form::ascii_crlf,
                                dxf_test_form::binary_r12, dxf_test_form::binary};
 
 TEST(PieceJoin, EveryCutCountsAsOneThreadDoes) {
+  dxf_count_options cad;
+  cad.layers = true;
+  cad.tags = {"PART"};
   for (dxf_test_form form : forms) {
     std::string bytes = dxf_file(nested_drawing(), form);
     dxf_count_result one = count_in(bytes, 1, 0, 0);
     ASSERT_EQ(static_cast<int>(one.outcome), static_cast<int>(dxf_outcome::counted));
     ASSERT_GT(one.objects.size(), 4u);
-    // Every byte in the ASCII and the later binary form; the others, which
-    // differ only in line ends and code sizes, every fifth.
-    std::uint64_t step =
-        form == dxf_test_form::ascii || form == dxf_test_form::binary ? 1 : 5;
-    for (std::uint64_t first = 1; first < bytes.size(); first += step) {
-      std::uint64_t size = first % 3 == 0 ? 7 : first % 3 == 1 ? 40 : 211;
-      {
-        expect_same(one, count_in(bytes, 2 + first % 2, first, size),
-                    "form " + std::to_string(static_cast<int>(form)) + " cut at " +
-                        std::to_string(first) + " by " + std::to_string(size));
+    // Pieces of s bytes from each first in 1..s: a boundary at every byte.
+    for (std::uint64_t size : {7u, 40u, 211u}) {
+      std::uint64_t joined = 0;
+      for (std::uint64_t first = 1; first <= size; first++) {
+        std::string where = "form " + std::to_string(static_cast<int>(form)) + " from " +
+                            std::to_string(first) + " by " + std::to_string(size);
+        dxf_count_result pieces = count_in(bytes, 2 + first % 2, first, size);
+        expect_same(one, pieces, where);
+        joined += pieces.pieces;
+        // With layers and attribute tags, the count reads more of each INSERT.
+        expect_same(count_in(bytes, 1, 0, 0, cad), count_in(bytes, 2, first, size, cad),
+                    "with layers, " + where);
+      }
+      // The pieces are joined, not read on in one piece: of the blocks of
+      // all the cuts (about the file's size in all), at least half.
+      if (size > 7) {
+        EXPECT_GE(joined, bytes.size() / 2) << size;
       }
     }
   }
@@ -131,7 +160,7 @@ TEST(PieceJoin, ValuesLikeGroupsAreNotTakenForThem) {
     dxf_count_result one = count_in(bytes, 1, 0, 0);
     ASSERT_EQ(one.objects.size(), 1u);
     EXPECT_EQ(one.objects[0].quantity, 40u);
-    for (std::uint64_t first = 1; first < bytes.size(); first += 3) {
+    for (std::uint64_t first = 1; first <= 23; first++) {
       expect_same(one, count_in(bytes, 2, first, 23), "cut at " + std::to_string(first));
     }
   }

@@ -164,13 +164,16 @@ TEST_F(DxfRun, UnreadableDrawingIsNamedWithWhatAndWhere) {
   }
 }
 
+// Without 0 EOF a drawing can never be known to be whole: its bill is
+// written, marked incomplete, with status 4 as for a read given up.
 TEST_F(DxfRun, MissingEofIsCountedWithAWarning) {
   std::string drawing = office_dxf();
   drawing.resize(drawing.size() - std::string("  0\nEOF\n").size());
   dir.write("OFFICE.DXF", drawing);
   dir.write("tarveld.dat", office_costs);
   program_result r = run_tarveld(dir.path(), {"OFFICE.DXF", "-Fjson"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 4);
+  EXPECT_NE(r.out.find("\"complete\": false"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, text_mode("tarveld: OFFICE.DXF: warning: no 0 EOF after the last section\n"));
   EXPECT_NE(r.out.find("\"grand_total\": 1189"), std::string::npos) << r.out;
   // Strict: the same bill, and a status that says the account is not empty.

@@ -40,5 +40,7 @@ bill office_bill() {
       priced_line("CEILTILE", 60, 18.40),
   };
   add_up(b);
+  b.warnings = {"OFFICE.DWG: 1 object has no cost entry in tarveld.dat",
+                "OFFICE.DWG: no cost entry: 'RUG', quantity 6"};
   return b;
 }

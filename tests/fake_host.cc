@@ -170,9 +170,30 @@ int fake_is_regular_file(int handle) {
          handles[handle].open;
 }
 
+// Standard input is the file named "-"; the keys stay the keys.
+int fake_take_standard_input(host_failure* failure) {
+  fake.standard_input_taken++;
+  return fake_open("-", failure);
+}
+
+// The fake's files live in memory, where no library can write one: a
+// temporary file cannot be made.
+bool fake_make_temporary_file(std::string*, host_failure* failure) {
+  *failure = host_failure();
+  failure->code = fake.temporary_file_code;
+  return false;
+}
+
+void fake_remove_file(const char*) {}
+
+bool fake_is_terminal(std::FILE*) {
+  return fake.terminal_output;
+}
+
 const host_services fake_services = {
-    fake_open,    fake_read, fake_read_at, fake_close,         fake_read_key,       fake_console,
-    fake_error,   fake_echo, fake_binary_output, fake_is_regular_file};
+    fake_open,  fake_read, fake_read_at, fake_close,         fake_read_key,        fake_console,
+    fake_error, fake_echo, fake_binary_output, fake_is_regular_file, fake_take_standard_input,
+    fake_make_temporary_file, fake_remove_file, fake_is_terminal};
 
 }  // namespace
 

@@ -79,6 +79,9 @@ struct fake_host_state {
   int reads_failed = 0;
   int positioned_reads = 0;  // read_at calls, which DXF pieces make
   bool binary_output = false;  // the run asked for standard output as bytes
+  int standard_input_taken = 0;  // take_standard_input calls (its file is "-")
+  bool terminal_output = false;  // standard output reaches a terminal
+  int temporary_file_code = 28;  // why no temporary file can be made (ENOSPC)
   int reads_of_closed_handles = 0;  // a read left running past a close
   int reads_on_other_threads = 0;   // made elsewhere than where the fake was installed
 };

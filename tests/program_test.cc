@@ -214,6 +214,22 @@ TEST(Program, DxfExampleGivesItsList) {
   program_result r = run_tarveld(dir.path(), {"OFFICE3.DXF", "-Coffice3.dat"});
   EXPECT_EQ(r.out, text_mode(file_bytes(examples + "OFFICE3.LST")));
   EXPECT_EQ(r.status, 0);
+  // What a CAD bill carries: the lists the README shows under each option.
+  const struct {
+    const char* option;
+    const char* list;
+  } cad_lists[] = {
+      {"-ACOLOUR", "OFFICE3A.LST"}, {"-L!DEMO*,!EXIST*", "OFFICE3L.LST"},
+      {"-V", "OFFICE3V.LST"},       {"-Ntop", "OFFICE3T.LST"},
+      {"-Nparts", "OFFICE3P.LST"},  {"-Nkits", "OFFICE3K.LST"},
+  };
+  for (const auto& c : cad_lists) {
+    r = run_tarveld(dir.path(), {"OFFICE3.DXF", "-Coffice3.dat", c.option});
+    EXPECT_EQ(r.out, text_mode(file_bytes(examples + c.list))) << c.option;
+    EXPECT_EQ(r.status, 0) << c.option;
+  }
+  r = run_tarveld(dir.path(), {"OFFICE3.DXF", "-Coffice3.dat", "-APART,COLOUR", "-Fcsv"});
+  EXPECT_EQ(r.out, file_bytes(examples + "OFFICE3A.CSV"));
 }
 
 // A list that never reached its file must not pass for a finished one.
@@ -232,8 +248,8 @@ TEST(Program, OutputThatCannotBeWrittenIsAFailure) {
   EXPECT_EQ(file_bytes(dir.file("err.txt")),
             "tarveld: cannot write standard output: No space left on device\n");
   // Status 5 wins over every other: the missing cost file's question, the
-  // given-up drawing's, the usage screen, all went nowhere.
-  for (const char* args : {"PLAN.DWG -Cnone.dat", "MISSING.DWG", ""}) {
+  // given-up drawing's, the usage screen, the help and the version, all went nowhere.
+  for (const char* args : {"PLAN.DWG -Cnone.dat", "MISSING.DWG", "", "--help", "--version"}) {
     command = "cd '" + dir.path() + "' && '" + tarveld_binary() + "' " + args +
               " > /dev/full 2> /dev/null < /dev/null";
     status = std::system(command.c_str());

@@ -25,7 +25,7 @@ import sys
 import unicodedata
 
 CSV_HEADER = ["quantity", "item", "unit_cost", "total"]
-JSON_KEYS = ["drawing", "items", "grand_total", "complete"]
+JSON_KEYS = ["drawing", "items", "grand_total", "complete", "warnings"]
 ITEM_KEYS = ["quantity", "item", "unit_cost", "total"]
 LARGEST_DOUBLE = sys.float_info.max
 READS_GIVEN_UP = 4
@@ -72,6 +72,23 @@ def check_number(field, text):
         raise Disagreement("%s: %s is not the shortest form of its value, %s"
                            % (field, text, shortest_form(value)))
     return value
+
+
+def printed_amount(value):
+    """The amount the text list prints for a double ("%.2f", which Python
+    rounds as the C library does), as its shortest decimal."""
+    text = "%.2f" % held(value)
+    text = text.rstrip("0").rstrip(".")
+    return "0" if text == "-0" else text
+
+
+def check_amount(field, text):
+    """A total as the data formats write it: a plain positional decimal of at
+    most two decimals, without trailing zeros."""
+    if not re.fullmatch(r"-?(0|[1-9][0-9]*)(\.[0-9]?[1-9])?", text) or text == "-0":
+        raise Disagreement("%s: %r is not an amount to the cent in its shortest form"
+                           % (field, text))
+    return text
 
 
 def check_quantity(field, text):
@@ -146,6 +163,9 @@ def read_json(data):
         raise Disagreement("grand_total: not a number in the JSON")
     if not isinstance(document["items"], list):
         raise Disagreement("json: items is not a list")
+    if not isinstance(document["warnings"], list) or not all(
+            isinstance(text, str) and text and "\n" not in text for text in document["warnings"]):
+        raise Disagreement("warnings: not a list of one-line texts in the JSON")
     items = []
     for number, item in enumerate(document["items"], 1):
         if not isinstance(item, list) or [k for k, _ in item] != ITEM_KEYS:
@@ -172,7 +192,7 @@ def number_text(value):
 
 def check_data(rows, document):
     """CSV against JSON, and each line's total and the grand total against
-    what the costs and quantities make."""
+    what the costs and quantities make, to the cent as the list prints it."""
     items = document["items"]
     if len(rows) != len(items):
         raise Disagreement("item: the CSV has %d rows, the JSON %d items"
@@ -190,16 +210,25 @@ def check_data(rows, document):
             continue
         name = "item %d (%s)" % (number, item["item"])
         unit_cost = check_number("unit_cost: " + name, item["unit_cost"].text)
-        total = check_number("total: " + name, item["total"].text)
-        if total != held(float(quantity) * unit_cost):
-            raise Disagreement("total: %s: %s is not %d x %s"
-                               % (name, item["total"].text, quantity, item["unit_cost"].text))
+        total = held(float(quantity) * unit_cost)
+        check_amount("total: " + name, item["total"].text)
+        if item["total"].text != printed_amount(total):
+            raise Disagreement("total: %s: %s is not %d x %s to the cent, %s"
+                               % (name, item["total"].text, quantity, item["unit_cost"].text,
+                                  printed_amount(total)))
         if total != 0:
             grand_total = held(grand_total + total)
-    written = check_number("grand_total", document["grand_total"].text)
-    if written != grand_total:
-        raise Disagreement("grand_total: %s is not the sum of the totals, %s"
-                           % (document["grand_total"].text, shortest_form(grand_total)))
+    unpriced = ["no cost entry: '%s', quantity %s" % (item["item"], item["quantity"].text)
+                for item in items if item["unit_cost"] is None]
+    said = [text.split(": ", 1)[1] for text in document["warnings"]
+            if ": no cost entry: " in text]
+    if said != unpriced:
+        raise Disagreement("warnings: the JSON's account says %r of the unpriced items, not %r"
+                           % (said, unpriced))
+    check_amount("grand_total", document["grand_total"].text)
+    if document["grand_total"].text != printed_amount(grand_total):
+        raise Disagreement("grand_total: %s is not the sum of the totals to the cent, %s"
+                           % (document["grand_total"].text, printed_amount(grand_total)))
 
 
 LIST_NUMBER = re.compile(r"-?[0-9]+\.[0-9][0-9]$")
@@ -327,8 +356,8 @@ def check_list(listed, document):
         if not name_field.endswith(name) or name_field[:len(name_field) - len(name)].strip(" "):
             raise Disagreement("item: list line %d has %r, the JSON %r"
                                % (number, name_field.lstrip(" "), name))
-        json_total = float(item["total"].text)
-        if json_total == 0:
+        exact_total = held(float(item["quantity"].text) * float(item["unit_cost"].text))
+        if exact_total == 0:
             if unit_cost is not None:
                 raise Disagreement("total: list line %d (%s) shows costs for a zero total"
                                    % (number, name))
@@ -336,17 +365,17 @@ def check_list(listed, document):
         if unit_cost is None:
             raise Disagreement("total: list line %d (%s) is short, but the JSON has %s"
                                % (number, name, item["total"].text))
-        for key, shown, value in (("unit_cost", unit_cost, item["unit_cost"]),
-                                  ("total", total, item["total"])):
-            if shown != "%.2f" % float(value.text):
-                raise Disagreement("%s: list line %d (%s) has %s, the JSON %s"
-                                   % (key, number, name, shown, value.text))
-    json_grand_total = float(document["grand_total"].text)
+        if unit_cost != "%.2f" % float(item["unit_cost"].text):
+            raise Disagreement("unit_cost: list line %d (%s) has %s, the JSON %s"
+                               % (number, name, unit_cost, item["unit_cost"].text))
+        if printed_amount(float(total)) != item["total"].text:
+            raise Disagreement("total: list line %d (%s) has %s, the JSON %s"
+                               % (number, name, total, item["total"].text))
     if grand_total is None:
-        if json_grand_total != 0:
+        if document["grand_total"].text != "0":
             raise Disagreement("grand_total: the list has none, the JSON %s"
                                % document["grand_total"].text)
-    elif grand_total != "%.2f" % json_grand_total:
+    elif printed_amount(float(grand_total)) != document["grand_total"].text:
         raise Disagreement("grand_total: the list has %s, the JSON %s"
                            % (grand_total, document["grand_total"].text))
 

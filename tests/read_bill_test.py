@@ -54,7 +54,11 @@ LEGACY_JSON = '''{
     }
   ],
   "grand_total": 15050,
-  "complete": true
+  "complete": true,
+  "warnings": [
+    "PLAN.DWG: 1 object has no cost entry in tarveld.dat",
+    "PLAN.DWG: no cost entry: 'RUG', quantity 1"
+  ]
 }
 '''.encode("utf-8")
 
@@ -63,6 +67,7 @@ def dxf_files():
     name in terminal columns (14), names right-aligned by columns (each
     ideograph takes two), and costs that a cent cannot show exactly."""
     huge = "%9.2f" % 1e300  # every digit of the double, as the C library prints it
+    amount = huge[:-3]  # the same amount, its ".00" dropped
     listed = ("\n\nDrawing: 事務所\n"
               "\nQuan.  Item            Unit Cost   Total"
               "\n-----  --------------  ---------   ---------"
@@ -71,14 +76,15 @@ def dxf_files():
               "\n--------------------------------------------"
               "\nGrand Total:                 " + huge + "\n").encode("utf-8")
     rows = ("quantity,item,unit_cost,total\r\n"
-            '3,"机柜,Ω",0.1,0.30000000000000004\r\n'
-            "1,Armchair Large,1e+300,1e+300\r\n").encode("utf-8")
+            '3,"机柜,Ω",0.1,0.3\r\n'
+            "1,Armchair Large,1e+300," + amount + "\r\n").encode("utf-8")
     document = ('{\n  "drawing": "事務所",\n  "items": [\n'
                 '    {\n      "quantity": 3,\n      "item": "机柜,Ω",\n'
-                '      "unit_cost": 0.1,\n      "total": 0.30000000000000004\n    },\n'
+                '      "unit_cost": 0.1,\n      "total": 0.3\n    },\n'
                 '    {\n      "quantity": 1,\n      "item": "Armchair Large",\n'
-                '      "unit_cost": 1e+300,\n      "total": 1e+300\n    }\n  ],\n'
-                '  "grand_total": 1e+300,\n  "complete": false\n}\n').encode("utf-8")
+                '      "unit_cost": 1e+300,\n      "total": ' + amount + '\n    }\n  ],\n'
+                '  "grand_total": ' + amount + ',\n  "complete": false,\n  "warnings": []\n}\n')
+    document = document.encode("utf-8")
     return {"list": listed, "csv": rows, "json": document}
 
 
@@ -149,6 +155,9 @@ class ReadBill(unittest.TestCase):
             ("json", b'"unit_cost": 40,\n      "total": 80',
              b'"unit_cost": 40,\n      "total": 0', "total"),
             ("json", b'"grand_total": 15050', b'"grand_total": 15050.5', "grand_total"),
+            ("json", b'"grand_total": 15050', b'"grand_total": 15050.00', "grand_total"),
+            ("json", b'"total": 80', b'"total": 80.0', "total"),
+            ("csv", b",249.5,14970\r\n", b",249.5,1.497e+04\r\n", "total"),
             ("list", b"15050.00", b"15050.50", "grand_total"),
             ("json", b'"drawing": "OFFICE', b'"drawing": "OFFICE2', "drawing"),
             ("list", b"Drawing: OFFICE", b"Drawing:  OFFICE", "drawing"),
@@ -156,7 +165,12 @@ class ReadBill(unittest.TestCase):
             ("json", b'"complete": true', b'"complete": 1', "complete"),
             ("json", b'"grand_total": 15050,\n  "complete": true',
              b'"complete": true,\n  "grand_total": 15050', "json"),
-            ("json", b"true\n}\n", b"true\n}\n\n", "json"),
+            ("json", b',\n  "warnings": [\n    "PLAN.DWG: 1 object has no cost entry in tarveld.dat",'
+             b'\n    "PLAN.DWG: no cost entry: \'RUG\', quantity 1"\n  ]', b"", "json"),
+            ("json", b"  ]\n}\n", b"  ]\n}\n\n", "json"),
+            ("json", b'"warnings": [\n', b'"warnings": [\n    1,\n', "warnings"),
+            ("json", b'"PLAN.DWG: no cost', b'"PLAN.DWG:\\nno cost', "warnings"),
+            ("json", b"'RUG', quantity 1", b"'RUG', quantity 2", "warnings"),
             ("csv", b"\r\n1,RUG,,\r\n", b"\n1,RUG,,\r\n", "csv"),
             ("csv", b"\r\n1,RUG,,\r\n", b"\r\n\"1\",RUG,,\r\n", "csv"),
             ("csv", b"quantity,", b"qty,", "csv"),
@@ -166,6 +180,17 @@ class ReadBill(unittest.TestCase):
         for which, old, new, field in cases:
             with self.subTest(file=which, new=new):
                 self.assert_disagree(changed(legacy_files(), which, old, new), field)
+
+    def test_float_noise_in_a_total(self):
+        # 0.1 x 3 is 0.30000000000000004 as a double; the list prints 0.30.
+        for which in ("csv", "json"):
+            with self.subTest(file=which):
+                files = changed(dxf_files(), which, b"0.3\r\n" if which == "csv" else
+                                b'"total": 0.3\n', b"0.30000000000000004\r\n" if which == "csv"
+                                else b'"total": 0.30000000000000004\n')
+                status, err = self.run_script(files, "--list-encoding", "utf-8")
+                self.assertEqual(status, 1, err)
+                self.assertIn("total", err)
 
     def test_completeness_against_the_exit_status(self):
         self.assert_disagree(legacy_files(), "complete", "--status", "4")

@@ -10,7 +10,8 @@
 # they were and so does any other signal that ends a program (TERM, USR1,
 # ALRM), the shell seeing the program ended by that signal, that with standard output redirected the question still shows
 # on the terminal, and with a data format on the terminal alone, and that with standard input not the terminal (ended or
-# closed) every question is answered N by itself. Exits 77 (skipped) when
+# closed) every question is answered N by itself, and that a drawing read
+# from standard input (a pipe, a file) leaves the keys to the terminal. Exits 77 (skipped) when
 # tmux is missing. Every tmux server has its own -L socket and is killed at
 # the end of its case; every wait is a bounded poll.
 set -euo pipefail
@@ -51,8 +52,9 @@ fail() {
 # Starts a case: a fresh directory and a tmux server of its own, whose one
 # pane runs the program through a small wrapper that keeps the terminal's
 # settings from before and after, and the exit status.
-#   start NAME PROGRAM-ARGUMENTS-AND-REDIRECTIONS
+#   start NAME PROGRAM-ARGUMENTS-AND-REDIRECTIONS [COMMAND-THAT-FEEDS-A-PIPE]
 start() {
+  local feed=${3:-}
   case_name=$1
   dir="$work/$case_name"
   mkdir -p "$dir"
@@ -61,7 +63,7 @@ cd '$dir'
 stty -g >stty.before
 # A trap, not an ignored signal: the program must get Ctrl-C as it is.
 trap ':' INT
-'$tarveld' $2
+${feed:+$feed | }'$tarveld' $2
 code=\$?
 # The settings are saved before the status, which the cases wait for.
 stty -g >stty.after
@@ -265,6 +267,36 @@ input_not_the_terminal() {
   done
 }
 
+# The drawing on standard input, from a pipe and from a file: the keys come
+# from the terminal, so the drawing's bytes answer nothing. A q asks again,
+# an n gives the missing cost file up; the terminal is as it was.
+drawing_on_standard_input() {
+  local how input
+  "$mkdwg" "$work/plan.txt" "$work/PLAN.DWG" >/dev/null
+  for how in pipe file; do
+    if [ "$how" = pipe ]; then
+      start stdin_pipe "- -Cnone.dat" "cat '$work/PLAN.DWG'"
+    else
+      start stdin_file "- -Cnone.dat <'$work/PLAN.DWG'"
+    fi
+    wait_for "$question" && wait_raw || return
+    keys -l q
+    wait_for "$question" 2 || return
+    keys -l n
+    expect_status 2
+    expect_count "$question" 2
+    cmp -s "$dir/stty.before" "$dir/stty.after" || fail "terminal settings changed"
+    finish_case
+  done
+  # And with a cost file, the list: no question, no key.
+  mkdir -p "$work/stdin_list"
+  printf 'DESK\n10\n' >"$work/stdin_list/tarveld.dat"
+  start stdin_list "- <'$work/PLAN.DWG'"
+  expect_status 0
+  wait_for "Drawing: PLAN"
+  expect_count "$question" 0
+}
+
 run_case key_without_enter
 run_case arrow_then_yes
 run_case ctrl_c_restores_the_terminal
@@ -273,6 +305,7 @@ run_case killed_program_leaves_the_terminal_raw
 run_case redirected_output
 run_case data_formats_keep_the_question_out
 run_case input_not_the_terminal
+run_case drawing_on_standard_input
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"

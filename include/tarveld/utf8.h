@@ -71,4 +71,19 @@ inline utf8_sequence utf8_sequence_at(const unsigned char* p, std::size_t n) {
   return {code_point, length, true};
 }
 
+// Whether the n bytes at p are well-formed UTF-8 throughout; *multi_byte,
+// when given, then says whether any of its sequences is longer than a byte
+// (false for plain ASCII).
+inline bool well_formed_utf8(const unsigned char* p, std::size_t n, bool* multi_byte = nullptr) {
+  bool longer = false;
+  for (std::size_t i = 0; i < n;) {
+    utf8_sequence next = utf8_sequence_at(p + i, n - i);
+    if (!next.well_formed) return false;
+    longer = longer || next.length > 1;
+    i += next.length;
+  }
+  if (multi_byte != nullptr) *multi_byte = longer;
+  return true;
+}
+
 #endif  // TARVELD_UTF8_H

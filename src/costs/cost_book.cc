@@ -1,18 +1,66 @@
 #include "costs/cost_book.h"
 
+#include <utility>
+
+namespace {
+
+// The whole-line rules: the entries, their notes, and one line on standard
+// error when the file was not UTF-8.
+void read_whole_lines(cost_book* book, cost_stream* stream) {
+  named_cost_reading reading;
+  read_named_entries(stream, &book->named, &reading);
+  book->notes = std::move(reading.notes);
+  book->windows_1252 = reading.windows_1252;
+  if (reading.windows_1252) {
+    std::string note = "tarveld: " + book->name + ": not valid UTF-8; read as Windows-1252\n";
+    book->host->write_error(note.c_str());
+  }
+  book->named_read = true;
+}
+
+bool open_price_list(operator_console* console, cost_book* book, const char* name) {
+  price_list_reading reading = load_price_list(console, &book->prices, name);
+  const host_services* host = console->host;
+  switch (reading.outcome) {
+    case price_list_outcome::not_opened:
+      return false;
+    case price_list_outcome::refused:
+      host->write_error((reading.refusal + "\n").c_str());
+      return false;
+    case price_list_outcome::loaded:
+      break;
+  }
+  if (reading.windows_1252) {
+    std::string note = std::string("tarveld: ") + name +
+                       ": not valid UTF-8; read as Windows-1252\n";
+    host->write_error(note.c_str());
+  }
+  book->warnings.insert(book->warnings.end(), reading.warnings.begin(), reading.warnings.end());
+  if (reading.read_failed) {
+    book->warnings.push_back(std::string(name) + ": reading ended at a read error after line " +
+                             std::to_string(reading.lines_read) +
+                             "; the rows after it are not in the price list");
+  }
+  book->prices_read = true;
+  return true;
+}
+
+}  // namespace
+
 bool open_cost_book(operator_console* console, cost_book* book, const char* name,
                     cost_rules rules) {
+  if (is_price_list_name(name)) return open_price_list(console, book, name);
   cost_stream stream;
   if (!open_cost_file(console, name, &stream)) return false;
   book->host = console->host;
+  book->name = name;
   if (rules == cost_rules::whole_line) {
-    read_named_entries(&stream, &book->named);
-    book->named_read = true;
+    read_whole_lines(book, &stream);
     console->host->close(stream.handle);
     return true;
   }
   stream.kept = &book->kept;
-  read_cost_entries(&stream, &book->legacy);
+  read_cost_entries(&stream, &book->legacy, &book->notes);
   book->legacy_read = true;
   if (stream.ended) {
     console->host->close(stream.handle);
@@ -23,11 +71,12 @@ bool open_cost_book(operator_console* console, cost_book* book, const char* name
 }
 
 const cost_lookup& cost_book_rules(cost_book* book, cost_rules rules) {
+  if (book->prices_read) return book->prices;
   if (rules == cost_rules::eight_characters) return book->legacy_lookup;
   if (!book->named_read && book->legacy_read) {
     cost_stream stream;
     cost_stream_replay(&stream, book->host, book->handle, &book->kept, book->handle >= 0);
-    read_named_entries(&stream, &book->named);
+    read_whole_lines(book, &stream);
     close_cost_book(book);
     book->kept = std::string();
   }

@@ -54,6 +54,17 @@ int is_blank(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// Passes over the blanks and line ends before the next line's text.
+int skip_blanks(cost_stream* s) {
+  int c;
+  while ((c = peek(s)) >= 0 && is_blank(c)) {
+    if (c == '\n') s->line++;
+    s->start++;
+  }
+  s->last_line = s->line;
+  return c;
+}
+
 }  // namespace
 
 void cost_stream_open(cost_stream* s, const host_services* host, int handle) {
@@ -66,6 +77,8 @@ void cost_stream_replay(cost_stream* s, const host_services* host, int handle,
   s->handle = handle;
   s->ended = 0;
   s->start = s->end = 0;
+  s->line = 1;
+  s->last_line = 0;
   s->kept = nullptr;
   s->replay = replay;
   s->replay_at = 0;
@@ -84,8 +97,7 @@ int open_cost_file(operator_console* console, const char* name, cost_stream* s) 
 }
 
 int read_cost_line(cost_stream* s, char* line) {
-  int c;
-  while ((c = peek(s)) >= 0 && is_blank(c)) s->start++;
+  int c = skip_blanks(s);
   if (c < 0) return 0;
   int n = 0;
   while (n < cost_line_max && (c = peek(s)) >= 0 && c != '\n') {
@@ -97,8 +109,7 @@ int read_cost_line(cost_stream* s, char* line) {
 }
 
 int read_whole_cost_line(cost_stream* s, std::string* line) {
-  int c;
-  while ((c = peek(s)) >= 0 && is_blank(c)) s->start++;
+  int c = skip_blanks(s);
   if (c < 0) return 0;
   line->clear();
   while ((c = peek(s)) >= 0 && c != '\n') {

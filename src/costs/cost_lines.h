@@ -18,6 +18,8 @@ struct cost_stream {
   int ended;
   unsigned long start;
   unsigned long end;
+  unsigned long line;       // the file's line (from 1) that the next byte stands on
+  unsigned long last_line;  // the line on which the last line read began
   unsigned char buffer[4096];
   // When set, every byte read from the file is added to it, so that the text
   // can be read again by other rules without opening the file again.
@@ -45,7 +47,8 @@ int open_cost_file(operator_console* console, const char* name, cost_stream* s);
 
 // Reads the next line: skips all whitespace (blanks, tabs, line ends, VT, FF),
 // then takes up to 85 characters before the next line feed. Returns 0 when
-// the data ended before any character. line holds at least 86 bytes.
+// the data ended before any character. line holds at least 86 bytes. The
+// rest of a longer line is the next line read, on the same line of the file.
 int read_cost_line(cost_stream* s, char* line);
 
 // Reads the next line as read_cost_line does, but whole, whatever its

@@ -14,9 +14,11 @@ int is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The length of the number that begins text, by the cost file's grammar
-// alone: the host's strtod would also take "inf", "nan" and hexadecimal.
-int number_length(const char* text) {
+}  // namespace
+
+// By the cost file's grammar alone: the host's strtod would also take "inf",
+// "nan" and hexadecimal.
+int cost_number_length(const char* text) {
   const char* p = text;
   if (*p == '+' || *p == '-') p++;
   int digits = 0;
@@ -37,11 +39,9 @@ int number_length(const char* text) {
   return static_cast<int>(p - text);
 }
 
-}  // namespace
-
 double cost_value(const char* line, bool* out_of_range) {
   char number[cost_line_max + 1];
-  int n = number_length(line);
+  int n = cost_number_length(line);
   if (n == 0) return 0.0;
   if (n > cost_line_max) n = cost_line_max;
   std::memcpy(number, line, n);
@@ -57,22 +57,27 @@ double cost_value(const char* line, bool* out_of_range) {
   return value;
 }
 
-int load_cost_file(operator_console* console, cost_table_t* table, const char* name) {
+int load_cost_file(operator_console* console, cost_table_t* table, const char* name,
+                   std::vector<cost_note>* notes) {
   cost_stream stream;
   if (!open_cost_file(console, name, &stream)) return 0;
-  read_cost_entries(&stream, table);
+  read_cost_entries(&stream, table, notes);
   console->host->close(stream.handle);
   return 1;
 }
 
-void read_cost_entries(cost_stream* stream, cost_table_t* table) {
+void read_cost_entries(cost_stream* stream, cost_table_t* table, std::vector<cost_note>* notes) {
   char line[cost_line_max + 1];
   while (table->cost_count < cost_capacity) {
     if (!read_cost_line(stream, line)) break;
     int i = table->cost_count;
     copy_name(table->cost_names[i], line);
-    // A last name line without a cost line is still an item: at cost 0.
-    table->cost_values[i] = read_cost_line(stream, line) ? cost_value(line) : 0.0;
+    unsigned long name_line = stream->last_line;
+    // A last name line without a cost line is still an item: at cost 0. The
+    // line still holds the name then.
+    table->cost_values[i] = read_cost_line(stream, line)
+                                ? read_noted_cost(line, stream->last_line, notes)
+                                : note_missing_cost(line, name_line, notes);
     table->cost_count++;
   }
 }

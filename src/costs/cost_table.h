@@ -10,9 +10,11 @@
 #define TARVELD_COST_TABLE_H
 
 #include <cstdint>
+#include <vector>
 
 #include "costs/cost_lines.h"
 #include "costs/cost_lookup.h"
+#include "costs/cost_text.h"
 #include "failure/prompt.h"
 #include "tarveld/names.h"
 
@@ -32,11 +34,15 @@ struct cost_table_t {
 // in the middle ends the table as the end of the file would. Returns 0 when
 // the file cannot be opened, after showing the failure and the question on
 // the console; the run then ends with exit status 2 whatever the answer.
-int load_cost_file(operator_console* console, cost_table_t* table, const char* name);
+// Each entry whose cost is not written plainly adds its note to *notes, when
+// given (cost_text.h).
+int load_cost_file(operator_console* console, cost_table_t* table, const char* name,
+                   std::vector<cost_note>* notes = nullptr);
 
 // Fills the table from the stream's lines as load_cost_file does, up to its
 // 400th entry or the end of the data.
-void read_cost_entries(cost_stream* stream, cost_table_t* table);
+void read_cost_entries(cost_stream* stream, cost_table_t* table,
+                       std::vector<cost_note>* notes = nullptr);
 
 // The index of the first entry whose name matches name (8 characters, not
 // necessarily terminated), or cost_count when none does.
@@ -59,5 +65,8 @@ class legacy_costs : public cost_lookup {
 // largest double with the number's sign; too small to hold it is 0; both set
 // *out_of_range (when given).
 double cost_value(const char* line, bool* out_of_range = nullptr);
+
+// The length of the number that begins text by that grammar; 0 when none does.
+int cost_number_length(const char* text);
 
 #endif  // TARVELD_COST_TABLE_H

@@ -2,7 +2,9 @@
 
 #include "costs/cost_lines.h"
 #include "costs/cost_table.h"
+#include "platform/codepage.h"
 #include "tarveld/names.h"
+#include "tarveld/utf8.h"
 
 namespace {
 
@@ -12,34 +14,84 @@ std::string folded(std::string_view name) {
   return key;
 }
 
+bool is_utf8(std::string_view text) {
+  return well_formed_utf8(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+std::string from_windows_1252(std::string_view text) {
+  std::string out;
+  if (!append_code_page_text(code_page_western, reinterpret_cast<const unsigned char*>(text.data()),
+                             text.size(), &out)) {
+    // A platform without the code page: only ASCII is certain.
+    out.clear();
+    for (char c : text) {
+      if (static_cast<unsigned char>(c) < 0x80) {
+        out.push_back(c);
+      } else {
+        append_utf8(&out, replacement_character);
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 bool named_costs::find(std::string_view name, double* unit_cost) const {
-  auto entry = entries_.find(folded(name));
-  if (entry == entries_.end()) return false;
-  *unit_cost = entry->second;
+  auto found = entries_.find(folded(name));
+  if (found == entries_.end()) return false;
+  *unit_cost = found->second.unit_cost;
   return true;
 }
 
 void named_costs::add(std::string_view name, double unit_cost) {
-  entries_.emplace(folded(name), unit_cost);
+  entries_.emplace(folded(name), entry{unit_cost, entries_.size()});
 }
 
-int load_named_cost_file(operator_console* console, named_costs* costs, const char* name) {
+void named_costs::read_as_windows_1252() {
+  std::unordered_map<std::string, entry> taken;
+  taken.reserve(entries_.size());
+  // a to z fold the same in both codes: the folded key converts as the name does.
+  for (auto& e : entries_) {
+    auto placed = taken.emplace(from_windows_1252(e.first), e.second);
+    if (!placed.second && e.second.order < placed.first->second.order) {
+      placed.first->second = e.second;
+    }
+  }
+  entries_.swap(taken);
+}
+
+int load_named_cost_file(operator_console* console, named_costs* costs, const char* name,
+                         named_cost_reading* reading) {
   cost_stream stream;
   if (!open_cost_file(console, name, &stream)) return 0;
-  read_named_entries(&stream, costs);
+  read_named_entries(&stream, costs, reading);
   console->host->close(stream.handle);
   return 1;
 }
 
-void read_named_entries(cost_stream* stream, named_costs* costs) {
+void read_named_entries(cost_stream* stream, named_costs* costs, named_cost_reading* reading) {
   skip_byte_order_mark(stream);
+  named_cost_reading dropped;
+  if (reading == nullptr) reading = &dropped;
   std::string item;
   char line[cost_line_max + 1];
+  bool utf8 = true;
   while (read_whole_cost_line(stream, &item)) {
+    unsigned long name_line = stream->last_line;
+    utf8 = utf8 && is_utf8(item);
     // As in the legacy table, a last name line without a cost line is an
     // item at cost 0.
-    costs->add(item, read_cost_line(stream, line) ? cost_value(line) : 0.0);
+    if (read_cost_line(stream, line)) {
+      utf8 = utf8 && is_utf8(line);
+      costs->add(item, read_noted_cost(line, stream->last_line, &reading->notes));
+    } else {
+      costs->add(item, note_missing_cost(item.c_str(), name_line, &reading->notes));
+    }
+  }
+  if (!utf8) {
+    costs->read_as_windows_1252();
+    for (cost_note& note : reading->notes) note.text = from_windows_1252(note.text);
+    reading->windows_1252 = true;
   }
 }

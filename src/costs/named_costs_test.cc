@@ -62,10 +62,11 @@ TEST_F(NamedCosts, HasNoCapOnEntries) {
 }
 
 TEST_F(NamedCosts, MarkSplitAcrossReadsIsStillTheMark) {
-  // A file shorter than the mark, and one that is only the mark.
+  // A file shorter than the mark (not UTF-8, so read as Windows-1252), and
+  // one that is only the mark.
   load("\xEF\xBB");
   EXPECT_EQ(costs.size(), 1u);
-  EXPECT_EQ(cost_of("\xEF\xBB"), 0);
+  EXPECT_EQ(cost_of("\xC3\xAF\xC2\xBB"), 0);
   load("\xEF\xBB\xBF");
   EXPECT_EQ(costs.size(), 0u);
   // A pipe that hands the mark over a byte or two at a time.

@@ -4,8 +4,11 @@
 #define TARVELD_COUNTED_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "drawing/placements.h"
 
 // How the drawing's names and title are spelled: bytes of the DOS code page
 // (legacy drawings) or UTF-8 (DXF drawings, decoded when they were read).
@@ -14,6 +17,10 @@ enum class name_encoding { dos_code_page, utf8 };
 struct counted_object {
   std::string name;        // as the drawing spells it; never empty
   std::uint64_t quantity;  // never 0
+  // Split by attribute values: name is the item text, block the block's own
+  // name, and values the value of each tag asked for (none where absent).
+  std::string block;
+  std::vector<std::optional<std::string>> values;
 };
 
 struct counted_drawing {
@@ -28,6 +35,14 @@ struct counted_drawing {
   // a text that names the file, without the "tarveld: " that stands before
   // it on standard error. Said after the bill.
   std::vector<std::string> warnings;
+  // A format that keeps its nesting (DXF) fills these instead of objects:
+  // the names of its objects by index, and what is placed where; the tail
+  // lists the objects from them by the run's rules, once prices are known.
+  bool nested = false;
+  std::vector<std::string> object_names;
+  drawing_placements placements;
+  // The attribute tags whose values split the objects, as the run named them.
+  std::vector<std::string> tags;
 };
 
 #endif  // TARVELD_COUNTED_H

@@ -89,6 +89,14 @@ int drawing_open(drawing_file* f, const host_services* host, const char* name,
   f->host = host;
   int handle = host->open_read(name, &f->last_failure);
   if (handle < 0) return 0;
+  drawing_adopt(f, host, handle, read_ahead);
+  return 1;
+}
+
+void drawing_adopt(drawing_file* f, const host_services* host, int handle,
+                   unsigned long read_ahead) {
+  if (f->reader) f->reader->stop();
+  f->host = host;
   f->handle = handle;
   f->ahead_size = (read_ahead == 0 || read_ahead > max_read_ahead) ? max_read_ahead : read_ahead;
   f->buffer_size = f->ahead_size > max_record_read ? f->ahead_size : max_record_read;
@@ -110,7 +118,6 @@ int drawing_open(drawing_file* f, const host_services* host, const char* name,
   f->prefetched = 0;
   f->thread_allowed = true;
   f->positioned = false;
-  return 1;
 }
 
 void drawing_resume_at(drawing_file* f, unsigned long long offset, bool after_failure) {

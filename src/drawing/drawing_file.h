@@ -95,6 +95,11 @@ int drawing_open(drawing_file* f, const host_services* host, const char* name,
 // record by record for one buffer's length), for a reader whose own read of
 // those bytes failed.
 void drawing_resume_at(drawing_file* f, unsigned long long offset, bool after_failure);
+// As drawing_open, for a file that is open already (standard input): the
+// drawing takes the handle over and closes it.
+void drawing_adopt(drawing_file* f, const host_services* host, int handle,
+                   unsigned long read_ahead = default_read_ahead);
+
 // Ends the reading ahead, once a read under way has returned, and closes
 // the file.
 void drawing_close(drawing_file* f);

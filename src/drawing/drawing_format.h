@@ -14,6 +14,7 @@
 
 #include "drawing/counted.h"
 #include "drawing/drawing_file.h"
+#include "drawing/placements.h"
 #include "failure/prompt.h"
 
 // The bytes a run reads from a drawing before it knows the format: the
@@ -51,6 +52,8 @@ struct count_request {
   // -O: the names go to the observer; the objects need not be filled.
   bool names_only;
   count_observer* observer;
+  // -A, -L, -V and -N, for a format that keeps its nesting; nullptr: none.
+  const cad_rules* cad = nullptr;
   // The threads a format may read the drawing with: 0 for one a processor.
   unsigned threads;
 };

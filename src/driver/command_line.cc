@@ -1,7 +1,68 @@
 #include "driver/command_line.h"
 
 #include "costs/cost_table.h"
+#include <string>
+#include <vector>
 
+#include "tarveld/names.h"
+
+namespace {
+
+std::vector<std::string> comma_separated(const char* text) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char* p = text;; p++) {
+    if (*p == ',' || *p == '\0') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+      if (*p == '\0') break;
+    } else {
+      part.push_back(*p);
+    }
+  }
+  return parts;
+}
+
+// Tags compare in any case: the first spelling of each counts.
+std::vector<std::string> distinct_tags(const std::vector<std::string>& tags) {
+  std::vector<std::string> distinct, keys;
+  for (const std::string& tag : tags) {
+    std::string key = tag;
+    for (char& c : key) c = static_cast<char>(fold_name_char(static_cast<unsigned char>(c)));
+    bool seen = false;
+    for (const std::string& k : keys) seen = seen || k == key;
+    if (seen) continue;
+    keys.push_back(key);
+    distinct.push_back(tag);
+  }
+  return distinct;
+}
+
+bool mode_named(const char* name, assembly_mode* mode) {
+  static const struct {
+    const char* name;
+    assembly_mode mode;
+  } modes[] = {{"all", assembly_mode::all},
+               {"top", assembly_mode::top},
+               {"parts", assembly_mode::parts},
+               {"kits", assembly_mode::kits}};
+  for (const auto& m : modes) {
+    const char* a = name;
+    const char* b = m.name;
+    while (*a != '\0' && fold_name_char(static_cast<unsigned char>(*a)) ==
+                            fold_name_char(static_cast<unsigned char>(*b))) {
+      a++;
+      b++;
+    }
+    if (*a == '\0' && *b == '\0') {
+      *mode = m.mode;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 void print_usage(std::FILE* out) {
   std::fputs("\n\rTARVELD - bill of materials, priced from ", out);
@@ -24,10 +85,13 @@ run_options read_options(int argc, char** argv, const host_services* host) {
   for (int i = argc - 1; i >= 1; i--) {
     const char* arg = argv[i];
     if (arg[0] != '-') continue;
+    // The drawing "-" is standard input, not an option.
+    if (i == 1 && arg[1] == '\0') continue;
     switch (arg[1]) {
       case 'C':
       case 'c':
         options.cost_file_name = arg + 2;
+        options.cost_option = i;
         break;
       case 'O':
       case 'o':
@@ -41,11 +105,29 @@ run_options read_options(int argc, char** argv, const host_services* host) {
       case 's':
         options.strict = true;
         break;
+      case 'A':
+      case 'a':
+        options.cad.tags = distinct_tags(comma_separated(arg + 2));
+        break;
+      case 'L':
+      case 'l':
+        options.cad.layers.patterns = comma_separated(arg + 2);
+        options.cad.patterns_given = true;
+        break;
+      case 'V':
+      case 'v':
+        options.cad.layers.visible_only = true;
+        break;
+      case 'N':
+      case 'n':
+        options.mode_name = arg + 2;
+        break;
       default:
         host->write_console("\n\rInvalid argument");
         break;
     }
   }
   options.format = output_format_named(options.format_name);
+  options.mode_known = mode_named(options.mode_name, &options.cad.mode);
   return options;
 }

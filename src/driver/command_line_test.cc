@@ -56,6 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
         options_case{{"PLAN.DWG", "-Oxyz"}, "tarveld.dat", 1, 0},
         options_case{{"-O", "PLAN.DWG"}, "tarveld.dat", 1, 0},
         options_case{{"PLAN.DWG", "-X", "-", "-?"}, "tarveld.dat", 0, 3},
+        // The drawing "-" is standard input; a "-" after it is no option.
+        options_case{{"-", "-Cp.dat"}, "p.dat", 0, 0},
+        options_case{{"-", "-"}, "tarveld.dat", 0, 1},
         options_case{{"PLAN.DWG", "EXTRA.DWG", "-x", "-Cp.dat", "-o"}, "p.dat", 1, 1},
         // Formats: any case, the leftmost counts, anything else is unknown.
         options_case{{"PLAN.DWG", "-Fcsv"}, "tarveld.dat", 0, 0, "csv"},

@@ -5,9 +5,14 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "drawing/guarded_read.h"
+#include "drawing/nested_list.h"
+#include "driver/help.h"
+#include "report/account.h"
 #include "report/price.h"
+#include "tarveld/names.h"
 
 namespace {
 
@@ -36,32 +41,114 @@ class run_observer : public count_observer {
     std::fwrite(title.data(), 1, title.size(), run_->env.out);
   }
   void object_name(std::string_view name) override {
+    if (run_->options.format->write_names != nullptr) {
+      // The starter price list of a data format: each name once, as the
+      // price list compares them, none empty (an empty name is never priced).
+      std::string key(name);
+      for (char& c : key) c = static_cast<char>(fold_name_char(static_cast<unsigned char>(c)));
+      if (!name.empty() && seen_.insert(std::move(key)).second) names.emplace_back(name);
+      return;
+    }
     std::fwrite(name.data(), 1, name.size(), run_->env.out);
     std::fputs("\n0\n", run_->env.out);
   }
 
+  // The names a data format's starter list writes once the count is done.
+  std::vector<std::string> names;
+
  private:
   bill_run* run_;
+  std::unordered_set<std::string> seen_;
 };
 
 // The account, after the bill: one line each on standard error.
 void say_account(bill_run* run, const std::vector<std::string>& account) {
   for (const std::string& text : account) {
-    std::string line = "tarveld: " + text + "\n";
-    run->env.host->write_error(line.c_str());
+    run->env.host->write_error(account_line(text).c_str());
   }
 }
 
+// "-C prices.dat" names no cost file: the name is read from the -C argument
+// alone. Says where the name goes, with the argument after it when that is
+// a name.
+void say_name_after_cost_option(bill_run* run, int argc, char** argv) {
+  int at = run->options.cost_option;
+  const char* option = argv[at];
+  const char* next = at + 1 < argc && argv[at + 1][0] != '-' && argv[at + 1][0] != '\0'
+                         ? argv[at + 1]
+                         : "costfile";
+  std::string hint = std::string("tarveld: the cost file's name goes right after ") + option +
+                     ", with no blank: " + option + next + "\n";
+  run->env.host->write_error(hint.c_str());
+}
+
+// -A, -L, -V and -N concern drawings that keep their nesting: for any other
+// that is said once.
+void say_no_cad_effect(bill_run* run, const char* name) {
+  const cad_rules& cad = run->options.cad;
+  std::vector<const char*> given;
+  if (!cad.tags.empty()) given.push_back("-A");
+  if (cad.patterns_given) given.push_back("-L");
+  if (cad.layers.visible_only) given.push_back("-V");
+  if (cad.mode != assembly_mode::all) given.push_back("-N");
+  std::string text = std::string("tarveld: ") + name + ": ";
+  for (std::size_t i = 0; i < given.size(); i++) {
+    if (i > 0) text += i + 1 == given.size() ? " and " : ", ";
+    text += given[i];
+  }
+  text += given.size() == 1 ? " has" : " have";
+  text += " no effect on a legacy drawing\n";
+  run->env.host->write_error(text.c_str());
+}
+
+// Whether the drawing places any object at all, whatever -L, -V and -N
+// then make of it: a drawing that keeps its nesting by what its model space
+// places, any other by the objects it listed.
+bool places_nothing(const counted_drawing& counted) {
+  if (!counted.nested) return counted.objects.empty();
+  for (const placement& placed : counted.placements.model) {
+    if (counted.placements.blocks[placed.block].object != not_listed) return false;
+  }
+  return true;
+}
+
 // The shared tail: prices the counted drawing by the format's cost rules,
-// writes it in the chosen output format, then says the account.
-exit_status finish_bill(bill_run* run, const drawing_format& format, counted_drawing* counted) {
+// writes it in the chosen output format, then says the account: what the
+// count could not read, whether anything is placed at all, what has no
+// price, and the costs that were not written plainly.
+exit_status finish_bill(bill_run* run, const char* name, const drawing_format& format,
+                        counted_drawing* counted, const run_observer& observer) {
   std::vector<std::string> account = counted->warnings;
+  if (!counted->nested && run->options.cad.any()) say_no_cad_effect(run, name);
+  const output_format& output = *run->options.format;
+  output_target target = {run->env.out, run->env.host};
+  bool written = true;
   if (!run->options.dump_names_only) {
     const cost_lookup& costs = cost_book_rules(&run->costs, format.rules);
+    if (counted->nested) {
+      list_nested_objects(counted, run->options.cad,
+                          [&](const std::string& item, const std::string& block) {
+                            double unit_cost = 0;
+                            return costs.find(item, &unit_cost) ||
+                                   (item != block && costs.find(block, &unit_cost));
+                          });
+    }
     bill b = price_drawing(*counted, costs);
-    run->options.format->write(run->env.out, b);
+    const char* cost_file = run->options.cost_file_name != nullptr ? run->options.cost_file_name
+                                                                   : default_cost_file_name;
+    if (places_nothing(*counted)) account.push_back(nothing_placed_text(name));
+    add_unpriced_lines(b, name, cost_file, &account);
+    add_cost_notes(run->costs.notes, cost_file, &account);
     account.insert(account.end(), run->costs.warnings.begin(), run->costs.warnings.end());
+    b.warnings = account;
+    written = output.write(target, b);
+  } else if (output.write_names != nullptr) {
+    written = output.write_names(target, {counted->title, counted->encoding, &observer.names});
   }
+  // A writer that could not make its bill has said why, and there is then
+  // no bill to give an account of; a refused write is said once the stream
+  // is flushed.
+  if (!written) return exit_output_failed;
   say_account(run, account);
   if (run->options.strict && !account.empty()) return exit_not_all_priced;
   return counted->complete ? exit_completed : exit_reads_given_up;
@@ -77,7 +164,8 @@ bill_run::bill_run(const run_environment& environment) : env(environment) {
 
 exit_status scan_drawing(bill_run* run, const char* name) {
   for (;;) {
-    if (!drawing_open(&run->drawing, run->env.host, name, run->env.read_ahead)) {
+    if (!open_named_drawing(&run->drawing, &run->standard_input, run->env.host, name,
+                            run->env.read_ahead)) {
       if (report_io_failure(&run->console, name, run->drawing.last_failure)) continue;
       return exit_drawing_given_up;
     }
@@ -97,7 +185,7 @@ exit_status scan_drawing(bill_run* run, const char* name) {
   run_observer observer(run);
   count_request request = {&run->console, &run->drawing,         name,     run->drawing_head,
                            head_size,     run->options.dump_names_only, &observer,
-                           run->env.dxf_threads};
+                           &run->options.cad, run->env.dxf_threads};
   counted_drawing counted;
   count_outcome outcome = format->count(&run->tables, request, &counted);
   drawing_close(&run->drawing);
@@ -109,11 +197,16 @@ exit_status scan_drawing(bill_run* run, const char* name) {
     case count_outcome::counted:
       break;
   }
-  return finish_bill(run, *format, &counted);
+  return finish_bill(run, name, *format, &counted, observer);
 }
 
 int tarveld_run(bill_run* run, int argc, char** argv) {
   const run_environment& env = run->env;
+  program_question question = asked_about_program(argc, argv);
+  if (question != program_question::none) {
+    question == program_question::help ? print_help(env.out) : print_version(env.out);
+    return output_failed(env) ? exit_output_failed : exit_completed;
+  }
   if (argc < 2) {
     print_usage(env.out);
     return output_failed(env) ? exit_output_failed : exit_usage;
@@ -126,16 +219,38 @@ int tarveld_run(bill_run* run, int argc, char** argv) {
       env.host->write_console(message.c_str());
       return exit_usage;
     }
+    if (!run->options.format->available) {
+      std::string message =
+          std::string("tarveld: ") + run->options.format->name + " is not available in this build\n";
+      env.host->write_error(message.c_str());
+      return exit_usage;
+    }
+    if (run->options.format->binary && env.host->is_terminal(env.out)) {
+      env.host->write_error(
+          "tarveld: not writing a workbook to a terminal; redirect it to a file\n");
+      return exit_usage;
+    }
     if (run->options.format->data) {
       // Standard output carries the data and nothing else, byte for byte.
       run->console.console_only = true;
       env.host->binary_output(env.out);
     }
-  } else if (run->options.format == nullptr) {
-    // -O writes names whatever -F says.
+  } else if (run->options.format == nullptr || run->options.format->write_names == nullptr) {
+    // -O writes the starter cost file unless -F names a format of its own
+    // starter price list.
     run->options.format = text_output_format();
+  } else {
+    run->console.console_only = true;
+    env.host->binary_output(env.out);
+  }
+  if (!run->options.mode_known) {
+    std::string message = std::string("tarveld: unknown assembly mode '") +
+                          run->options.mode_name + "' (all, top, parts or kits)\n";
+    env.host->write_console(message.c_str());
+    return exit_usage;
   }
   clear_critical_record(&run->console.critical);
+  if (names_standard_input(argv[1])) take_standard_input(&run->standard_input, env.host);
   // A drawing claimed by its name is priced by its format's rules from the
   // start; any other by the legacy ones, until its content says otherwise.
   const drawing_format* named = format_named_as(argv[1]);
@@ -144,6 +259,10 @@ int tarveld_run(bill_run* run, int argc, char** argv) {
       !open_cost_book(&run->console, &run->costs, run->options.cost_file_name, rules)) {
     // The question went to standard output: a list file that cannot hold it
     // says more than the cost file does.
+    if (run->options.cost_option > 0 && run->options.cost_file_name[0] == '\0') {
+      say_name_after_cost_option(run, argc, argv);
+    }
+    release_standard_input(&run->standard_input, env.host);
     return output_failed(env) ? exit_output_failed : exit_cost_file;
   }
   exit_status status = scan_drawing(run, argv[1]);

@@ -9,6 +9,7 @@
 #include "drawing/drawing_format.h"
 #include "driver/command_line.h"
 #include "driver/drawing_formats.h"
+#include "driver/standard_input.h"
 #include "failure/prompt.h"
 #include "platform/host.h"
 #include "report/bill.h"
@@ -49,6 +50,8 @@ struct bill_run {
   cost_book costs;
   format_tables tables;
   drawing_file drawing;
+  // The drawing "-", taken from standard input at the start.
+  standard_input_drawing standard_input;
   // A file shorter than its head reads as zero bytes beyond its end (for a
   // legacy drawing: an empty title and no records).
   unsigned char drawing_head[drawing_head_size] = {};

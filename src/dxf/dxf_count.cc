@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "dxf/dxf_mtext.h"
 #include "dxf/dxf_pieces.h"
 #include "dxf/dxf_reader.h"
 
@@ -13,7 +14,9 @@ enum class section { none, header, tables, blocks, entities, other };
 
 // The values of group code 0 that the walk tells apart, in the order of the
 // interest's keywords; other is any other value.
-enum class keyword { section, endsec, eof, block, endblk, insert, block_record, other };
+enum class keyword {
+  section, endsec, eof, block, endblk, insert, block_record, layer, attrib, attdef, seqend, other
+};
 
 bool text_is(const dxf_group& g, const char* text) {
   std::size_t n = std::strlen(text);
@@ -30,23 +33,43 @@ dxf_wanted_codes wanted_codes(std::initializer_list<unsigned> codes, bool all) {
   return w;
 }
 
+void also(dxf_wanted_codes* w, std::initializer_list<unsigned> codes) {
+  for (unsigned code : codes) w->wanted[code] = 1;
+}
+
+// What the count reads of each part: the entities it looks at are INSERT,
+// BLOCK and ENDBLK, and BLOCK_RECORD in the tables; with layers, also the
+// layer (8) of each INSERT and the LAYER entries' flags (70) and colour (62);
+// with attribute tags, the ATTRIB and ATTDEF entities' tag (2), value (1) and
+// embedded text (101, then 3 and 1).
 struct wanted_by_section {
+  explicit wanted_by_section(const dxf_count_options& options) {
+    if (options.layers) {
+      also(&tables, {62, 70});
+      also(&blocks, {8});
+      also(&entities, {8});
+    }
+    if (!options.tags.empty()) {
+      also(&blocks, {1, 3, 101});
+      also(&entities, {1, 3, 101});
+    }
+  }
   dxf_wanted_codes between = wanted_codes({}, true);
   dxf_wanted_codes header = wanted_codes({0, 1, 3, 9}, false);
-  dxf_wanted_codes tables = wanted_codes({0, 2, 5, 1001, 1005}, false);
-  dxf_wanted_codes blocks = wanted_codes({0, 2, 70, 71}, false);
-  dxf_wanted_codes entities = wanted_codes({0, 2, 67, 70, 71}, false);
+  dxf_wanted_codes tables = wanted_codes({0, 2, 5, 102, 1001, 1005}, false);
+  dxf_wanted_codes blocks = wanted_codes({0, 2, 70, 71, 102}, false);
+  dxf_wanted_codes entities = wanted_codes({0, 2, 67, 70, 71, 102}, false);
   dxf_wanted_codes other = wanted_codes({0}, false);
 };
 
 // The one table of what the walk reads, by the code-0 group before it: the
-// keywords it tells apart, the groups of each entity that it may take (in
-// any section), and the header's groups. Pieces read by it; the sections'
-// sets above take from what it lets through.
+// keywords it tells apart and the groups of each entity that it may take in
+// any section (what the sets above let through of them is what it takes),
+// and the header's groups. Pieces read by it.
 struct count_interest : dxf_interest {
   explicit count_interest(const wanted_by_section& w) {
-    static const char* const names[] = {"SECTION", "ENDSEC", "EOF",         "BLOCK",
-                                        "ENDBLK",  "INSERT", "BLOCK_RECORD"};
+    static const char* const names[] = {"SECTION", "ENDSEC", "EOF",    "BLOCK",  "ENDBLK", "INSERT",
+                                        "BLOCK_RECORD", "LAYER", "ATTRIB", "ATTDEF", "SEQEND"};
     keywords = static_cast<int>(sizeof names / sizeof names[0]);
     for (int k = 0; k < keywords; k++) {
       keyword[k] = names[k];
@@ -56,11 +79,17 @@ struct count_interest : dxf_interest {
     for (::keyword k : {::keyword::section, ::keyword::endsec, ::keyword::eof}) {
       every_group[static_cast<int>(k)] = true;
     }
-    after[static_cast<int>(::keyword::block)] = wanted_codes({2, 70}, false);
-    after[static_cast<int>(::keyword::insert)] = wanted_codes({2, 67, 70, 71}, false);
-    after[static_cast<int>(::keyword::block_record)] = wanted_codes({2, 5, 1001, 1005}, false);
+    after[static_cast<int>(::keyword::block)] = wanted_codes({2, 70, 102}, false);
+    after[static_cast<int>(::keyword::insert)] = wanted_codes({2, 8, 67, 70, 71, 102}, false);
+    after[static_cast<int>(::keyword::block_record)] =
+        wanted_codes({2, 5, 102, 1001, 1005}, false);
+    after[static_cast<int>(::keyword::layer)] = wanted_codes({2, 62, 70, 102}, false);
+    after[static_cast<int>(::keyword::attrib)] = wanted_codes({1, 2, 3, 101, 102}, false);
+    after[static_cast<int>(::keyword::attdef)] = wanted_codes({1, 2, 3, 101, 102}, false);
     section = static_cast<int>(::keyword::section);
     whole_section = "HEADER";
+    section_end = static_cast<int>(::keyword::endsec);
+    variable_code = 9;
     in_whole_section = wanted_codes({1, 3, 9}, false);
     whole_section_wanted = &w.header;
     placement = static_cast<int>(::keyword::insert);
@@ -89,19 +118,32 @@ std::uint64_t handle_of(const dxf_group& g) {
 }
 
 // The entity or table entry whose groups are being read.
-enum class pending { nothing, block, insert, block_record };
+enum class pending { nothing, block, insert, block_record, layer, attrib, attdef };
+
+// An attribute's tag and value, as its groups come.
+struct attribute {
+  std::string tag, value, embedded;
+  bool has_value = false, in_embedded = false, has_embedded = false;
+};
 
 class walk {
  public:
-  walk(block_source* source, const dxf_piece_plan* plan)
-      : interest_(wanted_), reader_(source, &wanted_.between, &interest_, plan) {}
+  walk(block_source* source, const dxf_count_options& options, const dxf_piece_plan* plan)
+      : options_(options), wanted_(options), interest_(wanted_),
+        reader_(source, &wanted_.between, &interest_, plan), held_values_(options.tags.size()),
+        defaults_(options.tags.size()) {}
   dxf_count_result run();
 
  private:
   bool group_in_section(const dxf_group& g);
   bool take_run();
+  dxf_count_result run_all();
   bool start_entity(const dxf_group& g, keyword k);
   bool finish_entity();
+  void place_held_insert();
+  void take_attribute(std::vector<std::optional<std::string>>* values);
+  void attribute_group(const dxf_group& g);
+  bool take_layer(const dxf_group& g);
   bool take_name(const dxf_group& g);
   bool take_integer(const dxf_group& g, long long* value);
   bool refuse(const char* what, std::uint64_t where);
@@ -110,7 +152,11 @@ class walk {
     if (!g.held) return keyword::other;
     return static_cast<keyword>(interest_.keyword_of(g.text, g.size));
   }
+  // Runs of INSERTs are taken whole only where each places its block on
+  // layer 0 with no values.
+  bool takes_runs() const { return options_.tags.empty() && !options_.layers; }
 
+  const dxf_count_options& options_;
   wanted_by_section wanted_;
   count_interest interest_;
   dxf_group_stream reader_;
@@ -118,8 +164,10 @@ class walk {
   dxf_count_result result_;
   section section_ = section::none;
   bool any_section_ = false;
-  bool entities_read_ = false;  // an ENTITIES section has ended
   bool in_block_ = false;
+  // The HEADER has just ended: dxflib 2 writes an ENDSEC within its header
+  // and goes on with header variables, which are read on as the header's.
+  bool header_ended_ = false;
   std::uint32_t definition_ = dxf_no_definition;  // the block being read
   std::string acadver_, codepage_;
   std::string variable_;  // the header variable whose value comes next
@@ -132,6 +180,21 @@ class walk {
   bool paper_ = false;
   std::uint64_t handle_ = 0, copy_of_ = 0;
   bool in_copy_tag_ = false;
+  bool in_application_group_ = false;  // between 102 {NAME and 102 }
+  std::uint32_t layer_ = layer_zero;
+  long long colour_ = 0;
+  attribute attribute_;
+
+  // With attribute tags, an INSERT is placed when what follows it is no
+  // longer one of its ATTRIBs.
+  bool holding_insert_ = false;
+  std::uint32_t held_name_ = 0, held_layer_ = layer_zero;
+  std::uint64_t held_count_ = 0;
+  bool held_in_block_ = false;
+  std::vector<std::optional<std::string>> held_values_;
+  std::vector<std::optional<std::string>> defaults_;  // the ATTDEFs of the block being read
+  std::vector<std::string> tag_keys_;  // the tags asked for, as keys
+  bool tags_known_ = false;
 };
 
 bool walk::refuse(const char* what, std::uint64_t where) {
@@ -150,6 +213,70 @@ inline bool walk::take_name(const dxf_group& g) {
   name_ = tally_.name_id(g.text, g.size);
   has_name_ = true;
   return true;
+}
+
+bool walk::take_layer(const dxf_group& g) {
+  if (g.too_long) {
+    std::string what = "name longer than " + std::to_string(dxf_max_held_value) + " bytes";
+    return refuse(what.c_str(), g.where);
+  }
+  // A placement without a layer, or with an empty one, is on layer 0.
+  if (g.held && g.size > 0) layer_ = tally_.layer_id(g.text, g.size);
+  return true;
+}
+
+void walk::attribute_group(const dxf_group& g) {
+  if (!g.held) return;
+  const char* text = reinterpret_cast<const char*>(g.text);
+  if (g.code == 101) {
+    attribute_.in_embedded = true;
+  } else if (attribute_.in_embedded) {
+    // The embedded MTEXT of a multi-line attribute: its text in 3 groups
+    // of 250 bytes, then the last part in 1.
+    if (g.code == 3 || g.code == 1) {
+      attribute_.embedded.append(text, g.size);
+      attribute_.has_embedded = true;
+    }
+  } else if (g.code == 2) {
+    attribute_.tag.assign(text, g.size);
+  } else if (g.code == 1 && !attribute_.has_value) {
+    attribute_.value.assign(text, g.size);
+    attribute_.has_value = true;
+  }
+}
+
+// The attribute just read, into the values of the tag it carries when that
+// is one asked for and not given before.
+void walk::take_attribute(std::vector<std::optional<std::string>>* values) {
+  if (!tags_known_) {
+    // The header, and with it the tags' encoding, comes before any entity.
+    for (const std::string& tag : options_.tags) tag_keys_.push_back(dxf_name_key(tag));
+    tags_known_ = true;
+  }
+  attribute a = std::move(attribute_);
+  attribute_ = attribute();
+  std::string key = dxf_name_key(dxf_name_text(reinterpret_cast<const unsigned char*>(a.tag.data()),
+                                               a.tag.size(), dxf_encoding_of(acadver_, codepage_)));
+  for (std::size_t t = 0; t < tag_keys_.size(); t++) {
+    if (tag_keys_[t] != key || (*values)[t]) continue;
+    if (a.has_embedded) {
+      (*values)[t] = dxf_mtext_plain(a.embedded);
+    } else {
+      (*values)[t] = a.has_value ? a.value : std::string();
+    }
+  }
+}
+
+void walk::place_held_insert() {
+  if (!holding_insert_) return;
+  holding_insert_ = false;
+  std::uint32_t values = tally_.values_id(held_values_);
+  for (auto& v : held_values_) v.reset();
+  if (held_in_block_) {
+    tally_.place_in_block(definition_, held_name_, held_layer_, values, held_count_);
+  } else {
+    tally_.place_in_model(held_name_, held_layer_, values, held_count_);
+  }
 }
 
 inline bool walk::take_integer(const dxf_group& g, long long* value) {
@@ -174,15 +301,33 @@ inline bool walk::finish_entity() {
         n = dxf_multiply_count(columns_ > 1 ? static_cast<std::uint64_t>(columns_) : 1,
                                rows_ > 1 ? static_cast<std::uint64_t>(rows_) : 1);
       }
-      if (section_ == section::blocks) {
-        tally_.place_in_block(definition_, name_, n);
-      } else if (!paper_) {
-        tally_.place_in_model(name_, n);
+      if (section_ != section::blocks && paper_) return true;
+      if (!options_.tags.empty()) {
+        holding_insert_ = true;
+        held_name_ = name_;
+        held_layer_ = layer_;
+        held_count_ = n;
+        held_in_block_ = section_ == section::blocks;
+      } else if (section_ == section::blocks) {
+        tally_.place_in_block(definition_, name_, layer_, no_values, n);
+      } else {
+        tally_.place_in_model(name_, layer_, no_values, n);
       }
       return true;
     }
     case pending::block_record:
       if (has_name_ && handle_ != 0) tally_.add_block_record(handle_, name_, copy_of_);
+      return true;
+    case pending::layer:
+      if (has_name_) tally_.add_layer_entry(layer_, flags_, colour_);
+      return true;
+    case pending::attrib:
+      if (holding_insert_) take_attribute(&held_values_);
+      attribute_ = attribute();
+      return true;
+    case pending::attdef:
+      if (in_block_) take_attribute(&defaults_);
+      attribute_ = attribute();
       return true;
   }
   return true;
@@ -190,6 +335,7 @@ inline bool walk::finish_entity() {
 
 inline bool walk::start_entity(const dxf_group& g, keyword k) {
   if (!finish_entity()) return false;
+  if (holding_insert_ && k != keyword::attrib) place_held_insert();
   pending p = pending::nothing;
   if (section_ == section::blocks) {
     if (k == keyword::block) {
@@ -199,16 +345,28 @@ inline bool walk::start_entity(const dxf_group& g, keyword k) {
     } else if (k == keyword::endblk) {
       if (!in_block_) return refuse("ENDBLK without BLOCK", g.where);
       in_block_ = false;
+      if (!options_.tags.empty()) {
+        tally_.set_defaults(definition_, tally_.values_id(defaults_));
+        for (auto& v : defaults_) v.reset();
+      }
       definition_ = dxf_no_definition;
     } else if (!in_block_) {
       return refuse("entity outside a block", g.where);
     } else if (k == keyword::insert) {
       p = pending::insert;
+    } else if (k == keyword::attrib && holding_insert_) {
+      p = pending::attrib;
+    } else if (k == keyword::attdef && !options_.tags.empty()) {
+      p = pending::attdef;
     }
   } else if (section_ == section::entities && k == keyword::insert) {
     p = pending::insert;
+  } else if (section_ == section::entities && k == keyword::attrib && holding_insert_) {
+    p = pending::attrib;
   } else if (section_ == section::tables && k == keyword::block_record) {
     p = pending::block_record;
+  } else if (section_ == section::tables && k == keyword::layer && options_.layers) {
+    p = pending::layer;
   }
   pending_ = p;
   pending_at_ = g.where;
@@ -218,6 +376,9 @@ inline bool walk::start_entity(const dxf_group& g, keyword k) {
   paper_ = false;
   handle_ = copy_of_ = 0;
   in_copy_tag_ = false;
+  in_application_group_ = false;
+  layer_ = layer_zero;
+  colour_ = 0;
   return true;
 }
 
@@ -248,8 +409,9 @@ inline bool walk::group_in_section(const dxf_group& g) {
     keyword k = keyword_of(g);
     if (k == keyword::endsec) {
       if (!finish_entity()) return false;
+      place_held_insert();
       if (in_block_) return refuse("ENDSEC before ENDBLK", g.where);
-      if (section_ == section::entities) entities_read_ = true;
+      header_ended_ = section_ == section::header;
       section_ = section::none;
       reader_.set_wanted(&wanted_.between);
       reader_.set_runs_wanted(false);
@@ -262,6 +424,16 @@ inline bool walk::group_in_section(const dxf_group& g) {
       return start_entity(g, k);
     }
     return true;
+  }
+  // What an application group holds is the application's, whatever its
+  // codes: a 70 there is no column count, a 2 no block name.
+  if (pending_ != pending::nothing && section_ != section::header) {
+    if (g.code == 102) {
+      if (g.held && g.size > 0 && g.text[0] == '{') in_application_group_ = true;
+      if (g.held && g.size > 0 && g.text[0] == '}') in_application_group_ = false;
+      return true;
+    }
+    if (in_application_group_) return true;
   }
   switch (section_) {
     case section::header:
@@ -280,11 +452,14 @@ inline bool walk::group_in_section(const dxf_group& g) {
         if (g.code == 2) return take_name(g);
         if (g.code == 70) return take_integer(g, &columns_);
         if (g.code == 71) return take_integer(g, &rows_);
+        if (g.code == 8) return take_layer(g);
         if (g.code == 67 && section_ == section::entities) {
           long long space = 0;
           if (!take_integer(g, &space)) return false;
           paper_ = space == 1;
         }
+      } else if (pending_ == pending::attrib || pending_ == pending::attdef) {
+        attribute_group(g);
       } else if (pending_ == pending::block) {
         if (g.code == 2) return take_name(g);
         if (g.code == 70) return take_integer(g, &flags_);
@@ -300,6 +475,13 @@ inline bool walk::group_in_section(const dxf_group& g) {
         } else if (g.code == 1005 && in_copy_tag_ && copy_of_ == 0) {
           copy_of_ = handle_of(g);
         }
+      } else if (pending_ == pending::layer) {
+        if (g.code == 2 && !has_name_) {
+          if (!take_layer(g)) return false;
+          has_name_ = g.held && g.size > 0;
+        }
+        if (g.code == 70) return take_integer(g, &flags_);
+        if (g.code == 62) return take_integer(g, &colour_);
       }
       return true;
     default:
@@ -308,6 +490,12 @@ inline bool walk::group_in_section(const dxf_group& g) {
 }
 
 dxf_count_result walk::run() {
+  dxf_count_result r = run_all();
+  r.pieces = reader_.pieces_joined();
+  return r;
+}
+
+dxf_count_result walk::run_all() {
   dxf_group g;
   for (;;) {
     dxf_read r = reader_.next(&g);
@@ -329,12 +517,8 @@ dxf_count_result walk::run() {
         refuse("file ends before any section", reader_.position());
         return result_;
       }
-      // Past the entities, nothing that counts can be missing; before them,
-      // all of model space may be.
-      if (!entities_read_) {
-        refuse("file ends before the ENTITIES section", reader_.position());
-        return result_;
-      }
+      // Cut between sections: what was read is counted, and the drawing
+      // can never be known to be whole.
       result_.missing_eof = true;
       break;
     }
@@ -343,6 +527,13 @@ dxf_count_result walk::run() {
       continue;
     }
     if (g.code == 999) continue;
+    if (g.code == 9 && header_ended_) {
+      section_ = section::header;
+      reader_.set_wanted(&wanted_.header);
+      if (!group_in_section(g)) return result_;
+      continue;
+    }
+    header_ended_ = false;
     keyword k = g.code == 0 ? keyword_of(g) : keyword::other;
     if (k == keyword::eof) break;
     if (k != keyword::section) {
@@ -374,19 +565,21 @@ dxf_count_result walk::run() {
     } else if (text_is(g, "BLOCKS")) {
       section_ = section::blocks;
       reader_.set_wanted(&wanted_.blocks);
-      reader_.set_runs_wanted(true);
+      reader_.set_runs_wanted(takes_runs());
     } else if (text_is(g, "ENTITIES")) {
       section_ = section::entities;
       reader_.set_wanted(&wanted_.entities);
-      reader_.set_runs_wanted(true);
+      reader_.set_runs_wanted(takes_runs());
     } else {
       section_ = section::other;
       reader_.set_wanted(&wanted_.other);
     }
   }
   std::string self;
-  if (!tally_.objects(dxf_encoding_of(acadver_, codepage_), &result_.objects, &self)) {
+  if (!tally_.objects(dxf_encoding_of(acadver_, codepage_), &result_.objects,
+                     &result_.placements, &self)) {
     result_.objects.clear();
+    result_.placements = drawing_placements();
     result_.missing_eof = false;
     result_.outcome = dxf_outcome::unreadable;
     result_.failure = "block '" + self + "' contains itself";
@@ -396,9 +589,10 @@ dxf_count_result walk::run() {
 
 }  // namespace
 
-dxf_count_result count_dxf(block_source* source, const dxf_piece_plan* plan) {
+dxf_count_result count_dxf(block_source* source, const dxf_count_options& options,
+                           const dxf_piece_plan* plan) {
   try {
-    walk w(source, plan);
+    walk w(source, options, plan);
     return w.run();
   } catch (const std::bad_alloc&) {
     dxf_count_result failed;

@@ -134,6 +134,49 @@ dxf_groups dynamic_tables(const std::string& copy_tag) {
           {0, "ENDSEC"}};
 }
 
+// What an application group holds is the application's: a 70 or 71 there
+// multiplies nothing, a 2 renames nothing, a 67 moves nothing to paper
+// space; the INSERT's own groups after the group count again.
+TEST(dxf_count, StepsOverApplicationGroupsWhole) {
+  dxf_groups blocks = dxf_block("DESK", 0, {}) + dxf_block("CHAIR", 0, {});
+  dxf_groups entities = {{0, "INSERT"},  {102, "{ACAD_REACTORS"}, {70, "5"},   {71, "3"},
+                         {2, "CHAIR"},   {67, "1"},               {330, "1F"}, {102, "}"},
+                         {2, "DESK"},    {0, "INSERT"},           {2, "DESK"}, {102, "{MYAPP"},
+                         {70, "x"},      {102, "}"},              {71, "2"},   {0, "INSERT"},
+                         {2, "CHAIR"},   {102, "{OPEN"},          {70, "4"}};
+  // A group left open ends with its entity.
+  entities = entities + dxf_insert("CHAIR");
+  EXPECT_EQ(count(r12(blocks, entities)), (lines{"DESK 3", "CHAIR 2"}));
+  // Within a block's own placements too; and an entity that has no name
+  // but in its application group has none.
+  dxf_groups nested = dxf_block("ROOM", 0,
+                                dxf_groups{{0, "INSERT"}, {102, "{A"}, {70, "9"}, {102, "}"},
+                                           {2, "DESK"}}) +
+                      blocks;
+  EXPECT_EQ(count(r12(nested, dxf_insert("ROOM"))), (lines{"ROOM 1", "DESK 1", "CHAIR 0"}));
+  dxf_groups nameless = {{0, "INSERT"}, {102, "{A"}, {2, "DESK"}, {102, "}"}};
+  EXPECT_EQ(count(r12(blocks, nameless)), (lines{"unreadable: INSERT without a block name at line 97"}));
+}
+
+// dxflib 2.0 ends its HEADER too early and goes on with header variables:
+// they are the header's, and the drawing is read.
+TEST(dxf_count, ReadsOnAHeaderThatDxflibEndedEarly) {
+  // The version after the early ENDSEC is the one that holds: UTF-8 names.
+  dxf_groups drawing = {{0, "SECTION"}, {2, "HEADER"},   {9, "$ACADVER"}, {1, "AC1015"},
+                        {9, "$HANDSEED"}, {5, "FFFF"},   {0, "ENDSEC"},   {9, "$ACADVER"},
+                        {1, "AC1021"},  {9, "$DIMASZ"},  {40, "3.0"},     {0, "ENDSEC"},
+                        {0, "SECTION"}, {2, "BLOCKS"}};
+  drawing = drawing + dxf_block("Caf\xE9", 0, {}) +
+            dxf_groups{{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}} + dxf_insert("Caf\xE9") +
+            dxf_groups{{0, "ENDSEC"}, {0, "EOF"}};
+  EXPECT_EQ(count(drawing), (lines{"Caf\xEF\xBF\xBD 1"}));
+  // Anything else after the HEADER's ENDSEC is still outside a section.
+  dxf_groups stray = {{0, "SECTION"}, {2, "HEADER"}, {0, "ENDSEC"}, {70, "1"}, {0, "EOF"}};
+  EXPECT_EQ(count(stray), (lines{"unreadable: group outside a section at line 7"}));
+  dxf_groups late = {{0, "SECTION"}, {2, "BLOCKS"}, {0, "ENDSEC"}, {9, "$ACADVER"}, {0, "EOF"}};
+  EXPECT_EQ(count(late), (lines{"unreadable: group outside a section at line 7"}));
+}
+
 TEST(dxf_count, CountsAnonymousCopiesOfDynamicBlocksAsTheirBlock) {
   dxf_groups blocks = dxf_block("DOOR", 0, dxf_insert("HANDLE", 2, 1)) +
                       dxf_block("HANDLE", 0, {}) + dxf_block("*U7", 1, dxf_insert("HANDLE")) +
@@ -188,12 +231,13 @@ TEST(dxf_count, CountsTheFirstOfTwoDefinitionsOfAName) {
 
 TEST(dxf_count, DecodesNamesAndComparesThemDecoded) {
   // R12 in the Western code page: a byte and an escape of the same letter
-  // are one name, spelled as first defined.
+  // are one name, spelled as first defined; a name in valid multi-byte UTF-8
+  // is read as UTF-8, and is then the name its escape spells.
   dxf_groups blocks = dxf_block("Caf\xE9", 0, {}) + dxf_block("\\U+4E2D", 0, {});
   dxf_groups entities =
       dxf_insert("CAF\\U+00E9") + dxf_insert("caf\xE9") + dxf_insert("\xE4\xB8\xAD");
   EXPECT_EQ(count(dxf_drawing("AC1009", "ANSI_1252", blocks, entities)),
-            (lines{"Caf\xC3\xA9 2", "\xE4\xB8\xAD 0", "\xC3\xA4\xC2\xB8\xC2\xAD 1 (undefined)"}));
+            (lines{"Caf\xC3\xA9 2", "\xE4\xB8\xAD 1"}));
   // From R2007 on, names are UTF-8 whatever the code page.
   EXPECT_EQ(count(dxf_drawing("AC1021", "ANSI_1252", blocks, entities)),
             (lines{"Caf\xEF\xBF\xBD 1", "\xE4\xB8\xAD 1", "CAF\xC3\xA9 1 (undefined)"}));
@@ -218,11 +262,14 @@ TEST(dxf_count, CountsPastAMissingEofAndWithoutSections) {
   bare = bare + dxf_insert("X") + dxf_groups{{999, "done"}, {0, "ENDSEC"}, {0, "EOF"}};
   EXPECT_EQ(count(bare), (lines{"X 1 (undefined)"}));
   EXPECT_EQ(count({{0, "EOF"}}), (lines{}));
-  // Ended between sections, without EOF: the entities may be what is missing.
+  // Ended between sections, without EOF: whatever is missing, the count
+  // says that the drawing was cut, before its entities as after them.
   dxf_groups header_only = {
       {0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1009"}, {0, "ENDSEC"}};
-  EXPECT_EQ(count(header_only),
-            (lines{"unreadable: file ends before the ENTITIES section at line 11"}));
+  EXPECT_EQ(count(header_only), (lines{"(no EOF)"}));
+  dxf_groups blocks_only = {{0, "SECTION"}, {2, "BLOCKS"}};
+  blocks_only = blocks_only + dxf_block("A", 0, dxf_insert("B")) + dxf_groups{{0, "ENDSEC"}};
+  EXPECT_EQ(count(blocks_only), (lines{"A 0", "B 0 (undefined)", "(no EOF)"}));
 }
 
 TEST(dxf_count, ReadsNothingAfterEof) {
@@ -364,10 +411,14 @@ TEST(dxf_count, AGivenUpReadCountsNothing) {
 
 namespace {
 
-TEST(dxf_count, ACutFileIsRefusedOrCountedAsTheWhole) {
+TEST(dxf_count, ACutFileIsRefusedOrCountedAsCut) {
   dxf_groups blocks = dxf_block("ROOM", 0, dxf_insert("TABLE", 2, 1)) + dxf_block("TABLE", 0, {});
   dxf_groups drawing = r12(blocks, dxf_insert("ROOM") + dxf_insert("LAMP"));
   const lines whole = {"ROOM 1", "TABLE 2", "LAMP 1 (undefined)"};
+  // What a file cut between its sections holds: after the header, after the
+  // blocks, after the entities.
+  const std::vector<lines> cut_between = {
+      {"(no EOF)"}, {"ROOM 0", "TABLE 0", "(no EOF)"}, {"ROOM 1", "TABLE 2", "LAMP 1 (undefined)", "(no EOF)"}};
   for (dxf_test_form form : every_form) {
     std::string file = dxf_file(drawing, form);
     // Where the value EOF is whole: its line end may be cut, its zero byte not.
@@ -375,19 +426,30 @@ TEST(dxf_count, ACutFileIsRefusedOrCountedAsTheWhole) {
                                            : form == dxf_test_form::ascii_crlf ? 2
                                                                                : 0);
     std::size_t counted_cuts = 0;
+    std::vector<bool> seen(cut_between.size(), false);
     for (std::size_t cut = 0; cut <= file.size(); cut++) {
       dxf_memory_source source(file.substr(0, cut), {5});
       std::vector<std::string> counted = listed(count_dxf(&source));
       if (counted.size() == 1 && counted[0].rfind("unreadable: ", 0) == 0) continue;
-      lines expected = whole;
-      if (cut < eof_whole) expected.push_back("(no EOF)");
-      ASSERT_EQ(counted, expected) << "form " << static_cast<int>(form) << ", cut at " << cut;
       counted_cuts++;
+      if (cut >= eof_whole) {
+        ASSERT_EQ(counted, whole) << "form " << static_cast<int>(form) << ", cut at " << cut;
+        continue;
+      }
+      // Never a count that passes for whole: the cut is always said.
+      bool between = false;
+      for (std::size_t i = 0; i < cut_between.size(); i++) {
+        if (counted == cut_between[i]) between = seen[i] = true;
+      }
+      ASSERT_TRUE(between) << "form " << static_cast<int>(form) << ", cut at " << cut;
     }
-    // The cuts within the last ENDSEC's line end and the EOF group, and none
-    // before: the file is counted only once the entities are whole.
-    EXPECT_LE(counted_cuts, 14u);
-    EXPECT_GE(counted_cuts, 2u);
+    for (std::size_t i = 0; i < cut_between.size(); i++) {
+      EXPECT_TRUE(seen[i]) << "form " << static_cast<int>(form) << ", cut " << i;
+    }
+    // The cuts within the line ends after each ENDSEC and within the EOF
+    // group, and none within a section.
+    EXPECT_LE(counted_cuts, 3 * 14u);
+    EXPECT_GE(counted_cuts, 4u);
   }
 }
 

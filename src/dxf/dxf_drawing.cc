@@ -3,8 +3,10 @@
 #include <string>
 
 #include "drawing/drawing_blocks.h"
+#include "drawing/nested_list.h"
 #include "dxf/dxf_count.h"
 #include "dxf/dxf_form.h"
+#include "dxf/dxf_names.h"
 
 std::string_view dxf_title(std::string_view name) {
   std::size_t last_separator = name.find_last_of("/\\");
@@ -24,13 +26,18 @@ bool dxf_starts_as(const unsigned char* head, std::size_t head_size) {
 
 count_outcome count_dxf_drawing(const count_request& request, counted_drawing* out) {
   drawing_blocks source(request.console, request.drawing, request.head, request.head_size);
+  dxf_count_options options;
+  if (request.cad != nullptr) {
+    options.tags = request.cad->tags;
+    options.layers = request.cad->reads_layers();
+  }
   // A large regular file is read in pieces past the bytes that one thread
   // reads faster alone; a pipe or a FIFO always in one, forward.
   drawing_file* f = request.drawing;
   dxf_piece_plan plan = {request.console, f, dxf_threads(request.threads),
                          dxf_pieces_from * f->ahead_size, f->ahead_size};
   bool pieces = plan.threads > 1 && f->host->is_regular_file(f->handle);
-  dxf_count_result counted = count_dxf(&source, pieces ? &plan : nullptr);
+  dxf_count_result counted = count_dxf(&source, options, pieces ? &plan : nullptr);
   if (counted.outcome == dxf_outcome::given_up) return count_outcome::given_up;
   if (counted.outcome == dxf_outcome::unreadable) {
     std::string message =
@@ -39,6 +46,9 @@ count_outcome count_dxf_drawing(const count_request& request, counted_drawing* o
     return count_outcome::unreadable;
   }
   if (counted.missing_eof) {
+    // Without 0 EOF nothing tells a whole drawing from one cut short: its
+    // bill is never complete.
+    out->complete = false;
     out->warnings.push_back(std::string(request.file_name) +
                             ": warning: no 0 EOF after the last section");
   }
@@ -46,12 +56,18 @@ count_outcome count_dxf_drawing(const count_request& request, counted_drawing* o
   out->title = std::string(title);
   out->encoding = name_encoding::utf8;
   request.observer->title_known(title);
+  out->nested = true;
+  out->tags = options.tags;
   for (dxf_object& object : counted.objects) {
-    if (request.names_only) {
-      request.observer->object_name(object.name);
-    } else if (object.quantity != 0 && !object.name.empty()) {
-      out->objects.push_back({std::move(object.name), object.quantity});
+    if (dxf_name_undecodable(object.name)) {
+      out->warnings.push_back(std::string(request.file_name) + ": name '" + object.name +
+                              "' could not be decoded");
     }
+    out->object_names.push_back(std::move(object.name));
+  }
+  out->placements = std::move(counted.placements);
+  if (request.names_only) {
+    for (const std::string& text : nested_item_texts(*out)) request.observer->object_name(text);
   }
   return count_outcome::counted;
 }

@@ -32,10 +32,14 @@ void append_well_formed(const unsigned char* p, std::size_t n, std::string* out)
   }
 }
 
-void append_in_code_page(code_page_converters* converters, unsigned code_page,
-                         const unsigned char* p, std::size_t n, std::string* out) {
+void append_in_code_page(unsigned code_page, const unsigned char* p, std::size_t n,
+                         std::string* out, code_page_converter* converter) {
   if (n == 0) return;
-  if (converters->append(code_page, p, n, out)) return;
+  if (converter != nullptr && converter->code_page() == code_page) {
+    if (converter->append(p, n, out)) return;
+  } else if (append_code_page_text(code_page, p, n, out)) {
+    return;
+  }
   // A code page this platform cannot convert: only ASCII is certain.
   for (std::size_t i = 0; i < n; i++) {
     if (p[i] < 0x80 && p[i] != 0) {
@@ -83,6 +87,28 @@ bool multibyte_escape(const unsigned char* raw, std::size_t n, std::size_t i, un
   return true;
 }
 
+// Names are text: a control character (C0 or DEL, NUL, CR and LF among
+// them) would split or steer every list that a name is written to, so it
+// becomes U+FFFD like any byte that does not decode. This is the one place
+// that turns a decoded character into U+FFFD for what it is.
+void replace_controls(std::string* text) {
+  std::size_t i = 0;
+  while (i < text->size() && static_cast<unsigned char>((*text)[i]) >= 0x20 && (*text)[i] != 0x7F) {
+    i++;
+  }
+  if (i == text->size()) return;
+  std::string out(*text, 0, i);
+  for (; i < text->size(); i++) {
+    unsigned char c = static_cast<unsigned char>((*text)[i]);
+    if (c < 0x20 || c == 0x7F) {
+      append_utf8(&out, replacement_character);
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  text->swap(out);
+}
+
 }  // namespace
 
 dxf_text_encoding dxf_encoding_of(const std::string& acadver, const std::string& codepage) {
@@ -101,13 +127,11 @@ dxf_text_encoding dxf_encoding_of(const std::string& acadver, const std::string&
   return e;
 }
 
-std::string dxf_name_text(const unsigned char* raw, std::size_t n, const dxf_text_encoding& e) {
-  code_page_converters converters;
-  return dxf_name_text(raw, n, e, &converters);
-}
-
-std::string dxf_name_text(const unsigned char* raw, std::size_t n, const dxf_text_encoding& e,
-                          code_page_converters* converters) {
+std::string dxf_name_text(const unsigned char* raw, std::size_t n,
+                          const dxf_text_encoding& declared, code_page_converter* converter) {
+  dxf_text_encoding e = declared;
+  bool multi_byte = false;
+  if (!e.utf8 && well_formed_utf8(raw, n, &multi_byte) && multi_byte) e.utf8 = true;
   std::string out;
   out.reserve(n);
   std::size_t run = 0;  // raw[run, i) is text still to convert
@@ -115,7 +139,7 @@ std::string dxf_name_text(const unsigned char* raw, std::size_t n, const dxf_tex
     if (e.utf8) {
       append_well_formed(raw + run, to - run, &out);
     } else {
-      append_in_code_page(converters, e.code_page, raw + run, to - run, &out);
+      append_in_code_page(e.code_page, raw + run, to - run, &out, converter);
     }
   };
   std::size_t i = 0;
@@ -143,7 +167,7 @@ std::string dxf_name_text(const unsigned char* raw, std::size_t n, const dxf_tex
       run = i;
     } else if (multibyte_escape(raw, n, i, &code_page, pair)) {
       flush(i);
-      append_in_code_page(converters, code_page, pair, 2, &out);
+      append_in_code_page(code_page, pair, 2, &out, converter);
       i += 8;
       run = i;
     } else {
@@ -151,7 +175,12 @@ std::string dxf_name_text(const unsigned char* raw, std::size_t n, const dxf_tex
     }
   }
   flush(n);
+  replace_controls(&out);
   return out;
+}
+
+bool dxf_name_undecodable(std::string_view text) {
+  return text.find("\xEF\xBF\xBD") != std::string_view::npos;
 }
 
 std::string dxf_name_key(const std::string& text) {

@@ -62,6 +62,15 @@ TEST(dxf_names, DecodesCodePagesAndEscapes) {
       {"escapes among code page text", "\xE9\\U+00E9\xE9", page(1252), "\xC3\xA9\xC3\xA9\xC3\xA9"},
       {"a code page this platform cannot convert keeps ASCII", "ab\xE9", page(7), "ab\xEF\xBF\xBD"},
       {"a backslash alone", "a\\", page(1252), "a\\"},
+      {"UTF-8 where ANSI_1252 is declared", "K\xC3\xBC" "chenzeile", page(1252),
+       "K\xC3\xBC" "chenzeile"},
+      {"UTF-8 where ANSI_932 is declared", "\xE6\xA4\x85\xE5\xAD\x90", page(932),
+       "\xE6\xA4\x85\xE5\xAD\x90"},
+      {"UTF-8 with escapes", "\\U+00E9\xC3\xBC\\M+182A0", page(1252),
+       "\xC3\xA9\xC3\xBC\xE3\x81\x82"},
+      {"one byte that is no UTF-8 keeps the code page", "\xC3\xBC\xE9", page(1252),
+       "\xC3\x83\xC2\xBC\xC3\xA9"},
+      {"a lone lead byte is no UTF-8", "Caf\xC3", page(1252), "Caf\xC3\x83"},
   };
   for (const name_case& c : cases) EXPECT_EQ(text_of(c.raw, c.encoding), c.text) << c.what;
 }
@@ -108,6 +117,17 @@ TEST(dxf_names, NamesTheCodePagesOfDrawings) {
   }
 }
 
+// Where a U+FFFD went in, the name is undecodable; a name that decodes
+// whole is not.
+TEST(dxf_names, UndecodableIsWhereAReplacementWentIn) {
+  EXPECT_TRUE(dxf_name_undecodable(text_of("a\xE9z", utf8)));
+  EXPECT_TRUE(dxf_name_undecodable(text_of("a\\U+D83D", page(1252))));
+  EXPECT_TRUE(dxf_name_undecodable(text_of("A\x82", page(932))));
+  EXPECT_FALSE(dxf_name_undecodable(text_of("Caf\xE9", page(1252))));
+  EXPECT_FALSE(dxf_name_undecodable(text_of("K\xC3\xBC" "che", page(1252))));
+  EXPECT_FALSE(dxf_name_undecodable(""));
+}
+
 TEST(dxf_names, FoldsOnlyAToZ) {
   EXPECT_EQ(dxf_name_key("Desk-2 b"), "DESK-2 B");
   EXPECT_EQ(dxf_name_key("caf\xC3\xA9"), "CAF\xC3\xA9");
@@ -115,6 +135,28 @@ TEST(dxf_names, FoldsOnlyAToZ) {
                          "e"),
             "STRA\xC3\x9F"
             "E");
+}
+
+}  // namespace
+
+namespace {
+
+// A name is never control, however the drawing spells the character: each
+// becomes U+FFFD, so that no list it is written to is split or steered.
+TEST(dxf_names, ControlCharactersAreReplaced) {
+  const std::string r = "\xEF\xBF\xBD";
+  const name_case cases[] = {
+      {"LF in UTF-8", "DESK\n999\nCHAIR", utf8, "DESK" + r + "999" + r + "CHAIR"},
+      {"CR, TAB and DEL", "A\rB\tC\x7F", utf8, "A" + r + "B" + r + "C" + r},
+      {"ESC in a code page", "\x1B]0;title\x07X", page(1252), r + "]0;title" + r + "X"},
+      {"NUL", std::string("A\0B", 3), page(932), "A" + r + "B"},
+      {"an escape of LF", "A\\U+000AB", utf8, "A" + r + "B"},
+      {"an escape of ESC in a code page", "\\U+001B[2J", page(1252), r + "[2J"},
+      {"no control: kept", "A B~\xC2\xA0", utf8, "A B~\xC2\xA0"},
+  };
+  for (const name_case& c : cases) {
+    EXPECT_EQ(text_of(c.raw, c.encoding), c.text) << c.what;
+  }
 }
 
 }  // namespace

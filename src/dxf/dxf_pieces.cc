@@ -200,8 +200,8 @@ struct run_table {
 };
 
 // Gathers runs of INSERTs as a piece logs them: an INSERT joins the run
-// when its groups, all read, are a name, whole-number grid counts and
-// nothing else the count reads.
+// when its groups, all read, are a name, whole-number grid counts, a layer
+// and nothing else the count reads.
 class gatherer {
  public:
   gatherer(piece* p, int insert_keyword, run_table* table)
@@ -242,6 +242,8 @@ class gatherer {
       name_text_ = text;
       name_size_ = static_cast<std::uint32_t>(g.size);
       name_hash_ = dxf_name_hash(g.text, g.size);
+    } else if (g.code == 8) {
+      // A layer: runs are taken only where layers are not read.
     } else if (g.code == 70 || g.code == 71) {
       long long v;
       if (!dxf_integer_of(g, &v)) {
@@ -499,7 +501,7 @@ void dxf_group_stream::join::scan(piece* p, std::vector<unsigned char>* block,
                       tail);
   dxf_reader_start from = {binary, one_byte_codes, p->start, 1};
   dxf_reader r(&bytes_of, &every, from);
-  bool in_section = false, expect_name = false;
+  bool in_section = false, expect_name = false, after_section_end = false;
   int keyword = interest->keywords;
   gatherer runs(p, interest->placement, table);
   dxf_group g;
@@ -529,6 +531,7 @@ void dxf_group_stream::join::scan(piece* p, std::vector<unsigned char>* block,
         in_section = false;
         expect_name = true;
       }
+      after_section_end = keyword == interest->section_end;
       e.keyword = static_cast<std::uint8_t>(keyword);
       if (g.offset >= next_block) {
         // The piece ends at the first group of code 0 past its block.
@@ -542,6 +545,11 @@ void dxf_group_stream::join::scan(piece* p, std::vector<unsigned char>* block,
       p->log.push_back(e);
       r.set_wanted(table_of(keyword, in_section));
       continue;
+    }
+    if (after_section_end && g.code == interest->variable_code && !in_section) {
+      // Header variables after an ENDSEC: the header read on.
+      in_section = true;
+      r.set_wanted(table_of(keyword, in_section));
     }
     if (expect_name && g.code != 999) {
       expect_name = false;
@@ -608,8 +616,6 @@ bool dxf_group_stream::join::enter(std::uint64_t index, std::uint64_t offset, st
 }
 
 void dxf_group_stream::join::fall_back(std::uint64_t offset, std::uint64_t line, bool after_failure) {
-  stop_workers();
-  possible = false;
   in_pieces = false;
   current = nullptr;
   std::uint64_t block = offset - (offset - plan->first_piece) % plan->piece_size;
@@ -725,16 +731,13 @@ dxf_read dxf_group_stream::join::next(dxf_group* g) {
   if (workers.empty() && g->offset >= plan->first_piece / 2) {
     plan->drawing->thread_allowed = false;
     start_workers();
-    if (!possible) return r;
   }
-  if (g->offset < plan->first_piece || workers.empty()) return r;
+  if (!possible || workers.empty() || g->offset < plan->first_piece) return r;
+  // The pieces that the drawing read in one piece has passed are dropped;
+  // the piece this group starts, if it starts there, is taken.
   std::uint64_t index = (g->offset - plan->first_piece) / plan->piece_size;
-  if (index == 0 && enter(0, g->offset, g->where)) {
-    // The group at the piece's start is its first logged one.
-    return replay(g);
-  }
-  stop_workers();
-  possible = false;
+  while (released < index && wait_for(released) != nullptr) release(released);
+  if (released == index && enter(index, g->offset, g->where)) return replay(g);
   return r;
 }
 

@@ -49,6 +49,10 @@ struct dxf_interest {
   // groups are wanted all through it, and the codes wanted there.
   int section = 0;
   const char* whole_section = "";
+  // The keyword that ends a section, and the code after it that goes on
+  // with the whole section's groups (a writer's header read on).
+  int section_end = 0;
+  unsigned variable_code = 0;
   dxf_wanted_codes in_whole_section;
   // The walk's wanted set while it is in that section.
   const dxf_wanted_codes* whole_section_wanted = nullptr;

@@ -86,20 +86,36 @@ dxf_groups sample_groups(bool long_values = true) {
   return g + dxf_groups{{300, std::string(600, 'y')}, {0, "ENDSEC"}, {0, "EOF"}};
 }
 
-TEST(dxf_reader, ReadsAlikeWhereverTheBlocksEnd) {
+// One case a form and a length of values, so that a parallel run spreads
+// the cuts over its cores.
+struct split_case {
+  const char* name;
+  dxf_test_form form;
+  bool long_values;
+};
+
+class dxf_reader_splits : public ::testing::TestWithParam<split_case> {};
+
+TEST_P(dxf_reader_splits, ReadsAlikeWhereverTheBlocksEnd) {
   dxf_wanted_codes all = every_code();
   dxf_wanted_codes some = every_code();
   for (unsigned code : {8u, 10u, 20u, 30u, 290u, 90u, 1000u}) some.wanted[code] = 0;
-  for (dxf_test_form form : {dxf_test_form::ascii, dxf_test_form::ascii_crlf,
-                             dxf_test_form::binary_r12, dxf_test_form::binary}) {
-    SCOPED_TRACE(static_cast<int>(form));
-    for (bool long_values : {false, true}) {
-      std::string file = dxf_file(sample_groups(long_values), form);
-      expect_same_at_every_split(file, all);
-      expect_same_at_every_split(file, some);
-    }
-  }
+  std::string file = dxf_file(sample_groups(GetParam().long_values), GetParam().form);
+  expect_same_at_every_split(file, all);
+  expect_same_at_every_split(file, some);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, dxf_reader_splits,
+    ::testing::Values(split_case{"ascii", dxf_test_form::ascii, false},
+                      split_case{"ascii_long", dxf_test_form::ascii, true},
+                      split_case{"ascii_crlf", dxf_test_form::ascii_crlf, false},
+                      split_case{"ascii_crlf_long", dxf_test_form::ascii_crlf, true},
+                      split_case{"binary_r12", dxf_test_form::binary_r12, false},
+                      split_case{"binary_r12_long", dxf_test_form::binary_r12, true},
+                      split_case{"binary", dxf_test_form::binary, false},
+                      split_case{"binary_long", dxf_test_form::binary, true}),
+    [](const ::testing::TestParamInfo<split_case>& param) { return std::string(param.param.name); });
 
 TEST(dxf_reader, HandsOverCodesPositionsAndValues) {
   std::string ascii = dxf_file(sample_groups(), dxf_test_form::ascii);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -22,15 +23,36 @@ bool is_layout_or_anonymous(const std::string& key) {
   return (!key.empty() && key[0] == '*') || key == "$MODEL_SPACE" || key == "$PAPER_SPACE";
 }
 
-}  // namespace
-
-std::uint64_t dxf_add_count(std::uint64_t a, std::uint64_t b) {
-  return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+// The id of the key in the index, new ones numbered from next. Looked up
+// before it is added: adding makes a node even when the key is there.
+template <typename index_type>
+std::pair<std::uint32_t, bool> intern(index_type* index, const typename index_type::key_type& key,
+                                      std::size_t next) {
+  auto found = index->find(key);
+  if (found != index->end()) return {found->second, false};
+  index->emplace(key, static_cast<std::uint32_t>(next));
+  return {static_cast<std::uint32_t>(next), true};
 }
 
+// Where a placement is (a definition, or model space) and what it places.
+constexpr std::uint32_t in_model = 0xFFFFFFFE;
+
+}  // namespace
+
+std::size_t dxf_tally::placed_hash::operator()(const placed_key& k) const {
+  std::uint64_t h = (static_cast<std::uint64_t>(k.within) << 32 | k.name) * 0x9E3779B97F4A7C15ull;
+  h ^= (static_cast<std::uint64_t>(k.layer) << 32 | k.values) * 0xC4CEB9FE1A85EC53ull;
+  return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+namespace {
+
+}  // namespace
+
+std::uint64_t dxf_add_count(std::uint64_t a, std::uint64_t b) { return add_count(a, b); }
+
 std::uint64_t dxf_multiply_count(std::uint64_t a, std::uint64_t b) {
-  if (a == 0 || b == 0) return 0;
-  return a > UINT64_MAX / b ? UINT64_MAX : a * b;
+  return multiply_count(a, b);
 }
 
 void dxf_tally::grow_table() {
@@ -133,32 +155,129 @@ void dxf_tally::place_in_block_at(std::uint32_t within, std::uint32_t name, std:
   }
 }
 
+void dxf_tally::place_in_model(std::uint32_t name, std::uint32_t layer, std::uint32_t values,
+                               std::uint64_t n) {
+  if (layer == layer_zero && values == no_values) return place_in_model(name, n);
+  events_++;
+  placed_key key{in_model, name, layer, values};
+  // Looked up before it is added: adding makes a node even when one is there.
+  auto found = placed_index_.find(key);
+  if (found == placed_index_.end()) {
+    placed_index_.emplace(key, static_cast<std::uint32_t>(model_placements_.size()));
+    model_placements_.push_back({name, layer, values, n, events_});
+  } else {
+    model_placement& m = model_placements_[found->second];
+    m.quantity = dxf_add_count(m.quantity, n);
+  }
+}
+
+void dxf_tally::place_in_block(std::uint32_t within, std::uint32_t name, std::uint32_t layer,
+                               std::uint32_t values, std::uint64_t n) {
+  if (layer == layer_zero && values == no_values) return place_in_block(within, name, n);
+  events_++;
+  if (within == dxf_no_definition) return;
+  std::vector<child>& children = definitions_[within].children;
+  placed_key key{within, name, layer, values};
+  auto found = placed_index_.find(key);
+  if (found == placed_index_.end()) {
+    placed_index_.emplace(key, static_cast<std::uint32_t>(children.size()));
+    children.push_back({name, n, events_, layer, values});
+  } else {
+    child& c = children[found->second];
+    c.quantity = dxf_add_count(c.quantity, n);
+  }
+}
+
+std::uint32_t dxf_tally::layer_id(const unsigned char* raw, std::size_t n) {
+  // Placements come in runs on one layer: the last one is asked first.
+  const std::string& last = layer_spellings_[last_layer_];
+  if (last.size() == n && std::memcmp(last.data(), raw, n) == 0) return last_layer_;
+  std::string layer_text(reinterpret_cast<const char*>(raw), n);
+  auto id = intern(&layer_index_, layer_text, layer_spellings_.size());
+  if (id.second) layer_spellings_.push_back(std::move(layer_text));
+  last_layer_ = id.first;
+  return last_layer_;
+}
+
+void dxf_tally::add_layer_entry(std::uint32_t layer, long long flags, long long colour) {
+  // Flag 1 freezes the layer; a negative colour turns it off.
+  layer_entries_.push_back({layer, (flags & 1) != 0, colour < 0});
+}
+
+std::uint32_t dxf_tally::values_id(const std::vector<std::optional<std::string>>& raw) {
+  bool any = false;
+  for (const std::optional<std::string>& value : raw) any = any || value.has_value();
+  if (!any) return no_values;
+  std::vector<std::uint32_t> tuple;
+  for (const std::optional<std::string>& value : raw) {
+    if (!value) {
+      tuple.push_back(0);
+      continue;
+    }
+    auto id = intern(&value_index_, *value, value_spellings_.size());
+    if (id.second) value_spellings_.push_back(*value);
+    tuple.push_back(id.first + 1);
+  }
+  std::string key(reinterpret_cast<const char*>(tuple.data()), tuple.size() * sizeof tuple[0]);
+  auto id = intern(&tuple_index_, key, value_tuples_.size());
+  if (id.second) value_tuples_.push_back(std::move(tuple));
+  return id.first;
+}
+
+void dxf_tally::set_defaults(std::uint32_t within, std::uint32_t values) {
+  if (within != dxf_no_definition) definitions_[within].defaults = values;
+}
+
 void dxf_tally::add_block_record(std::uint64_t handle, std::uint32_t name, std::uint64_t copy_of) {
   block_records_.push_back({handle, name, copy_of});
 }
 
-bool dxf_tally::objects(const dxf_text_encoding& encoding, std::vector<dxf_object>* out,
-                        std::string* self_containing) const {
+// The spellings gathered into objects, and what follows from them, step by
+// step.
+struct dxf_tally::merged {
+  struct linked {
+    std::uint32_t object;
+    std::uint32_t layer, values;  // the tally's spellings of them
+    std::uint64_t quantity;
+    std::uint64_t first_placement;
+  };
   struct object {
     std::uint32_t definition = none;  // the first definition of any of its spellings
     bool star = false;
     std::uint32_t stands_for = none;  // the named block a '*' block is a copy of
-    std::uint64_t quantity = 0;
     std::uint64_t first_placement = UINT64_MAX;
     std::uint32_t placed_spelling = none;  // the spelling of the first placement
     std::uint32_t any_spelling = none;
-    std::vector<std::pair<std::uint32_t, std::uint64_t>> children;  // object, quantity
+    std::vector<linked> children;
     std::uint32_t parents = 0;
+    std::uint32_t list_index = none;
   };
   std::vector<object> objects;
-  std::vector<std::uint32_t> object_of(spellings_.size());
-  std::vector<std::string> texts(spellings_.size());
+  std::vector<std::uint32_t> object_of;  // by spelling
+  std::vector<std::string> texts;        // by spelling
+  std::vector<linked> model;
+  std::vector<std::uint32_t> order;   // every holder before what it holds
+  std::vector<std::uint32_t> listed;  // the objects of the list, in its order
+
+  const std::string& name_of(std::uint32_t o, const std::vector<definition>& definitions) const {
+    const object& obj = objects[o];
+    if (obj.definition != none) return texts[definitions[obj.definition].name];
+    return texts[obj.placed_spelling != none ? obj.placed_spelling : obj.any_spelling];
+  }
+};
+
+// Spellings that decode to the same name (a to z folded) are one object,
+// defined by the first definition of any of them.
+void dxf_tally::merge_spellings(const dxf_text_encoding& encoding, merged* m) const {
+  std::vector<merged::object>& objects = m->objects;
+  m->object_of.resize(spellings_.size());
+  m->texts.resize(spellings_.size());
   std::unordered_map<std::string, std::uint32_t> by_key;
-  code_page_converters converters;
+  code_page_converter converter(encoding.code_page);
   for (std::uint32_t i = 0; i < spellings_.size(); i++) {
     const spelling& s = spellings_[i];
-    texts[i] = dxf_name_text(s.raw, s.size, encoding, &converters);
-    std::string key = dxf_name_key(texts[i]);
+    m->texts[i] = dxf_name_text(s.raw, s.size, encoding, &converter);
+    std::string key = dxf_name_key(m->texts[i]);
     auto inserted = by_key.emplace(key, static_cast<std::uint32_t>(objects.size()));
     if (inserted.second) {
       objects.emplace_back();
@@ -166,7 +285,7 @@ bool dxf_tally::objects(const dxf_text_encoding& encoding, std::vector<dxf_objec
       objects.back().any_spelling = i;
     }
     std::uint32_t o = inserted.first->second;
-    object_of[i] = o;
+    m->object_of[i] = o;
     std::uint32_t d = s.definition;
     if (d != none &&
         (objects[o].definition == none ||
@@ -174,132 +293,244 @@ bool dxf_tally::objects(const dxf_text_encoding& encoding, std::vector<dxf_objec
       objects[o].definition = d;
     }
   }
+}
 
-  // Anonymous copies of named blocks, through the handles of their records.
+// Anonymous copies of named blocks, through the handles of their records.
+void dxf_tally::resolve_anonymous_copies(merged* m) const {
   std::unordered_map<std::uint64_t, std::uint32_t> record_name;
   for (const block_record& r : block_records_) record_name.emplace(r.handle, r.name);
   for (const block_record& r : block_records_) {
     auto target = record_name.find(r.copy_of);
     if (r.copy_of == 0 || target == record_name.end()) continue;
-    object& copy = objects[object_of[r.name]];
-    std::uint32_t t = object_of[target->second];
-    if (copy.star && !objects[t].star && copy.stands_for == none) copy.stands_for = t;
+    merged::object& copy = m->objects[m->object_of[r.name]];
+    std::uint32_t t = m->object_of[target->second];
+    if (copy.star && !m->objects[t].star && copy.stands_for == none) copy.stands_for = t;
   }
-  // A copy keeps its own place in the flow, with the contents of its own
-  // definition (what that placement shows), and is listed as its block.
+}
+
+// What model space and each block place, as objects. A copy keeps its own
+// place in the nesting, with the contents of its own definition (what that
+// placement shows), and is listed as its block.
+void dxf_tally::link_nesting(merged* m) const {
+  std::vector<merged::object>& objects = m->objects;
   auto counted_as = [&](std::uint32_t name) {
-    const object& o = objects[object_of[name]];
-    return o.star && o.stands_for == none ? none : object_of[name];
+    const merged::object& o = objects[m->object_of[name]];
+    return o.star && o.stands_for == none ? none : m->object_of[name];
   };
   auto placed = [&](std::uint32_t o, std::uint32_t name, std::uint64_t event) {
     if (objects[o].stands_for != none) o = objects[o].stands_for;
     if (event < objects[o].first_placement) {
       objects[o].first_placement = event;
-      objects[o].placed_spelling = object_of[name] == o ? name : none;
+      objects[o].placed_spelling = m->object_of[name] == o ? name : none;
     }
   };
-
   for (std::uint32_t i = 0; i < spellings_.size(); i++) {
     if (spellings_[i].first_model_placement == UINT64_MAX) continue;
     std::uint32_t o = counted_as(i);
     if (o == none) continue;
-    objects[o].quantity = dxf_add_count(objects[o].quantity, spellings_[i].model_quantity);
+    m->model.push_back({o, layer_zero, no_values, spellings_[i].model_quantity,
+                        spellings_[i].first_model_placement});
     placed(o, i, spellings_[i].first_model_placement);
   }
+  for (const model_placement& p : model_placements_) {
+    std::uint32_t o = counted_as(p.name);
+    if (o == none) continue;
+    m->model.push_back({o, p.layer, p.values, p.quantity, p.first_placement});
+    placed(o, p.name, p.first_placement);
+  }
   for (std::uint32_t o = 0; o < objects.size(); o++) {
-    object& parent = objects[o];
+    merged::object& parent = objects[o];
     if ((parent.star && parent.stands_for == none) || parent.definition == none) continue;
     const definition& d = definitions_[parent.definition];
     if ((d.flags & dxf_xref_flags) != 0) continue;
     for (const child& c : d.children) {
       std::uint32_t e = counted_as(c.name);
       if (e == none) continue;
-      parent.children.push_back({e, c.quantity});
+      parent.children.push_back({e, c.layer, c.values, c.quantity, c.first_placement});
       objects[e].parents++;
       placed(e, c.name, c.first_placement);
     }
   }
+}
 
-  // Quantities flow from each block to those it places, parents first.
+// Orders the objects holders first. When that cannot be done, every block
+// left has a parent left: walking up from the first one defined must come
+// round to a block again, and that block contains itself.
+bool dxf_tally::find_self_containing(merged* m, std::string* self_containing) const {
+  std::vector<merged::object>& objects = m->objects;
+  std::vector<std::uint32_t> parents(objects.size());
   std::vector<std::uint32_t> ready;
   for (std::uint32_t o = 0; o < objects.size(); o++) {
-    if (objects[o].parents == 0) ready.push_back(o);
+    parents[o] = objects[o].parents;
+    if (parents[o] == 0) ready.push_back(o);
   }
-  std::size_t done = 0;
   while (!ready.empty()) {
     std::uint32_t o = ready.back();
     ready.pop_back();
-    done++;
-    for (const auto& c : objects[o].children) {
-      object& e = objects[c.first];
-      e.quantity = dxf_add_count(e.quantity, dxf_multiply_count(objects[o].quantity, c.second));
-      if (--e.parents == 0) ready.push_back(c.first);
+    m->order.push_back(o);
+    for (const merged::linked& c : objects[o].children) {
+      if (--parents[c.object] == 0) ready.push_back(c.object);
     }
   }
-  auto name_of = [&](std::uint32_t o) -> const std::string& {
-    const object& obj = objects[o];
-    if (obj.definition != none) return texts[definitions_[obj.definition].name];
-    return texts[obj.placed_spelling != none ? obj.placed_spelling : obj.any_spelling];
-  };
-  if (done < objects.size()) {
-    // Every block left has a parent left. Walking up from the first one
-    // defined must come round to a block again: that block contains itself.
-    std::vector<std::vector<std::uint32_t>> parents_left(objects.size());
-    for (std::uint32_t o = 0; o < objects.size(); o++) {
-      if (objects[o].parents == 0) continue;
-      for (const auto& c : objects[o].children) {
-        if (objects[c.first].parents != 0) parents_left[c.first].push_back(o);
-      }
+  if (m->order.size() == objects.size()) return true;
+  std::vector<std::vector<std::uint32_t>> parents_left(objects.size());
+  for (std::uint32_t o = 0; o < objects.size(); o++) {
+    if (parents[o] == 0) continue;
+    for (const merged::linked& c : objects[o].children) {
+      if (parents[c.object] != 0) parents_left[c.object].push_back(o);
     }
-    std::uint32_t start = none;
-    for (std::uint32_t o = 0; o < objects.size(); o++) {
-      if (objects[o].parents == 0 || objects[o].definition == none) continue;
-      if (start == none || definitions_[objects[o].definition].defined_at <
-                               definitions_[objects[start].definition].defined_at) {
-        start = o;
-      }
-    }
-    std::vector<std::uint32_t> seen_at(objects.size(), none);
-    std::vector<std::uint32_t> path;
-    std::uint32_t o = start;
-    while (seen_at[o] == none) {
-      seen_at[o] = static_cast<std::uint32_t>(path.size());
-      path.push_back(o);
-      o = parents_left[o].front();
-    }
-    std::uint32_t first = o;
-    for (std::size_t i = seen_at[o]; i < path.size(); i++) {
-      if (definitions_[objects[path[i]].definition].defined_at <
-          definitions_[objects[first].definition].defined_at) {
-        first = path[i];
-      }
-    }
-    *self_containing = name_of(first);
-    return false;
   }
+  auto defined_at = [&](std::uint32_t o) { return definitions_[objects[o].definition].defined_at; };
+  std::uint32_t start = none;
+  for (std::uint32_t o = 0; o < objects.size(); o++) {
+    if (parents[o] == 0 || objects[o].definition == none) continue;
+    if (start == none || defined_at(o) < defined_at(start)) start = o;
+  }
+  std::vector<std::uint32_t> seen_at(objects.size(), none);
+  std::vector<std::uint32_t> path;
+  std::uint32_t o = start;
+  while (seen_at[o] == none) {
+    seen_at[o] = static_cast<std::uint32_t>(path.size());
+    path.push_back(o);
+    o = parents_left[o].front();
+  }
+  std::uint32_t first = o;
+  for (std::size_t i = seen_at[o]; i < path.size(); i++) {
+    if (defined_at(path[i]) < defined_at(first)) first = path[i];
+  }
+  *self_containing = m->name_of(first, definitions_);
+  return false;
+}
 
-  std::vector<std::uint32_t> listed;
+// Blocks in the order of their first definitions, then names placed but
+// never defined in the order of their first placements.
+void dxf_tally::order_list(merged* m) const {
+  std::vector<merged::object>& objects = m->objects;
   for (std::uint32_t o = 0; o < objects.size(); o++) {
     if (!objects[o].star &&
         (objects[o].definition != none || objects[o].first_placement != UINT64_MAX)) {
-      listed.push_back(o);
+      m->listed.push_back(o);
     }
   }
   auto rank = [&](std::uint32_t o) {
-    const object& obj = objects[o];
+    const merged::object& obj = objects[o];
     return obj.definition != none ? std::make_pair(0, definitions_[obj.definition].defined_at)
                                   : std::make_pair(1, obj.first_placement);
   };
-  std::sort(listed.begin(), listed.end(),
+  std::sort(m->listed.begin(), m->listed.end(),
             [&](std::uint32_t a, std::uint32_t b) { return rank(a) < rank(b); });
-  for (const object& copy : objects) {
-    if (copy.stands_for == none) continue;
-    object& named = objects[copy.stands_for];
-    named.quantity = dxf_add_count(named.quantity, copy.quantity);
+  for (std::uint32_t i = 0; i < m->listed.size(); i++) objects[m->listed[i]].list_index = i;
+}
+
+// The nesting as the shared flow takes it: layers decoded and merged as names
+// are, values decoded with a block's ATTDEFs standing in for the tags a
+// placement lacks.
+void dxf_tally::hand_on_placements(const dxf_text_encoding& encoding, merged* m,
+                                   drawing_placements* p) const {
+  std::vector<merged::object>& objects = m->objects;
+  std::vector<std::uint32_t> layer_of(layer_spellings_.size());
+  std::unordered_map<std::string, std::uint32_t> layer_by_key;
+  p->layers.assign(1, placed_layer{"0"});
+  layer_by_key.emplace("0", layer_zero);
+  for (std::uint32_t i = 0; i < layer_spellings_.size(); i++) {
+    const std::string& raw = layer_spellings_[i];
+    std::string text =
+        dxf_name_text(reinterpret_cast<const unsigned char*>(raw.data()), raw.size(), encoding);
+    auto inserted = layer_by_key.emplace(dxf_name_key(text),
+                                         static_cast<std::uint32_t>(p->layers.size()));
+    if (inserted.second) p->layers.push_back({std::move(text)});
+    layer_of[i] = inserted.first->second;
   }
+  std::vector<bool> entered(p->layers.size());
+  for (const layer_entry& e : layer_entries_) {
+    std::uint32_t l = layer_of[e.layer];
+    if (entered[l]) continue;  // the first entry of a name counts
+    entered[l] = true;
+    p->layers[l].frozen = e.frozen;
+    p->layers[l].off = e.off;
+  }
+
+  std::vector<std::string> value_texts(value_spellings_.size());
+  for (std::size_t i = 0; i < value_spellings_.size(); i++) {
+    const std::string& raw = value_spellings_[i];
+    value_texts[i] =
+        dxf_name_text(reinterpret_cast<const unsigned char*>(raw.data()), raw.size(), encoding);
+  }
+  p->values.assign(1, {});
+  std::unordered_map<std::string, std::uint32_t> values_by_text;
+  std::unordered_map<std::uint64_t, std::uint32_t> resolved;
+  auto values_of = [&](std::uint32_t o, std::uint32_t v) -> std::uint32_t {
+    std::uint32_t d = objects[o].definition;
+    std::uint32_t defaults = d == none ? no_values : definitions_[d].defaults;
+    if (v == no_values && defaults == no_values) return no_values;
+    std::uint64_t key = static_cast<std::uint64_t>(v) << 32 | defaults;
+    auto found = resolved.find(key);
+    if (found != resolved.end()) return found->second;
+    const std::vector<std::uint32_t>& own = value_tuples_[v];
+    const std::vector<std::uint32_t>& fallback = value_tuples_[defaults];
+    std::vector<std::optional<std::string>> tuple(std::max(own.size(), fallback.size()));
+    std::string text_key;
+    bool any = false;
+    for (std::size_t t = 0; t < tuple.size(); t++) {
+      std::uint32_t id = t < own.size() ? own[t] : 0;
+      if (id == 0 && t < fallback.size()) id = fallback[t];
+      if (id != 0) tuple[t] = value_texts[id - 1];
+      any = any || id != 0;
+      // Each value with its length, so that no two tuples share a key.
+      text_key += id == 0 ? std::string("-") : std::to_string(tuple[t]->size()) + ":" + *tuple[t];
+    }
+    if (!any) return no_values;
+    auto inserted =
+        values_by_text.emplace(text_key, static_cast<std::uint32_t>(p->values.size()));
+    if (inserted.second) p->values.push_back(std::move(tuple));
+    resolved.emplace(key, inserted.first->second);
+    return inserted.first->second;
+  };
+
+  p->blocks.resize(objects.size());
+  for (std::uint32_t o = 0; o < objects.size(); o++) {
+    const merged::object& obj = objects[o];
+    placed_block& b = p->blocks[o];
+    std::uint32_t as = obj.stands_for != none ? obj.stands_for : o;
+    b.object = objects[as].star ? not_listed : objects[as].list_index;
+    if (b.object == none) b.object = not_listed;
+    b.opened = !obj.children.empty();
+    for (const merged::linked& c : obj.children) {
+      b.holds.push_back({c.object, layer_of[c.layer], values_of(c.object, c.values), c.quantity,
+                         c.first_placement});
+    }
+  }
+  for (const merged::linked& c : m->model) {
+    p->model.push_back({c.object, layer_of[c.layer], values_of(c.object, c.values), c.quantity,
+                        c.first_placement});
+  }
+  p->order = m->order;
+}
+
+// Every block at every depth, whatever its layer: each object's quantity is
+// its model-space placements plus, for every block that places it, that
+// block's quantity times the placements within it.
+void dxf_tally::flow_quantities_through(const merged& m, const drawing_placements& p,
+                                        std::vector<dxf_object>* out) const {
   out->clear();
-  for (std::uint32_t o : listed) {
-    out->push_back({name_of(o), objects[o].quantity, objects[o].definition != none});
+  for (std::uint32_t o : m.listed) {
+    out->push_back({m.name_of(o, definitions_), 0, m.objects[o].definition != none});
   }
+  for (const listed_item& item : flow_quantities(p, layer_rules{}, assembly_mode::all, nullptr)) {
+    dxf_object& object = (*out)[item.object];
+    object.quantity = dxf_add_count(object.quantity, item.quantity);
+  }
+}
+
+bool dxf_tally::objects(const dxf_text_encoding& encoding, std::vector<dxf_object>* out,
+                        drawing_placements* placements, std::string* self_containing) const {
+  merged m;
+  merge_spellings(encoding, &m);
+  resolve_anonymous_copies(&m);
+  link_nesting(&m);
+  if (!find_self_containing(&m, self_containing)) return false;
+  order_list(&m);
+  hand_on_placements(encoding, &m, placements);
+  flow_quantities_through(m, *placements, out);
   return true;
 }

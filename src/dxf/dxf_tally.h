@@ -25,9 +25,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "drawing/placements.h"
 #include "dxf/dxf_names.h"
 
 // The block-type flags of a block definition that make it an external reference.
@@ -63,32 +65,58 @@ class dxf_tally {
   // was defined before (the first definition counts; a later one is read
   // past).
   std::uint32_t define(std::uint32_t name, unsigned flags);
-  // n placements of the name in model space.
+  // n placements of the name in model space, on layer 0 with no values.
   void place_in_model(std::uint32_t name, std::uint64_t n);
-  // n placements of the name within a definition.
+  // n placements of the name within a definition, on layer 0 with no values.
   void place_in_block(std::uint32_t within, std::uint32_t name, std::uint64_t n);
-
   // Definitions and placements so far: the number of the last one.
   std::uint64_t events() const { return events_; }
-  // For placements taken in a run: as the two above, numbered event (which
-  // must lie past events() as it stood before the run), and then the run's
-  // last number.
+  // For placements taken in a run, on layer 0 with no values: as the two
+  // above, numbered event (which must lie past events() as it stood before
+  // the run); then set_events to the run's last number.
   void place_in_model_at(std::uint32_t name, std::uint64_t n, std::uint64_t event);
   void place_in_block_at(std::uint32_t within, std::uint32_t name, std::uint64_t n,
                          std::uint64_t event);
   void set_events(std::uint64_t last) { events_ = last; }
+  // The same on a layer (layer_id) with values (values_id).
+  void place_in_model(std::uint32_t name, std::uint32_t layer, std::uint32_t values,
+                      std::uint64_t n);
+  void place_in_block(std::uint32_t within, std::uint32_t name, std::uint32_t layer,
+                      std::uint32_t values, std::uint64_t n);
+
+  // The id of a layer's spelling; "0" is layer_zero.
+  std::uint32_t layer_id(const unsigned char* raw, std::size_t n);
+  // An entry of the layer table: its flags (70) and colour (62).
+  void add_layer_entry(std::uint32_t layer, long long flags, long long colour);
+  // The id of the raw values of the tags asked for (none where the
+  // placement carries no such attribute); all none is no_values.
+  std::uint32_t values_id(const std::vector<std::optional<std::string>>& raw);
+  // The values of a definition's ATTDEFs, for placements that lack a tag.
+  void set_defaults(std::uint32_t within, std::uint32_t values);
   // An entry of the block-record table: its handle, its name, and the handle
   // of the block record it is an anonymous copy of (0 for none).
   void add_block_record(std::uint64_t handle, std::uint32_t name, std::uint64_t copy_of);
 
   // The objects: blocks in the order of their first definitions, then names
-  // placed but never defined in the order of their first placements. False,
-  // with *self_containing set to the name of a block that contains itself
+  // placed but never defined in the order of their first placements; and
+  // what each places, with the objects indexed in that order. False, with
+  // *self_containing set to the name of a block that contains itself
   // (directly or through others), when one does.
   bool objects(const dxf_text_encoding& encoding, std::vector<dxf_object>* out,
-               std::string* self_containing) const;
+               drawing_placements* placements, std::string* self_containing) const;
 
  private:
+  struct merged;
+  void merge_spellings(const dxf_text_encoding& encoding, merged* m) const;
+  void resolve_anonymous_copies(merged* m) const;
+  void link_nesting(merged* m) const;
+  bool find_self_containing(merged* m, std::string* self_containing) const;
+  void order_list(merged* m) const;
+  void hand_on_placements(const dxf_text_encoding& encoding, merged* m,
+                          drawing_placements* placements) const;
+  void flow_quantities_through(const merged& m, const drawing_placements& placements,
+                               std::vector<dxf_object>* out) const;
+
   struct spelling {
     const unsigned char* raw;  // in names_
     std::uint32_t size;
@@ -102,12 +130,25 @@ class dxf_tally {
     std::uint32_t name;
     std::uint64_t quantity;
     std::uint64_t first_placement;  // the event number
+    std::uint32_t layer = layer_zero;
+    std::uint32_t values = no_values;
   };
   struct definition {
     std::uint32_t name;
     unsigned flags;
     std::uint64_t defined_at;  // the event number
     std::vector<child> children;
+    std::uint32_t defaults = no_values;
+  };
+  // Model-space placements on a layer other than 0 or with values.
+  struct model_placement {
+    std::uint32_t name, layer, values;
+    std::uint64_t quantity;
+    std::uint64_t first_placement;
+  };
+  struct layer_entry {
+    std::uint32_t layer;
+    bool frozen, off;
   };
   struct block_record {
     std::uint64_t handle;
@@ -134,6 +175,28 @@ class dxf_tally {
   // The child entry of each (definition, name) pair.
   std::unordered_map<std::uint64_t, std::uint32_t> child_index_;
   std::vector<block_record> block_records_;
+  std::vector<model_placement> model_placements_;
+  // The model placement or child entry of each (name or definition, name,
+  // layer, values), for those not on layer 0 without values.
+  struct placed_key {
+    std::uint32_t within, name, layer, values;
+    bool operator==(const placed_key& o) const {
+      return within == o.within && name == o.name && layer == o.layer && values == o.values;
+    }
+  };
+  struct placed_hash {
+    std::size_t operator()(const placed_key& k) const;
+  };
+  std::unordered_map<placed_key, std::uint32_t, placed_hash> placed_index_;
+  std::vector<std::string> layer_spellings_{"0"};
+  std::unordered_map<std::string, std::uint32_t> layer_index_{{"0", layer_zero}};
+  std::uint32_t last_layer_ = layer_zero;
+  std::vector<layer_entry> layer_entries_;
+  // Raw values and the tuples of them: 0 for none, else the value's id + 1.
+  std::vector<std::string> value_spellings_;
+  std::unordered_map<std::string, std::uint32_t> value_index_;
+  std::vector<std::vector<std::uint32_t>> value_tuples_{{}};
+  std::unordered_map<std::string, std::uint32_t> tuple_index_;
   std::uint64_t events_ = 0;  // definitions and placements so far, numbering them
 };
 

@@ -25,28 +25,24 @@ constexpr unsigned code_page_johab = 1361;
 bool append_code_page_text(unsigned code_page, const unsigned char* bytes, std::size_t n,
                            std::string* out);
 
-// The converters of the code pages that one drawing's texts use, each made
-// at its first use and kept until this value ends: converting a million
-// names costs one converter, not a million.
-class code_page_converters {
+// A conversion from one code page that stays open for many texts, as
+// append_code_page_text converts: the names of one drawing are converted
+// through one, rather than the platform's converter being opened for each.
+class code_page_converter {
  public:
-  code_page_converters() = default;
-  ~code_page_converters();
-  code_page_converters(const code_page_converters&) = delete;
-  code_page_converters& operator=(const code_page_converters&) = delete;
+  explicit code_page_converter(unsigned code_page) : code_page_(code_page) {}
+  ~code_page_converter();
+  code_page_converter(const code_page_converter&) = delete;
+  code_page_converter& operator=(const code_page_converter&) = delete;
 
-  // As append_code_page_text, through the code page's kept converter.
-  bool append(unsigned code_page, const unsigned char* bytes, std::size_t n, std::string* out);
+  unsigned code_page() const { return code_page_; }
+  // As append_code_page_text(code_page(), bytes, n, out).
+  bool append(const unsigned char* bytes, std::size_t n, std::string* out);
 
  private:
-  // The drawing's own code page and the five of its escapes.
-  static constexpr int most = 8;
-  struct kept {
-    unsigned code_page;
-    void* converter;  // the platform's; null when it cannot convert
-  };
-  kept kept_[most] = {};
-  int count_ = 0;
+  unsigned code_page_;
+  void* opened_ = nullptr;  // the platform's converter, opened at the first use
+  bool tried_ = false;
 };
 
 // The code page that a drawing's code page name stands for ("ANSI_1252",

@@ -23,8 +23,22 @@ void iconv_name(unsigned code_page, char* name, std::size_t size) {
   }
 }
 
-// Converts with cd, which starts in its initial state and is left in it.
-void convert(iconv_t cd, const unsigned char* bytes, std::size_t n, std::string* out) {
+}  // namespace
+
+code_page_converter::~code_page_converter() {
+  if (opened_ != nullptr) iconv_close(static_cast<iconv_t>(opened_));
+}
+
+bool code_page_converter::append(const unsigned char* bytes, std::size_t n, std::string* out) {
+  if (!tried_) {
+    tried_ = true;
+    char name[32];
+    iconv_name(code_page_, name, sizeof name);
+    iconv_t opened = iconv_open("UTF-8", name);
+    if (opened != reinterpret_cast<iconv_t>(-1)) opened_ = opened;
+  }
+  if (opened_ == nullptr) return false;
+  iconv_t cd = static_cast<iconv_t>(opened_);
   // iconv takes its input through a non-const pointer, but never writes it.
   char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes));
   std::size_t in_left = n;
@@ -44,49 +58,17 @@ void convert(iconv_t cd, const unsigned char* bytes, std::size_t n, std::string*
     in_left--;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
-  // A stateful code page may owe a last character at the end.
+  // A stateful code page may owe a last character at the end; the state is
+  // then back at its start for the next text.
   char* to = chunk;
   std::size_t to_left = sizeof chunk;
   iconv(cd, nullptr, nullptr, &to, &to_left);
   out->append(chunk, static_cast<std::size_t>(to - chunk));
+  return true;
 }
-
-iconv_t open_converter(unsigned code_page) {
-  char name[32];
-  iconv_name(code_page, name, sizeof name);
-  return iconv_open("UTF-8", name);
-}
-
-const iconv_t no_converter = reinterpret_cast<iconv_t>(-1);
-
-}  // namespace
 
 bool append_code_page_text(unsigned code_page, const unsigned char* bytes, std::size_t n,
                            std::string* out) {
-  iconv_t cd = open_converter(code_page);
-  if (cd == no_converter) return false;
-  convert(cd, bytes, n, out);
-  iconv_close(cd);
-  return true;
-}
-
-code_page_converters::~code_page_converters() {
-  for (int i = 0; i < count_; i++) {
-    if (kept_[i].converter != nullptr) iconv_close(static_cast<iconv_t>(kept_[i].converter));
-  }
-}
-
-bool code_page_converters::append(unsigned code_page, const unsigned char* bytes, std::size_t n,
-                                  std::string* out) {
-  int i = 0;
-  while (i < count_ && kept_[i].code_page != code_page) i++;
-  if (i == count_) {
-    if (count_ == most) return append_code_page_text(code_page, bytes, n, out);
-    iconv_t cd = open_converter(code_page);
-    kept_[i] = {code_page, cd == no_converter ? nullptr : static_cast<void*>(cd)};
-    count_++;
-  }
-  if (kept_[i].converter == nullptr) return false;
-  convert(static_cast<iconv_t>(kept_[i].converter), bytes, n, out);
-  return true;
+  code_page_converter converter(code_page);
+  return converter.append(bytes, n, out);
 }

@@ -52,10 +52,10 @@ bool append_code_page_text(unsigned code_page, const unsigned char* bytes, std::
   return true;
 }
 
-// The system keeps its conversion tables loaded: there is nothing to keep here.
-code_page_converters::~code_page_converters() = default;
+// The system's conversion keeps no state to open: each text is converted
+// whole.
+code_page_converter::~code_page_converter() = default;
 
-bool code_page_converters::append(unsigned code_page, const unsigned char* bytes, std::size_t n,
-                                  std::string* out) {
-  return append_code_page_text(code_page, bytes, n, out);
+bool code_page_converter::append(const unsigned char* bytes, std::size_t n, std::string* out) {
+  return append_code_page_text(code_page_, bytes, n, out);
 }

@@ -7,6 +7,7 @@
 #define TARVELD_HOST_H
 
 #include <cstdio>
+#include <string>
 
 // What a failed call left behind, taken at the moment it failed, before any
 // other call could overwrite it. The caller keeps it beside the file that
@@ -66,6 +67,21 @@ struct host_services {
   // a terminal or a socket, whose read may wait for a writer without end,
   // and whenever it cannot tell.
   int (*is_regular_file)(int handle);
+  // Hands standard input over as an open file, a handle to read and close
+  // as open_read's, for a drawing named "-". From then on the operator's
+  // keys come from the terminal (the controlling terminal; on Windows the
+  // console), and where there is none read_key finds the end of input.
+  // Returns -1 with *failure filled when standard input is no file to read
+  // (a directory, a handle that is not there).
+  int (*take_standard_input)(host_failure* failure);
+  // Makes a new, empty file that only this user may read, in the system's
+  // folder for temporary files, and sets *path to its name. Returns false
+  // with *failure filled when it cannot be made.
+  bool (*make_temporary_file)(std::string* path, host_failure* failure);
+  // Removes the named file; its result is of no use to anyone.
+  void (*remove_file)(const char* path);
+  // Whether the stream reaches a terminal (on Windows: a console).
+  bool (*is_terminal)(std::FILE* stream);
 };
 
 // The real services of this platform.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/host.h"
@@ -261,10 +262,61 @@ void posix_echo_prompt(const char* text) {
 
 void posix_binary_output(std::FILE*) {}
 
+// Standard input moves to a descriptor of its own, and descriptor 0 becomes
+// the controlling terminal (or the null device without one): the keys are
+// read from descriptor 0 as before, and never from the drawing.
+int posix_take_standard_input(host_failure* failure) {
+  struct stat st;
+  if (::fstat(STDIN_FILENO, &st) != 0) {
+    *failure = host_failure{errno};
+    return -1;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    *failure = host_failure{EISDIR};
+    return -1;
+  }
+  int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) {
+    *failure = host_failure{errno};
+    return -1;
+  }
+  int keys = ::open("/dev/tty", O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (keys < 0) keys = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (keys >= 0) {
+    ::dup2(keys, STDIN_FILENO);
+    ::close(keys);
+  }
+  return fd;
+}
+
+bool posix_make_temporary_file(std::string* path, host_failure* failure) {
+  const char* folder = std::getenv("TMPDIR");
+  std::string pattern = std::string(folder != nullptr && folder[0] != '\0' ? folder : "/tmp") +
+                        "/tarveld-XXXXXX";
+  int fd = ::mkstemp(&pattern[0]);
+  if (fd < 0) {
+    *failure = host_failure();
+    failure->code = errno;
+    return false;
+  }
+  ::close(fd);
+  *path = pattern;
+  return true;
+}
+
+void posix_remove_file(const char* path) {
+  ::unlink(path);
+}
+
+bool posix_is_terminal(std::FILE* stream) {
+  return ::isatty(::fileno(stream)) == 1;
+}
+
 const host_services posix_services = {
-    posix_open_read,     posix_read, posix_read_at,        posix_close,         posix_read_key,
-    posix_write_console, posix_write_error, posix_echo_prompt, posix_binary_output,
-    posix_is_regular_file,
+    posix_open_read,       posix_read,        posix_read_at,     posix_close,         posix_read_key,
+    posix_write_console,   posix_write_error, posix_echo_prompt,   posix_binary_output,
+    posix_is_regular_file, posix_take_standard_input, posix_make_temporary_file,
+    posix_remove_file,     posix_is_terminal,
 };
 
 struct reason_entry {

@@ -4,6 +4,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -226,9 +227,10 @@ void win32_write_console(const char* text) {
   if (h != nullptr && h != INVALID_HANDLE_VALUE) write_text(h, text);
 }
 
+// Standard error is a text stream, as every Windows program's is: its line
+// feeds reach the file as CR LF.
 void win32_write_error(const char* text) {
-  HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
-  if (h != nullptr && h != INVALID_HANDLE_VALUE) write_text(h, text);
+  std::fputs(text, stderr);
 }
 
 void win32_echo_prompt(const char* text) {
@@ -237,15 +239,81 @@ void win32_echo_prompt(const char* text) {
   if (h != INVALID_HANDLE_VALUE) write_text(h, text);
 }
 
+// Standard input becomes a file of the table, and the console (or no
+// handle, without one) becomes standard input: the keys are read as before,
+// and never from the drawing.
+int win32_take_standard_input(host_failure* failure) {
+  int slot = 0;
+  while (slot < max_open_files && open_files[slot].in_use) slot++;
+  if (slot == max_open_files) {
+    *failure = host_failure{static_cast<int>(win32_too_many_open_files)};
+    return -1;
+  }
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE mine = INVALID_HANDLE_VALUE;
+  if (in == nullptr || in == INVALID_HANDLE_VALUE ||
+      !DuplicateHandle(GetCurrentProcess(), in, GetCurrentProcess(), &mine, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    *failure = win32_failure(static_cast<unsigned long>(win32_invalid_handle),
+                             current_directory_place(), 0);
+    return -1;
+  }
+  open_files[slot] = {mine, current_directory_place(), 1};
+  HANDLE keys = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  // Only a console gives keys: anything else that opened by that name would
+  // be read as bytes and could wait for good.
+  if (keys != INVALID_HANDLE_VALUE && !is_console(keys)) {
+    CloseHandle(keys);
+    keys = INVALID_HANDLE_VALUE;
+  }
+  SetStdHandle(STD_INPUT_HANDLE, keys);
+  return slot;
+}
+
 void win32_binary_output(std::FILE* stream) {
   std::fflush(stream);
   _setmode(_fileno(stream), _O_BINARY);
 }
 
+bool win32_make_temporary_file(std::string* path, host_failure* failure) {
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  DWORD n = GetTempPathW(MAX_PATH + 1, folder);
+  if (n == 0 || n > MAX_PATH || GetTempFileNameW(folder, L"tvd", 0, name) == 0) {
+    *failure = win32_failure(GetLastError(), current_directory_place(), 1);
+    return false;
+  }
+  // Libraries that open the file by a narrow name take it in the ANSI code
+  // page: the short form of the name is ASCII even where the user's folder
+  // is not.
+  wchar_t short_name[MAX_PATH + 1];
+  DWORD short_size = GetShortPathNameW(name, short_name, MAX_PATH + 1);
+  if (short_size > 0 && short_size <= MAX_PATH) wcscpy(name, short_name);
+  int size = WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) {
+    DeleteFileW(name);
+    *failure = win32_failure(GetLastError(), current_directory_place(), 1);
+    return false;
+  }
+  path->assign(static_cast<std::size_t>(size - 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, name, -1, &(*path)[0], size, nullptr, nullptr);
+  return true;
+}
+
+void win32_remove_file(const char* path) {
+  if (to_wide(path)) DeleteFileW(wide_name);
+}
+
+bool win32_is_terminal(std::FILE* stream) {
+  return is_console(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
+}
+
 const host_services win32_services = {
-    win32_open_read,     win32_read, win32_read_at,        win32_close,         win32_read_key,
-    win32_write_console, win32_write_error, win32_echo_prompt, win32_binary_output,
-    win32_is_regular_file,
+    win32_open_read,       win32_read,        win32_read_at,     win32_close,         win32_read_key,
+    win32_write_console,   win32_write_error, win32_echo_prompt,   win32_binary_output,
+    win32_is_regular_file, win32_take_standard_input, win32_make_temporary_file,
+    win32_remove_file,     win32_is_terminal,
 };
 
 // The system's messages end in a period and a line break; the classic texts

@@ -4,9 +4,12 @@
 #define TARVELD_BILL_H
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "costs/cost_lookup.h"
 #include "drawing/counted.h"
 
 struct bill_line {
@@ -15,6 +18,13 @@ struct bill_line {
   bool priced;             // a cost entry has the name
   double unit_cost;        // when priced: the first matching entry's cost
   double line_total;       // when priced: quantity x unit cost, held within a double's range
+  // With attribute tags: the block's own name and the value of each tag
+  // (none where absent); name is then the item text.
+  std::string_view block = {};
+  const std::vector<std::optional<std::string>>* values = nullptr;
+  // What the price list says of the item beside its price: empty where it
+  // says nothing.
+  item_details details;
 };
 
 struct bill {
@@ -28,6 +38,14 @@ struct bill {
   double grand_total = 0.0;
   // False when the operator gave up a read: the counts may be short.
   bool complete = true;
+  // The account (report/account.h): what the bill does not price or could
+  // not read, each text naming its file, without the "tarveld: " of
+  // standard error.
+  std::vector<std::string> warnings;
+  // The attribute tags whose values split the objects (-A); none: empty.
+  std::vector<std::string> tags;
+  // The columns beside the price that the price list has.
+  detail_columns columns;
 };
 
 #endif  // TARVELD_BILL_H

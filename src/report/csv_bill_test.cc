@@ -7,6 +7,7 @@
 #include <string>
 
 #include "example_bill.h"
+#include "report/decimal_text.h"
 #include "written_text.h"
 
 namespace {
@@ -52,11 +53,13 @@ TEST(CsvBill, QuotesWhatRfc4180Says) {
       {"6\" PIPE", "\"6\"\" PIPE\""},
       {"\"", "\"\"\"\""},
       {"\"Q\"", "\"\"\"Q\"\"\""},
-      {"CR\rX", "\"CR\rX\""},
-      {"LF\nX", "\"LF\nX\""},
+      // A control character is never written: no name splits a record.
+      {"CR\rX", "CR\xEF\xBF\xBDX"},
+      {"LF\nX", "LF\xEF\xBF\xBDX"},
+      {"CR\r,LF\n", "\"CR\xEF\xBF\xBD,LF\xEF\xBF\xBD\""},
       {",", "\",\""},
       {" SPACED ", " SPACED "},  // blanks belong to the field
-      {"A;B\tC", "A;B\tC"},
+      {"A;B\tC", "A;B\xEF\xBF\xBD" "C"},
       {"=A1+2", "=A1+2"},  // a name, not a formula: the data stays as drawn
   };
   for (const quoting_case& c : cases) {
@@ -85,13 +88,15 @@ TEST(CsvBill, NumbersAtTheirEdges) {
       priced_line("TENTH", 3, 0.1),
   };
   EXPECT_EQ(csv_of(b), header +
-                           "1,BIG,1e+300,1e+300\r\n"
-                           "2,HELD,1.7976931348623157e+308,1.7976931348623157e+308\r\n"
-                           "3,TINY,1e-07,3e-07\r\n"
+                           "1,BIG,1e+300," + printed_amount(1e300) + "\r\n"
+                           "2,HELD,1.7976931348623157e+308," + printed_amount(DBL_MAX) + "\r\n"
+                           "3,TINY,1e-07,0\r\n"
                            "1,CREDIT,-50,-50\r\n"
                            "4,MINUS0,0,0\r\n"
-                           "18446744073709551615,MANY,0.5,9.223372036854776e+18\r\n"
-                           "3,TENTH,0.1,0.30000000000000004\r\n");
+                           "18446744073709551615,MANY,0.5,9223372036854775808\r\n"
+                           "3,TENTH,0.1,0.3\r\n");
+  // The list prints every digit of a large total: so does the CSV.
+  EXPECT_EQ(printed_amount(1e300).size(), 301u);
 }
 
 // A stream opened for reading refuses every write, at once and on every

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -15,6 +16,9 @@ constexpr int first_exponent_written = 16;
 
 // "-1.2345678901234567e-308" and "-0.00012345678901234567" both fit.
 constexpr std::size_t longest_decimal = 32;
+
+// "-" and the 309 digits of the largest double, the point and the cents.
+constexpr std::size_t longest_amount = 320;
 
 }  // namespace
 
@@ -31,4 +35,18 @@ std::string shortest_decimal(double value) {
     written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
   }
   return std::string(text, written.ptr);
+}
+
+std::string printed_amount(double value) {
+  if (std::isnan(value)) return "0";
+  if (std::isinf(value)) value = std::copysign(DBL_MAX, value);
+  char text[longest_amount];
+  int n = std::snprintf(text, sizeof text, "%.2f", value);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof text) return shortest_decimal(value);
+  std::string amount(text, static_cast<std::size_t>(n));
+  while (amount.back() == '0') amount.pop_back();
+  if (amount.back() == '.') amount.pop_back();
+  // -0.004 prints as -0.00: an amount of nothing, whatever its sign.
+  if (amount == "-0") amount = "0";
+  return amount;
 }

@@ -13,4 +13,12 @@
 // "0", so that the output stays a number that every reader takes.
 std::string shortest_decimal(double value);
 
+// The amount that the text list prints for value, to the cent and by the
+// list's own rounding (printf's %.2f), written as the shortest decimal of
+// that amount: "3899.74", "14970", "0.5", and always positional, so that a
+// sum of such amounts in decimal is the sum of what the list shows. An
+// amount of zero of either sign is "0"; an infinity is held at the largest
+// double with its sign and a NaN is "0", as in shortest_decimal.
+std::string printed_amount(double value);
+
 #endif  // TARVELD_DECIMAL_TEXT_H

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -71,6 +72,48 @@ TEST(ShortestDecimal, EveryDoubleReadsBack) {
     ASSERT_EQ(back, value) << text;
     ASSERT_EQ(text.find_first_not_of("0123456789.e+-"), std::string::npos) << text;
   }
+}
+
+// The amounts are the list's, to the cent and rounded as printf rounds the
+// double's exact value: 0.125 is exactly halfway and goes to the even cent,
+// 1.005 and 2.675 lie just below their halves.
+TEST(PrintedAmount, Table) {
+  const decimal_case cases[] = {
+      {3899.7400000000002, "3899.74"},
+      {17210.239999999998, "17210.24"},
+      {60 * 249.5, "14970"},
+      {0.5, "0.5"},
+      {0.1 + 0.2, "0.3"},
+      {0.125, "0.12"},
+      {0.375, "0.38"},
+      {1.005, "1"},
+      {2.675, "2.67"},
+      {0.005, "0.01"},
+      {-50, "-50"},
+      {-12.3456, "-12.35"},
+      {-0.004, "0"},
+      {-0.0, "0"},
+      {0.0, "0"},
+      {1844674407370.955, "1844674407370.96"},
+      {1e16 + 2, "10000000000000002"},
+      {1e22, "10000000000000000000000"},
+      {std::numeric_limits<double>::quiet_NaN(), "0"},
+  };
+  for (const decimal_case& c : cases) {
+    EXPECT_EQ(printed_amount(c.value), c.text) << c.text;
+  }
+}
+
+// The list prints the largest double whole, all 309 digits: so does the
+// amount, and an infinity is held there.
+TEST(PrintedAmount, TheLargestDoubleWhole) {
+  char printed[400];
+  std::snprintf(printed, sizeof printed, "%.0f", -DBL_MAX);
+  EXPECT_EQ(std::strlen(printed), 310u);
+  EXPECT_EQ(printed_amount(-DBL_MAX), printed);
+  EXPECT_EQ(printed_amount(-std::numeric_limits<double>::infinity()), printed);
+  EXPECT_EQ(printed_amount(1e300).substr(0, 20), "10000000000000000525");
+  EXPECT_EQ(printed_amount(1e300).size(), 301u);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "report/json_bill.h"
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "report/decimal_text.h"
 #include "report/text_encoding.h"
@@ -13,21 +16,48 @@ using json = nlohmann::ordered_json;
 
 constexpr int indent_width = 2;
 
+// A total as the list prints it. The document carries it as the bytes of its
+// text, the one binary value in it, which append_value writes as they are:
+// a double could not hold every amount's digits.
+json amount(double value) {
+  std::string text = printed_amount(value);
+  return json::binary(std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
 json bill_document(const bill& b) {
   json items = json::array();
   for (const bill_line& line : b.lines) {
     json item;
     item["quantity"] = line.quantity;
-    item["item"] = to_utf8(line.name, b.encoding);
+    if (b.tags.empty()) {
+      item["item"] = name_to_utf8(line.name, b.encoding);
+    } else {
+      item["item"] = name_to_utf8(line.values != nullptr ? line.block : line.name, b.encoding);
+      json attributes = json::object();
+      for (std::size_t t = 0; t < b.tags.size(); t++) {
+        bool has = line.values != nullptr && t < line.values->size() && (*line.values)[t];
+        attributes[b.tags[t]] = has ? json(*(*line.values)[t]) : json(nullptr);
+      }
+      item["attributes"] = std::move(attributes);
+    }
+    for (auto [present, key, text] :
+         {std::tuple{b.columns.part_number, "part_number", line.details.part_number},
+          std::tuple{b.columns.description, "description", line.details.description},
+          std::tuple{b.columns.unit, "unit", line.details.unit}}) {
+      if (present) item[key] = text.empty() ? json(nullptr) : json(to_utf8(text, name_encoding::utf8));
+    }
     item["unit_cost"] = line.priced ? json(line.unit_cost) : json(nullptr);
-    item["total"] = line.priced ? json(line.line_total) : json(nullptr);
+    item["total"] = line.priced ? amount(line.line_total) : json(nullptr);
     items.push_back(std::move(item));
   }
   json document;
-  document["drawing"] = to_utf8(b.title, b.encoding);
+  document["drawing"] = name_to_utf8(b.title, b.encoding);
   document["items"] = std::move(items);
-  document["grand_total"] = b.grand_total;
+  document["grand_total"] = amount(b.grand_total);
   document["complete"] = b.complete;
+  json warnings = json::array();
+  for (const std::string& text : b.warnings) warnings.push_back(text);
+  document["warnings"] = std::move(warnings);
   return document;
 }
 
@@ -66,6 +96,8 @@ void append_value(std::string& out, const json& value, int depth) {
     out += "\n" + outer + "]";
   } else if (value.is_number_float()) {
     out += shortest_decimal(value.get<double>());
+  } else if (value.is_binary()) {
+    out.append(value.get_binary().begin(), value.get_binary().end());
   } else {
     out += value.dump(-1, ' ', false, json::error_handler_t::replace);
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -33,6 +34,7 @@ TEST(JsonBill, ASmallBillByteForByte) {
   b.lines = {priced_line("Desk", 60, 249.5), unpriced_line("RUG", 6)};
   add_up(b);
   b.complete = false;
+  b.warnings = {"PLAN.DWG: no cost entry: 'RUG', quantity 6", "tarveld.dat: line 4: \"x\""};
   EXPECT_EQ(json_of(b),
             "{\n"
             "  \"drawing\": \"OFFICE \\\"B\\\"\xC3\xBC\",\n"
@@ -51,19 +53,24 @@ TEST(JsonBill, ASmallBillByteForByte) {
             "    }\n"
             "  ],\n"
             "  \"grand_total\": 14970,\n"
-            "  \"complete\": false\n"
+            "  \"complete\": false,\n"
+            "  \"warnings\": [\n"
+            "    \"PLAN.DWG: no cost entry: 'RUG', quantity 6\",\n"
+            "    \"tarveld.dat: line 4: \\\"x\\\"\"\n"
+            "  ]\n"
             "}\n");
 }
 
 TEST(JsonBill, AnEmptyBill) {
   EXPECT_EQ(json_of(bill{}),
             "{\n  \"drawing\": \"\",\n  \"items\": [],\n  \"grand_total\": 0,\n"
-            "  \"complete\": true\n}\n");
+            "  \"complete\": true,\n  \"warnings\": []\n}\n");
 }
 
 // Where the library's own numbers are the shortest ones too, its dump of the
 // document read back is the output itself: the layout, and the escapes of
-// quotes, backslashes and control characters, are the library's.
+// quotes and backslashes, are the library's. A control character in a name
+// is never written: it is U+FFFD.
 TEST(JsonBill, LaidOutAsTheLibraryLaysItOut) {
   bill b;
   b.title = "PLAN \\ 2";
@@ -73,9 +80,12 @@ TEST(JsonBill, LaidOutAsTheLibraryLaysItOut) {
   add_up(b);
   std::string text = json_of(b);
   EXPECT_EQ(parsed(text).dump(2) + "\n", text);
-  EXPECT_NE(text.find("\"TAB\\tLF\\nCR\\r\""), std::string::npos) << text;
-  EXPECT_NE(text.find("\"\\u0001\\u001f\x7F\\\"\\\\/\""), std::string::npos) << text;
-  EXPECT_NE(text.find("\"total\": 0.30000000000000004"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"TAB\xEF\xBF\xBDLF\xEF\xBF\xBD" "CR\xEF\xBF\xBD\""), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\\\"\\\\/\""), std::string::npos)
+      << text;
+  // 0.1 x 3 is 0.30000000000000004 as a double: the total is what the list prints.
+  EXPECT_NE(text.find("\"total\": 0.3\n"), std::string::npos) << text;
 }
 
 TEST(JsonBill, ReadsBackAsTheBill) {
@@ -89,7 +99,7 @@ TEST(JsonBill, ReadsBackAsTheBill) {
     EXPECT_EQ(item["quantity"].get<std::uint64_t>(), line.quantity);
     if (line.priced) {
       EXPECT_EQ(item["unit_cost"].get<double>(), line.unit_cost) << line.name;
-      EXPECT_EQ(item["total"].get<double>(), line.line_total) << line.name;
+      EXPECT_EQ(item["total"].get<double>(), std::round(line.line_total * 100) / 100) << line.name;
     } else {
       EXPECT_TRUE(item["unit_cost"].is_null() && item["total"].is_null()) << line.name;
     }
@@ -114,8 +124,12 @@ TEST(JsonBill, NumbersAtTheirEdges) {
             std::numeric_limits<std::uint64_t>::max());
   for (const char* expected :
        {"\"quantity\": 18446744073709551615,", "\"unit_cost\": 1e-07,",
-        "\"total\": 1844674407370.955\n", "\"unit_cost\": 1.7976931348623157e+308,",
-        "\"total\": -1.7976931348623157e+308\n", "\"grand_total\": 1e+22,"}) {
+        "\"total\": 1844674407370.96\n", "\"unit_cost\": 1.7976931348623157e+308,",
+        "\"total\": -179769313486231570814527423731704356798070567525844996598917476803157260"
+        "78002853876058955863276687817154045895351438246423432132688946418276846754670353751698"
+        "60499105765512820762454900903893289440758685084551339423045832369032229481658085593321"
+        "23348274797826204144723168738177180919299881250404026184124858368\n",
+        "\"grand_total\": 10000000000000000000000,"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
   }
   // NAN's costs and MINUS0's.

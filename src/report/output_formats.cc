@@ -5,14 +5,40 @@
 #include "report/csv_bill.h"
 #include "report/json_bill.h"
 #include "report/report.h"
+#include "report/xlsx_bill.h"
 #include "tarveld/names.h"
 
 namespace {
 
+bool text(const output_target& target, const bill& b) {
+  return print_cost_report(target.out, b);
+}
+
+bool csv(const output_target& target, const bill& b) {
+  return write_csv_bill(target.out, b);
+}
+
+bool csv_names(const output_target& target, const starter_list& list) {
+  return write_csv_starter(target.out, list);
+}
+
+bool json(const output_target& target, const bill& b) {
+  return write_json_bill(target.out, b);
+}
+
+bool json_names(const output_target& target, const starter_list& list) {
+  return write_json_starter(target.out, list);
+}
+
+bool xlsx(const output_target& target, const bill& b) {
+  return write_xlsx_bill(target.out, target.host, b);
+}
+
 const output_format formats[] = {
-    {"text", false, print_cost_report},
-    {"csv", true, write_csv_bill},
-    {"json", true, write_json_bill},
+    {"text", false, text, nullptr, false, true},
+    {"csv", true, csv, csv_names, false, true},
+    {"json", true, json, json_names, false, true},
+    {"xlsx", true, xlsx, nullptr, true, xlsx_available},
 };
 
 bool same_word(const char* given, const char* word) {

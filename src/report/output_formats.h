@@ -7,16 +7,33 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/host.h"
 #include "report/bill.h"
+#include "report/starter_list.h"
+
+// Where a writer writes: standard output, and the host for what a writer
+// needs of the system beyond it (the workbook's temporary file).
+struct output_target {
+  std::FILE* out;
+  const host_services* host;
+};
 
 struct output_format {
   const char* name;  // as -F names it, compared in any case
   // Standard output carries the data and nothing else: questions go to the
   // console alone, and the stream is switched to bytes.
   bool data;
-  // Writes the bill; false once the stream refused a write (a failure that
-  // shows only when the stream is flushed is the caller's to find).
-  bool (*write)(std::FILE* out, const bill& b);
+  // Writes the bill; false once the stream refused a write or the bill
+  // could not be made (the writer said why on standard error); a failure
+  // that shows only when the stream is flushed is the caller's to find.
+  bool (*write)(const output_target& target, const bill& b);
+  // With -O: writes the starter price list in this format, as write writes
+  // the bill; nullptr where -O writes the legacy starter cost file.
+  bool (*write_names)(const output_target& target, const starter_list& list);
+  // A file of bytes that no terminal shows: never written to one.
+  bool binary;
+  // False where this build cannot write the format.
+  bool available;
 };
 
 // The printed list: the format when -F is not given.
@@ -25,7 +42,7 @@ const output_format* text_output_format();
 // The format of that name, in any case; nullptr for none.
 const output_format* output_format_named(const char* name);
 
-// The names of every format for a message: "text, csv or json".
+// The names of every format for a message: "text, csv, json or xlsx".
 std::string output_format_names();
 
 #endif  // TARVELD_OUTPUT_FORMATS_H

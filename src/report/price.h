@@ -14,9 +14,13 @@
 // the largest double too.
 double held_in_range(double value);
 
-// The bill of the objects, in their order, each priced from costs: a line
-// total is the quantity times the unit cost; the grand total adds the
-// non-zero line totals in order, as the text list prints them.
+// The bill of the objects, in their order, each priced from costs by its
+// name or, when it carries attribute values and that name has no entry, by
+// its block's name: a line total is the quantity times the unit cost; the
+// grand total adds the non-zero line totals in order, as the text list
+// prints them. Each line carries what costs says of its item beside the price, and
+// the bill the columns costs has. Where costs compares UTF-8 text, names of
+// the DOS code page are looked up as the text they spell.
 bill price_objects(const std::vector<counted_object>& objects, const cost_lookup& costs,
                    std::string_view title, name_encoding encoding, bool complete);
 // The same for a counted drawing, whose objects and title the bill views.

@@ -17,6 +17,12 @@
 // Unicode recommends and as Python's and browsers' decoders do.
 std::string to_utf8(std::string_view text, name_encoding encoding);
 
+// A drawing's name or title as a data file writes it: to_utf8, and each
+// control character (U+0000 to U+001F, U+007F) U+FFFD, so that no name
+// cuts a field where a reader stops at NUL, splits a record or steers the
+// terminal that shows the file.
+std::string name_to_utf8(std::string_view text, name_encoding encoding);
+
 // The number of terminal columns that text takes, by the rules of the C
 // library's wcwidth: 2 for East Asian wide and fullwidth characters, 0 for
 // combining marks, zero-width and control characters, 1 for the rest. An

@@ -133,3 +133,19 @@ TEST(DisplayColumns, Table) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name is never control in a data file, in either encoding; the rest of
+// it is as to_utf8 makes it.
+TEST(NameText, ControlCharactersBecomeReplacementCharacters) {
+  const std::string r = "\xEF\xBF\xBD";
+  EXPECT_EQ(name_to_utf8(std::string("A\0\x1F\x7F\x1B\x80", 6), name_encoding::dos_code_page),
+            "A" + r + r + r + r + "\xC3\x87");
+  EXPECT_EQ(name_to_utf8("DESK\n999\nCHAIR", name_encoding::dos_code_page),
+            "DESK" + r + "999" + r + "CHAIR");
+  EXPECT_EQ(name_to_utf8("T\tX\r\xC3\xA9\xFF", name_encoding::utf8), "T" + r + "X" + r + "\xC3\xA9" + r);
+  EXPECT_EQ(name_to_utf8("A B~", name_encoding::utf8), "A B~");
+}
+
+}  // namespace

@@ -1,0 +1,465 @@
+#include "costs/price_list.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "costs/cost_lines.h"
+#include "costs/price_text.h"
+#include "platform/codepage.h"
+#include "tarveld/names.h"
+#include "tarveld/utf8.h"
+
+namespace {
+
+std::string folded(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(fold_name_char(static_cast<unsigned char>(c)));
+  return key;
+}
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool valid_utf8(std::string_view text) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    if (p[i] < 0x80) {
+      i++;
+      continue;
+    }
+    utf8_sequence s = utf8_sequence_at(p + i, n - i);
+    if (!s.well_formed) return false;
+    i += s.length;
+  }
+  return true;
+}
+
+std::string from_windows_1252(std::string_view text) {
+  std::string out;
+  if (!append_code_page_text(code_page_western, reinterpret_cast<const unsigned char*>(text.data()),
+                             text.size(), &out)) {
+    // A platform without the code page: the bytes go on, and every writer
+    // makes U+FFFD of what is not UTF-8.
+    return std::string(text);
+  }
+  return out;
+}
+
+// The bytes of the file as the host reads them. A failed read ends them,
+// and says so.
+class file_bytes {
+ public:
+  file_bytes(const host_services* host, int handle) : host_(host), handle_(handle) {}
+  int peek() {
+    if (start_ == end_ && !fill()) return -1;
+    return buffer_[start_];
+  }
+  void next() { start_++; }
+  bool failed() const { return failed_; }
+
+ private:
+  bool fill() {
+    if (ended_) return false;
+    host_failure failure;
+    long n = host_->read(handle_, buffer_, sizeof buffer_, &failure);
+    if (n <= 0) {
+      ended_ = true;
+      failed_ = n < 0;
+      return false;
+    }
+    start_ = 0;
+    end_ = static_cast<std::size_t>(n);
+    return true;
+  }
+
+  const host_services* host_;
+  int handle_;
+  unsigned char buffer_[16384];
+  std::size_t start_ = 0, end_ = 0;
+  bool ended_ = false, failed_ = false;
+};
+
+// The header's bytes, given again to the reader of records.
+class text_bytes {
+ public:
+  explicit text_bytes(std::string_view text) : text_(text) {}
+  int peek() const { return at_ < text_.size() ? static_cast<unsigned char>(text_[at_]) : -1; }
+  void next() { at_++; }
+  bool failed() const { return false; }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+struct csv_field {
+  std::string text;
+  unsigned long line;  // where the field starts
+};
+
+enum class record_result { record, end, cut, too_long, open_quote };
+
+// Where a record starts and how far the lines have come.
+struct record_position {
+  unsigned long line = 1;  // the line the next byte is on
+  unsigned long problem_line = 0;
+};
+
+// Takes a line end (LF, CR LF or CR) whose first byte c is next in in.
+template <class bytes>
+void take_line_end(bytes& in, int c, record_position* at) {
+  in.next();
+  if (c == '\r' && in.peek() == '\n') in.next();
+  at->line++;
+}
+
+// Reads one record, as RFC 4180 writes it and as spreadsheets stray from
+// it: a quote within an unquoted field, or after a closing quote, is text.
+template <class bytes>
+record_result read_record(bytes& in, char separator, std::vector<csv_field>* fields,
+                          record_position* at) {
+  fields->clear();
+  if (in.peek() < 0) return in.failed() ? record_result::cut : record_result::end;
+  unsigned long start_line = at->line;
+  std::size_t size = 0;
+  fields->push_back({std::string(), at->line});
+  bool field_start = true;
+  for (;;) {
+    int c = in.peek();
+    if (c < 0) return in.failed() ? record_result::cut : record_result::record;
+    if (c != '\n' && c != '\r' && ++size > price_list_row_max) {
+      at->problem_line = start_line;
+      return record_result::too_long;
+    }
+    std::string& text = fields->back().text;
+    if (field_start && c == '"') {
+      unsigned long quote_line = at->line;
+      in.next();
+      for (;;) {
+        c = in.peek();
+        if (c < 0) {
+          if (in.failed()) return record_result::cut;
+          at->problem_line = quote_line;
+          return record_result::open_quote;
+        }
+        if (++size > price_list_row_max) {
+          at->problem_line = start_line;
+          return record_result::too_long;
+        }
+        in.next();
+        if (c == '"') {
+          if (in.peek() != '"') break;
+          in.next();
+        } else if (c == '\n' || (c == '\r' && in.peek() != '\n')) {
+          at->line++;
+        }
+        text.push_back(static_cast<char>(c));
+      }
+      field_start = false;
+      continue;
+    }
+    field_start = false;
+    if (c == separator) {
+      in.next();
+      fields->push_back({std::string(), at->line});
+      field_start = true;
+    } else if (c == '\n' || c == '\r') {
+      take_line_end(in, c, at);
+      return record_result::record;
+    } else {
+      text.push_back(static_cast<char>(c));
+      in.next();
+    }
+  }
+}
+
+// The first record's bytes as they stand, quotes and all, without its line
+// end; and how often each separator stands outside quotes in it.
+struct raw_record {
+  std::string text;
+  int commas = 0, semicolons = 0, tabs = 0;
+};
+
+record_result read_raw_record(file_bytes& in, raw_record* raw, record_position* at) {
+  *raw = raw_record();
+  if (in.peek() < 0) return in.failed() ? record_result::cut : record_result::end;
+  unsigned long start_line = at->line;
+  bool quoted = false;
+  for (;;) {
+    int c = in.peek();
+    if (c < 0) {
+      if (in.failed()) return record_result::cut;
+      if (quoted) {
+        at->problem_line = start_line;
+        return record_result::open_quote;
+      }
+      return record_result::record;
+    }
+    if (raw->text.size() >= price_list_row_max) {
+      at->problem_line = start_line;
+      return record_result::too_long;
+    }
+    if (!quoted && (c == '\n' || c == '\r')) {
+      take_line_end(in, c, at);
+      return record_result::record;
+    }
+    in.next();
+    if (c == '"') quoted = !quoted;
+    if (quoted && (c == '\n' || (c == '\r' && in.peek() != '\n'))) at->line++;
+    if (!quoted) {
+      raw->commas += c == ',';
+      raw->semicolons += c == ';';
+      raw->tabs += c == '\t';
+    }
+    raw->text.push_back(static_cast<char>(c));
+  }
+}
+
+bool all_empty(const std::vector<csv_field>& fields) {
+  return std::all_of(fields.begin(), fields.end(),
+                     [](const csv_field& f) { return trimmed(f.text).empty(); });
+}
+
+// A header cell as its name is compared: blanks around dropped, a to z in
+// lower case, blanks, '_' and '-' alike.
+std::string column_key(std::string_view cell) {
+  std::string key(trimmed(cell));
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c == ' ' || c == '-') c = '_';
+  }
+  return key;
+}
+
+constexpr int no_column = -1;
+
+// The first of names that the header has, the leftmost column of that name.
+template <std::size_t count>
+int column_named(const std::vector<std::string>& keys, const char* const (&names)[count]) {
+  for (const char* name : names) {
+    for (std::size_t i = 0; i < keys.size(); i++) {
+      if (keys[i] == name) return static_cast<int>(i);
+    }
+  }
+  return no_column;
+}
+
+constexpr const char* item_names[] = {"item", "name", "block", "object"};
+constexpr const char* price_names[] = {"unit_cost", "unit_price", "price", "cost"};
+constexpr const char* part_number_names[] = {"part_number", "part_no", "part", "sku", "article"};
+constexpr const char* description_names[] = {"description"};
+constexpr const char* unit_names[] = {"unit"};
+
+struct columns_found {
+  int item = no_column, price = no_column;
+  int part_number = no_column, description = no_column, unit = no_column;
+};
+
+columns_found find_columns(const std::vector<csv_field>& header) {
+  std::vector<std::string> keys;
+  for (const csv_field& cell : header) keys.push_back(column_key(cell.text));
+  columns_found found;
+  found.item = column_named(keys, item_names);
+  found.price = column_named(keys, price_names);
+  found.part_number = column_named(keys, part_number_names);
+  found.description = column_named(keys, description_names);
+  found.unit = column_named(keys, unit_names);
+  return found;
+}
+
+std::vector<csv_field> header_fields(const std::string& raw, char separator) {
+  text_bytes in(raw);
+  std::vector<csv_field> fields;
+  record_position at;
+  read_record(in, separator, &fields, &at);
+  return fields;
+}
+
+// One row that counts, as read: its text still in the file's bytes.
+struct raw_item {
+  std::string name, price, part_number, description, unit;
+  unsigned long price_line;
+};
+
+std::string cell(const std::vector<csv_field>& fields, int column) {
+  if (column == no_column || static_cast<std::size_t>(column) >= fields.size()) return {};
+  return std::string(trimmed(fields[static_cast<std::size_t>(column)].text));
+}
+
+std::string refusal_at(const char* name, unsigned long line, const char* what) {
+  return std::string(name) + ": line " + std::to_string(line) + ": " + what;
+}
+
+}  // namespace
+
+bool is_price_list_name(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string_view end = name.substr(name.size() - 4);
+  return end[0] == '.' && folded(end.substr(1)) == "CSV";
+}
+
+bool price_list::find(std::string_view name, double* unit_cost) const {
+  const price_item* found = item(name);
+  if (found == nullptr || !found->priced) return false;
+  *unit_cost = found->unit_cost;
+  return true;
+}
+
+bool price_list::details(std::string_view name, item_details* found) const {
+  const price_item* entry = item(name);
+  if (entry == nullptr) return false;
+  *found = {entry->part_number, entry->description, entry->unit};
+  return true;
+}
+
+const price_item* price_list::item(std::string_view name) const {
+  auto entry = items_.find(folded(name));
+  return entry == items_.end() ? nullptr : &entry->second;
+}
+
+bool price_list::add(std::string_view name, price_item item) {
+  return items_.emplace(folded(name), std::move(item)).second;
+}
+
+price_list_reading load_price_list(operator_console* console, price_list* list,
+                                   const char* name) {
+  price_list_reading reading;
+  cost_stream stream;
+  if (!open_cost_file(console, name, &stream)) {
+    reading.outcome = price_list_outcome::not_opened;
+    return reading;
+  }
+  const host_services* host = console->host;
+  file_bytes in(host, stream.handle);
+  auto refuse = [&](std::string why) {
+    host->close(stream.handle);
+    reading.outcome = price_list_outcome::refused;
+    reading.refusal = std::move(why);
+    return reading;
+  };
+  record_position at;
+
+  // The header: the first record that holds anything.
+  raw_record raw;
+  std::vector<csv_field> header;
+  for (bool first = true;; first = false) {
+    record_result r = read_raw_record(in, &raw, &at);
+    if (r == record_result::too_long) {
+      return refuse(refusal_at(name, at.problem_line, "a row longer than 65536 bytes"));
+    }
+    if (r == record_result::open_quote) {
+      return refuse(refusal_at(name, at.problem_line, "a quoted field that never ends"));
+    }
+    if (r != record_result::record) {
+      // Read failures before a header leave nothing to price by: no header.
+      return refuse(std::string(name) + ": no header row");
+    }
+    if (first && raw.text.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.text.erase(0, 3);
+    char separator = raw.tabs > raw.semicolons && raw.tabs > raw.commas ? '\t'
+                     : raw.semicolons > raw.commas                       ? ';'
+                                                                         : ',';
+    header = header_fields(raw.text, separator);
+    if (all_empty(header)) continue;
+    break;
+  }
+  // The separator the header names an item and a price by, the most
+  // frequent first.
+  std::pair<int, char> candidates[] = {
+      {raw.commas, ','}, {raw.semicolons, ';'}, {raw.tabs, '\t'}};
+  std::stable_sort(std::begin(candidates), std::end(candidates),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  char separator = candidates[0].second;
+  columns_found columns = find_columns(header_fields(raw.text, separator));
+  for (const auto& candidate : candidates) {
+    columns_found tried = find_columns(header_fields(raw.text, candidate.second));
+    if (tried.item != no_column && tried.price != no_column) {
+      separator = candidate.second;
+      columns = tried;
+      break;
+    }
+  }
+  header = header_fields(raw.text, separator);
+  if (columns.item == no_column || columns.price == no_column) {
+    bool header_utf8 = valid_utf8(raw.text);
+    std::string found;
+    for (const csv_field& cell : header) {
+      if (!found.empty()) found += ", ";
+      std::string_view text = trimmed(cell.text);
+      found += header_utf8 ? std::string(text) : from_windows_1252(text);
+    }
+    return refuse(std::string(name) + ": no " +
+                  (columns.item == no_column ? "item" : "price") + " column (found: " + found +
+                  ")");
+  }
+  bool utf8 = valid_utf8(raw.text);
+
+  // The rows: the first of each item counts.
+  std::vector<raw_item> items;
+  std::unordered_set<std::string> names;
+  std::vector<csv_field> fields;
+  for (;;) {
+    record_result r = read_record(in, separator, &fields, &at);
+    if (r == record_result::end) break;
+    if (r == record_result::cut) {
+      reading.read_failed = true;
+      break;
+    }
+    if (r == record_result::too_long) {
+      return refuse(refusal_at(name, at.problem_line, "a row longer than 65536 bytes"));
+    }
+    if (r == record_result::open_quote) {
+      return refuse(refusal_at(name, at.problem_line, "a quoted field that never ends"));
+    }
+    for (const csv_field& f : fields) {
+      if (utf8 && !valid_utf8(f.text)) utf8 = false;
+    }
+    std::string item = cell(fields, columns.item);
+    if (item.empty() || !names.insert(folded(item)).second) continue;
+    unsigned long price_line = static_cast<std::size_t>(columns.price) < fields.size()
+                                   ? fields[static_cast<std::size_t>(columns.price)].line
+                                   : fields.back().line;
+    items.push_back({std::move(item), cell(fields, columns.price),
+                     cell(fields, columns.part_number), cell(fields, columns.description),
+                     cell(fields, columns.unit), price_line});
+  }
+  host->close(stream.handle);
+  // A read that failed mid-row leaves that row out: the line before it is
+  // the last whole one.
+  reading.lines_read = at.line - 1;
+  names.clear();
+
+  reading.windows_1252 = !utf8;
+  auto text = [utf8](const std::string& bytes) {
+    return utf8 ? bytes : from_windows_1252(bytes);
+  };
+  list->set_columns({columns.part_number != no_column, columns.description != no_column,
+                     columns.unit != no_column});
+  for (raw_item& row : items) {
+    price_item item;
+    std::string item_name = text(row.name);
+    std::string price = text(row.price);
+    price_reading read = read_price_text(price, separator);
+    item.priced = read.kind == price_text_kind::price;
+    item.unit_cost = read.value;
+    if (read.kind == price_text_kind::unreadable) {
+      reading.warnings.push_back(std::string(name) + ": line " + std::to_string(row.price_line) +
+                                 ", column " + std::to_string(columns.price + 1) + ": " +
+                                 item_name + ": the price \"" + price +
+                                 "\" cannot be read without guessing; not priced");
+    }
+    item.part_number = text(row.part_number);
+    item.description = text(row.description);
+    item.unit = text(row.unit);
+    list->add(item_name, std::move(item));
+  }
+  return reading;
+}

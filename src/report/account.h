@@ -1,0 +1,42 @@
+// The account of a bill: what it does not price or could not read, as texts
+// that each name their file. The run says them on standard error after the
+// bill, each after "tarveld: ", and the JSON holds them as "warnings"; with
+// -S any of them makes the exit status 7.
+#ifndef TARVELD_ACCOUNT_H
+#define TARVELD_ACCOUNT_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "costs/cost_text.h"
+#include "report/bill.h"
+
+// "PLAN.DWG: no object is placed in the drawing", for a drawing whose count
+// listed nothing.
+std::string nothing_placed_text(std::string_view drawing_name);
+
+// For a bill with lines that no cost entry prices, a line that says how
+// many ("PLAN.DWG: 2 objects have no cost entry in tarveld.dat"), then one
+// line for each, in the bill's order ("PLAN.DWG: no cost entry: 'RUG',
+// quantity 6"). Nothing for a bill whose lines are all priced.
+void add_unpriced_lines(const bill& b, std::string_view drawing_name,
+                        std::string_view cost_file_name, std::vector<std::string>* account);
+
+// One line for each note of the cost file, in its order: "tarveld.dat: line
+// 4: cost text '$189.00' read as 0", or for a last name without its cost
+// line "tarveld.dat: line 9: no cost line after 'LAST'; read as 0".
+void add_cost_notes(const std::vector<cost_note>& notes, std::string_view cost_file_name,
+                    std::vector<std::string>* account);
+
+// A name or a cost text as the account quotes it: in single quotes, UTF-8
+// as it stands or, where it is not UTF-8, read through code page 437 as
+// legacy names are.
+std::string account_quoted(std::string_view text);
+
+// A text of the account as standard error says it: "tarveld: ", the text
+// with each control character (C0 and DEL) as U+FFFD, so that no name can
+// start a line of its own or steer the terminal, and a line feed.
+std::string account_line(std::string_view text);
+
+#endif  // TARVELD_ACCOUNT_H
