@@ -16,8 +16,15 @@ cmake --build --preset fuzz
 work=build-fuzz/ci
 rm -rf "$work"
 mkdir -p "$work"
-fuzzers=(run cost_file dxf)
+fuzzers=(run cost_file dxf dxf_pieces)
 pids=()
+# The DXF seeds serve the piece fuzzer too: its first four bytes choose the
+# pieces, and the rest is read as a drawing however it starts.
+mkdir -p build-fuzz/fuzz-seeds/dxf_pieces
+for seed in build-fuzz/fuzz-seeds/dxf/*; do
+  [ -f "$seed" ] || continue
+  { printf '\x03\x0a\x01\x00'; tail -c +3 "$seed"; } > "build-fuzz/fuzz-seeds/dxf_pieces/$(basename "$seed")"
+done
 # They run side by side: one core each.
 for name in "${fuzzers[@]}"; do
   mkdir -p "$work/$name-corpus" "$work/$name-artifacts"

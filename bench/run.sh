@@ -102,7 +102,7 @@ pin=()
 [ -z "${CPUS:-}" ] || pin=(taskset -c "$CPUS")
 milliseconds() { # of one run of the command, its output dropped
   local start=$EPOCHREALTIME
-  "${pin[@]}" "$@" > /dev/null
+  "${pin[@]}" "$@" > /dev/null 2>&1
   local end=$EPOCHREALTIME
   echo "($end - $start) * 1000" | bc -l
 }
@@ -133,7 +133,7 @@ for shape in placements.dwg:1.25:8192 entities.dwg:1.25:8192 items.dwg:2.0:8192 
   [ -e "$drawing" ] || continue
   [ "$peak_target" != names ] || peak_target=$((names * 128 / 1024 + 2048))
   cat "$drawing" > /dev/null  # into the page cache
-  "$tool" "$drawing" -Cnone.dat > /dev/null
+  "$tool" "$drawing" -Cnone.dat > /dev/null 2>&1
   : > tool.times
   : > cat.times
   for _ in $(seq 1 "$runs"); do
@@ -142,7 +142,8 @@ for shape in placements.dwg:1.25:8192 entities.dwg:1.25:8192 items.dwg:2.0:8192 
   done
   read -r t t_min t_max < <(summary < tool.times)
   read -r c c_min c_max < <(summary < cat.times)
-  peak=$( { /usr/bin/time -f '%M' "$tool" "$drawing" -Cnone.dat > /dev/null; } 2>&1 | tail -1)
+  /usr/bin/time -f '%M' -o peak.kib "$tool" "$drawing" -Cnone.dat > /dev/null 2>&1 || true
+  peak=$(tail -1 peak.kib)
   ratio=$(echo "$t / $c" | bc -l)
   walks=$(echo "($t - $c) / $t * 100" | bc -l)
   verdict=ok
