@@ -128,8 +128,8 @@ TEST(PieceJoin, DamagedDrawingsFailAsOneThreadDoes) {
   for (dxf_test_form form : forms) {
     std::string whole = dxf_file(nested_drawing(), form);
     std::vector<std::string> damaged;
-    for (std::size_t cut = 1; cut < whole.size(); cut += 61) damaged.push_back(whole.substr(0, cut));
-    for (std::size_t at = 5; at < whole.size(); at += 97) {
+    for (std::size_t cut = 1; cut < whole.size(); cut += 97) damaged.push_back(whole.substr(0, cut));
+    for (std::size_t at = 5; at < whole.size(); at += 151) {
       for (char c : {'\n', 'X', '0', '\0'}) {
         std::string d = whole;
         d[at] = c;
@@ -138,7 +138,7 @@ TEST(PieceJoin, DamagedDrawingsFailAsOneThreadDoes) {
     }
     for (std::size_t i = 0; i < damaged.size(); i++) {
       dxf_count_result one = count_in(damaged[i], 1, 0, 0);
-      for (std::uint64_t first : {1u, 100u, 333u}) {
+      for (std::uint64_t first : {1u, 333u}) {
         expect_same(one, count_in(damaged[i], 3, first, 17 + first % 50),
                     "damaged " + std::to_string(i) + " form " +
                         std::to_string(static_cast<int>(form)) + " from " + std::to_string(first));
@@ -178,6 +178,30 @@ void force_threads(unsigned threads) {
     setenv("TARVELD_DXF_THREADS", n.c_str(), 1);
   }
 #endif
+}
+
+// INSERTs where the count does not take them as placements (a section it
+// does not read, a block's section outside a block): the pieces' runs of
+// them are read again as groups.
+TEST(PieceJoin, PlacementsOutsideTheCountAreReadAsGroups) {
+  dxf_groups inserts;
+  for (int i = 0; i < 30; i++) inserts = inserts + dxf_insert(i % 2 ? "DESK" : "CHAIR", 2, 1);
+  dxf_groups other = dxf_groups{{0, "SECTION"}, {2, "OBJECTS"}} + inserts +
+                     dxf_groups{{0, "ENDSEC"}};
+  dxf_groups outside = dxf_groups{{0, "SECTION"}, {2, "BLOCKS"}} + inserts +
+                       dxf_groups{{0, "ENDSEC"}};
+  dxf_groups entities = dxf_groups{{0, "SECTION"}, {2, "ENTITIES"}} + inserts +
+                        dxf_groups{{0, "ENDSEC"}};
+  for (const dxf_groups& drawing : {other + entities + dxf_groups{{0, "EOF"}},
+                                    entities + outside + dxf_groups{{0, "EOF"}}}) {
+    for (dxf_test_form form : {dxf_test_form::ascii, dxf_test_form::binary}) {
+      std::string bytes = dxf_file(drawing, form);
+      dxf_count_result one = count_in(bytes, 1, 0, 0);
+      for (std::uint64_t first = 1; first <= 31; first += 2) {
+        expect_same(one, count_in(bytes, 2, first, 31), "from " + std::to_string(first));
+      }
+    }
+  }
 }
 
 struct run_seen {

@@ -67,7 +67,7 @@ struct wanted_by_section {
 // any section (what the sets above let through of them is what it takes),
 // and the header's groups. Pieces read by it.
 struct count_interest : dxf_interest {
-  explicit count_interest(const wanted_by_section& w) {
+  count_interest(const wanted_by_section& w, const dxf_count_options& options) {
     static const char* const names[] = {"SECTION", "ENDSEC", "EOF",    "BLOCK",  "ENDBLK", "INSERT",
                                         "BLOCK_RECORD", "LAYER", "ATTRIB", "ATTDEF", "SEQEND"};
     keywords = static_cast<int>(sizeof names / sizeof names[0]);
@@ -80,12 +80,18 @@ struct count_interest : dxf_interest {
       every_group[static_cast<int>(k)] = true;
     }
     after[static_cast<int>(::keyword::block)] = wanted_codes({2, 70, 102}, false);
-    after[static_cast<int>(::keyword::insert)] = wanted_codes({2, 8, 67, 70, 71, 102}, false);
+    after[static_cast<int>(::keyword::insert)] = wanted_codes({2, 67, 70, 71, 102}, false);
+    // The layers and the attributes only where the count reads them.
+    if (options.layers) also(&after[static_cast<int>(::keyword::insert)], {8});
     after[static_cast<int>(::keyword::block_record)] =
         wanted_codes({2, 5, 102, 1001, 1005}, false);
-    after[static_cast<int>(::keyword::layer)] = wanted_codes({2, 62, 70, 102}, false);
-    after[static_cast<int>(::keyword::attrib)] = wanted_codes({1, 2, 3, 101, 102}, false);
-    after[static_cast<int>(::keyword::attdef)] = wanted_codes({1, 2, 3, 101, 102}, false);
+    if (options.layers) {
+      after[static_cast<int>(::keyword::layer)] = wanted_codes({2, 62, 70, 102}, false);
+    }
+    if (!options.tags.empty()) {
+      after[static_cast<int>(::keyword::attrib)] = wanted_codes({1, 2, 3, 101, 102}, false);
+      after[static_cast<int>(::keyword::attdef)] = wanted_codes({1, 2, 3, 101, 102}, false);
+    }
     section = static_cast<int>(::keyword::section);
     whole_section = "HEADER";
     section_end = static_cast<int>(::keyword::endsec);
@@ -93,6 +99,7 @@ struct count_interest : dxf_interest {
     in_whole_section = wanted_codes({1, 3, 9}, false);
     whole_section_wanted = &w.header;
     placement = static_cast<int>(::keyword::insert);
+    runs_whole = options.tags.empty() && !options.layers;
   }
 };
 
@@ -129,7 +136,7 @@ struct attribute {
 class walk {
  public:
   walk(block_source* source, const dxf_count_options& options, const dxf_piece_plan* plan)
-      : options_(options), wanted_(options), interest_(wanted_),
+      : options_(options), wanted_(options), interest_(wanted_, options),
         reader_(source, &wanted_.between, &interest_, plan), held_values_(options.tags.size()),
         defaults_(options.tags.size()) {}
   dxf_count_result run();
@@ -385,7 +392,10 @@ inline bool walk::start_entity(const dxf_group& g, keyword k) {
 // A run of INSERTs is taken whole where each of them would place its block
 // and nothing else: in ENTITIES, and within a block.
 bool walk::take_run() {
-  if (section_ != section::entities && !(section_ == section::blocks && in_block_)) return true;
+  if (section_ != section::entities && !(section_ == section::blocks && in_block_)) {
+    reader_.leave_run();
+    return true;
+  }
   if (!finish_entity()) return false;
   const dxf_placement_run& run = reader_.run();
   std::uint64_t before = tally_.events();

@@ -45,6 +45,11 @@ struct kept_run {
   std::uint32_t count;
   std::uint64_t inserts;
   std::uint32_t covered;  // the groups of its INSERTs that follow it in the log
+  // Where its first INSERT starts: its offset, and its line after the
+  // piece's first. Where a walk takes every run whole, the INSERTs' groups
+  // are not kept, and a walk that cannot take one reads on from there.
+  std::uint64_t offset, where;
+  bool dropped;
 };
 
 struct run_name {
@@ -204,12 +209,12 @@ struct run_table {
 // and nothing else the count reads.
 class gatherer {
  public:
-  gatherer(piece* p, int insert_keyword, run_table* table)
-      : p_(p), insert_(insert_keyword), table_(table) {
+  gatherer(piece* p, int insert_keyword, bool drop, run_table* table)
+      : p_(p), insert_(insert_keyword), drop_(drop), table_(table) {
     table_->stamp++;
   }
 
-  void entity_starts(int keyword, std::uint64_t where) {
+  void entity_starts(int keyword, std::uint64_t where, std::uint64_t offset) {
     if (keyword != insert_) {
       close();
       return;
@@ -218,12 +223,14 @@ class gatherer {
     if (open_ < 0) {
       // The run's group stands before its first INSERT.
       open_ = static_cast<long>(p_->runs.size());
-      p_->runs.push_back({static_cast<std::uint32_t>(p_->run_names.size()), 0, 0, 0});
+      p_->runs.push_back({static_cast<std::uint32_t>(p_->run_names.size()), 0, 0, 0, offset, where,
+                          drop_});
       marker_ = p_->log.size();
       p_->log.push_back({where, dxf_run_code, static_cast<std::uint32_t>(open_), 0, 0, 0});
       names_at_ = p_->run_names.size();
     }
     insert_at_ = p_->log.size();
+    texts_at_ = p_->texts.size();
     in_insert_ = true;
     fits_ = true;
     has_name_ = false;
@@ -296,6 +303,18 @@ class gatherer {
     }
     p_->run_names[k].quantity = dxf_add_count(p_->run_names[k].quantity, n);
     run.inserts++;
+    if (drop_) {
+      // Only a name first placed here keeps its bytes.
+      run_name& e = p_->run_names[k];
+      std::size_t keep = texts_at_;
+      if (e.text >= texts_at_) {
+        std::memmove(p_->texts.data() + keep, p_->texts.data() + e.text, e.size);
+        e.text = static_cast<std::uint32_t>(keep);
+        keep += e.size;
+      }
+      p_->texts.resize(keep);
+      p_->log.resize(insert_at_);
+    }
     run.covered = static_cast<std::uint32_t>(p_->log.size() - marker_ - 1);
   }
 
@@ -313,6 +332,8 @@ class gatherer {
 
   piece* p_;
   int insert_;
+  bool drop_;  // the INSERTs of runs are not kept
+  std::size_t texts_at_ = 0;
   run_table* table_;
   long open_ = -1;
   std::size_t marker_ = 0, names_at_ = 0, insert_at_ = 0;
@@ -346,6 +367,7 @@ struct dxf_group_stream::join {
   bool enter(std::uint64_t index, std::uint64_t offset, std::uint64_t line);
   dxf_read piece_ended(dxf_group* g);
   void fall_back(std::uint64_t offset, std::uint64_t line, bool after_failure);
+  void leave_piece(std::uint64_t offset, std::uint64_t line);
   std::uint64_t block_of(std::uint64_t index) const {
     return plan->first_piece + index * plan->piece_size;
   }
@@ -384,6 +406,8 @@ struct dxf_group_stream::join {
   std::vector<dxf_placement_run::placed> names;
   dxf_placement_run run = {};
   std::uint32_t run_covered = 0;
+  bool run_dropped = false;
+  std::uint64_t run_offset = 0, run_line = 0;
 
   std::vector<piece> slots;
   std::vector<std::thread> workers;
@@ -503,7 +527,7 @@ void dxf_group_stream::join::scan(piece* p, std::vector<unsigned char>* block,
   dxf_reader r(&bytes_of, &every, from);
   bool in_section = false, expect_name = false, after_section_end = false;
   int keyword = interest->keywords;
-  gatherer runs(p, interest->placement, table);
+  gatherer runs(p, interest->placement, interest->runs_whole, table);
   dxf_group g;
   for (;;) {
     dxf_read got = r.next(&g);
@@ -541,7 +565,7 @@ void dxf_group_stream::join::scan(piece* p, std::vector<unsigned char>* block,
         runs.close();
         return;
       }
-      runs.entity_starts(keyword, e.where);
+      runs.entity_starts(keyword, e.where, g.offset);
       p->log.push_back(e);
       r.set_wanted(table_of(keyword, in_section));
       continue;
@@ -615,6 +639,13 @@ bool dxf_group_stream::join::enter(std::uint64_t index, std::uint64_t offset, st
   return true;
 }
 
+// Reads on in one piece from a group inside the current piece, which is not
+// taken again.
+void dxf_group_stream::join::leave_piece(std::uint64_t offset, std::uint64_t line) {
+  release(current->index);
+  fall_back(offset, line, false);
+}
+
 void dxf_group_stream::join::fall_back(std::uint64_t offset, std::uint64_t line, bool after_failure) {
   in_pieces = false;
   current = nullptr;
@@ -674,7 +705,12 @@ dxf_read dxf_group_stream::join::replay(dxf_group* g) {
     const logged& e = p.log[at++];
     if (e.code == dxf_run_code) {
       const kept_run& kept = p.runs[e.text];
-      if (!runs_wanted || kept.inserts == 0) continue;
+      if (kept.inserts == 0) continue;
+      if (!runs_wanted) {
+        if (!kept.dropped) continue;
+        leave_piece(kept.offset, binary ? 0 : base_line + kept.where);
+        return reader->next(g);
+      }
       names.clear();
       for (std::uint32_t i = kept.first; i < kept.first + kept.count; i++) {
         const run_name& n = p.run_names[i];
@@ -682,6 +718,9 @@ dxf_read dxf_group_stream::join::replay(dxf_group* g) {
       }
       run = {names.data(), names.size(), kept.inserts};
       run_covered = kept.covered;
+      run_dropped = kept.dropped;
+      run_offset = kept.offset;
+      run_line = binary ? 0 : base_line + kept.where;
       g->code = dxf_run_code;
       g->where = binary ? e.where : base_line + e.where;
       g->held = g->too_long = g->has_integer = false;
@@ -779,6 +818,10 @@ const dxf_placement_run& dxf_group_stream::run() const {
 
 void dxf_group_stream::take_run() {
   join_->at += join_->run_covered;
+}
+
+void dxf_group_stream::leave_run() {
+  if (join_->run_dropped) join_->leave_piece(join_->run_offset, join_->run_line);
 }
 
 std::uint64_t dxf_group_stream::pieces_joined() const {

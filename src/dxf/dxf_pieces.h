@@ -58,6 +58,10 @@ struct dxf_interest {
   const dxf_wanted_codes* whole_section_wanted = nullptr;
   // The keyword of the entities that runs gather (INSERT); -1 for none.
   int placement = -1;
+  // Whether the count takes every run whole that it can: a run's INSERTs'
+  // groups are then not kept (for a run it cannot take, the drawing is read
+  // on from the run's first INSERT).
+  bool runs_whole = false;
 
   // The index of the keyword that the value's bytes are, or keywords.
   int keyword_of(const unsigned char* text, std::size_t size) const {
@@ -135,6 +139,8 @@ class dxf_group_stream {
   const dxf_placement_run& run() const;
   // The run is taken whole: its INSERTs' groups are not handed over.
   void take_run();
+  // The run is not taken: its INSERTs' groups come next.
+  void leave_run();
 
   // How many pieces were joined (0: the drawing was read in one piece).
   std::uint64_t pieces_joined() const;
