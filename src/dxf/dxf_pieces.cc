@@ -16,7 +16,7 @@ constexpr std::uint8_t held_flag = 1, too_long_flag = 2, integer_flag = 4;
 // A piece reads on past its block in reads that start small (most pieces
 // need a few bytes more) and grow for a long value.
 constexpr unsigned long first_tail_read = 4096;
-constexpr unsigned long longest_tail_read = 64 * 1024;
+constexpr unsigned long longest_tail_read = 16 * 1024;
 // Pieces read ahead of the join, beyond one a thread.
 constexpr unsigned spare_pieces = 2;
 

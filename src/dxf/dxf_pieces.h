@@ -108,6 +108,13 @@ struct dxf_piece_plan {
 // the threads cost more than they win.
 constexpr unsigned dxf_pieces_from = 32;
 
+// The bytes of a piece for a drawing read ahead in reads of read_ahead
+// bytes: half of one, so that sixteen threads' buffers stay within a few
+// MiB, and each piece lies within one of the reads a thread would make.
+constexpr std::uint64_t dxf_piece_size(unsigned long read_ahead) {
+  return read_ahead >= 2048 ? read_ahead / 2 : read_ahead;
+}
+
 // The threads a drawing is read with: the processors this program may run
 // on, at most 16, or forced (1 to 16).
 constexpr unsigned dxf_most_threads = 16;
