@@ -16,7 +16,7 @@ cmake --build --preset fuzz
 work=build-fuzz/ci
 rm -rf "$work"
 mkdir -p "$work"
-fuzzers=(run cost_file dxf dxf_pieces)
+fuzzers=(run cost_file dxf price_list dxf_pieces)
 pids=()
 # The DXF seeds serve the piece fuzzer too: its first four bytes choose the
 # pieces, and the rest is read as a drawing however it starts.
@@ -29,7 +29,9 @@ done
 for name in "${fuzzers[@]}"; do
   mkdir -p "$work/$name-corpus" "$work/$name-artifacts"
   dict=()
-  if [ "$name" != cost_file ]; then dict=(-dict=fuzz/dxf.dict); fi
+  if [ "$name" = run ] || [ "$name" = dxf ] || [ "$name" = dxf_pieces ]; then
+    dict=(-dict=fuzz/dxf.dict)
+  fi
   timeout --kill-after=10 $((seconds + 120)) \
     "build-fuzz/${name}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -entropic_scale_per_exec_time=1 "${dict[@]}" \

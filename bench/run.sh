@@ -94,7 +94,7 @@ else
   echo "bench: no python3-ezdxf: the realistic R2018 drawings are skipped"
 fi
 for dxf in $dxf_shapes; do
-  "$tool" "$dxf" -Cnone.dat -Fcsv | awk -F, 'NR > 1 {print $2, $1}' | cmp -s - "${dxf%.dxf}.counts" ||
+  "$tool" "$dxf" -Cnone.dat -Fcsv 2> /dev/null | awk -F, 'NR > 1 {print $2, $1}' | cmp -s - "${dxf%.dxf}.counts" ||
     { echo "bench: the counts of $dxf are not those mkdxf wrote" >&2; exit 1; }
 done
 
@@ -102,7 +102,8 @@ pin=()
 [ -z "${CPUS:-}" ] || pin=(taskset -c "$CPUS")
 milliseconds() { # of one run of the command, its output dropped
   local start=$EPOCHREALTIME
-  "${pin[@]}" "$@" > /dev/null 2>&1
+  # With none.dat nothing is priced: the account of it is not the point.
+  "${pin[@]}" "$@" > /dev/null 2> /dev/null
   local end=$EPOCHREALTIME
   echo "($end - $start) * 1000" | bc -l
 }

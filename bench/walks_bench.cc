@@ -47,11 +47,11 @@ std::string entity_drawing(int definitions, int entities, bool one_item) {
 }
 
 void scan_in_memory(benchmark::State& state, const std::string& drawing) {
-  const host_services* host = install_fake_host();
+  fake_host fake;
   fake.files["BENCH.DWG"] = drawing;
   std::FILE* sink = std::tmpfile();
   for (auto _ : state) {
-    std::unique_ptr<bill_run> run(new bill_run({fake_host(), sink}));
+    std::unique_ptr<bill_run> run(new bill_run({fake.services(), sink}));
     benchmark::DoNotOptimize(scan_drawing(run.get(), "BENCH.DWG"));
     std::rewind(sink);
   }

@@ -64,8 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(schedule, data, size < 4 ? size : 4);
   std::string bytes(reinterpret_cast<const char*>(data) + (size < 4 ? size : 4),
                     size < 4 ? 0 : size - 4);
+  fake_host fake;
   operator_console console;
-  console.host = install_fake_host();
+  console.host = fake.services();
   console.out = stdout;
   cost_table_t table = {};
   fake.files[file_name] = bytes;
@@ -112,6 +113,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t at = 0; at + 8 <= bytes.size() && at < 256; at += 7) {
     check_lookup(table, bytes.data() + at);
   }
-  fake = fake_host_state();  // nothing outlives the run, for libFuzzer's leak check
   return 0;
 }

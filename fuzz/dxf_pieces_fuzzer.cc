@@ -42,13 +42,13 @@ std::string placements_text(const drawing_placements& p) {
 
 dxf_count_result count(const std::string& drawing, const dxf_count_options& options,
                        const dxf_piece_plan* plan_shape) {
-  install_fake_host();
+  fake_host fake;
   fake.regular_files = true;
   fake.files["PLAN.DXF"] = drawing;
   operator_console console;
-  console.host = fake_host();
+  console.host = fake.services();
   drawing_file f;
-  check(drawing_open(&f, fake_host(), "PLAN.DXF", 64) == 1, "the drawing does not open");
+  check(drawing_open(&f, fake.services(), "PLAN.DXF", 64), "the drawing does not open");
   drawing_blocks source(&console, &f);
   dxf_piece_plan plan = {&console, &f, 1, 0, 0};
   if (plan_shape != nullptr) {

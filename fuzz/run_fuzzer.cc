@@ -43,8 +43,10 @@ namespace {
 const char* drawing_name = "PLAN.DWG";
 const char* const question = "try again [Y/N]?";
 // Reads the literal walk may make; past it the comparison is skipped (the
-// program settles such walks in closed form, the literal walk cannot).
-constexpr unsigned long long reference_budget = 20000;
+// program settles such walks in closed form, the literal walk cannot, and
+// a walk of thousands of records past the end is no different from one of
+// hundreds).
+constexpr unsigned long long reference_budget = 4000;
 // A run that asks more questions than this is checked against its own
 // rules alone, neither walked literally nor run again: a device that fails
 // thousands of records asks about each the same way, and walking each
@@ -60,41 +62,58 @@ struct prompt_watch {
   std::vector<std::pair<long, std::size_t>> prompt_lines;  // offset and length in the output
   bool prompt_lines_kept = true;  // all of them: no more than question_budget questions
 };
-prompt_watch seen;
-const host_services* fake_services;
-host_services watched;
-std::FILE* output;
+// One run's fake host, watched: the watched table is the fake's, with its
+// context, and services of its own in front of some of the fake's, which
+// find the watch through that context.
+struct watched_host : fake_host {
+  prompt_watch seen;
+  std::FILE* output = nullptr;
+  host_services watched = {};
+  // The drawing's handle and its failed reads, which the reader thread may
+  // make.
+  std::atomic<int> drawing_handle{-1};
+  std::atomic<int> drawing_reads_failed{0};
+};
 
-// The drawing's handle and its failed reads, which the reader thread may
-// make.
-std::atomic<int> drawing_handle{-1};
-std::atomic<int> drawing_reads_failed{0};
+watched_host& watch_of(const host_services* host) {
+  return static_cast<watched_host&>(*static_cast<fake_host*>(host->context));
+}
 
-int watched_open_read(const char* name, host_failure* failure) {
-  int handle = fake_services->open_read(name, failure);
-  if (handle >= 0 && std::strcmp(name, drawing_name) == 0) drawing_handle = handle;
+int watched_open_read(const host_services* host, const char* name, host_failure* failure) {
+  watched_host& w = watch_of(host);
+  const host_services* fake_services = w.services();
+  int handle = fake_services->open_read(fake_services, name, failure);
+  if (handle >= 0 && std::strcmp(name, drawing_name) == 0) w.drawing_handle = handle;
   return handle;
 }
 
-long watched_read(int handle, void* buffer, unsigned long count, host_failure* failure) {
-  long n = fake_services->read(handle, buffer, count, failure);
-  if (n < 0 && handle == drawing_handle) drawing_reads_failed++;
+long watched_read(const host_services* host, int handle, void* buffer, unsigned long count,
+                  host_failure* failure) {
+  watched_host& w = watch_of(host);
+  const host_services* fake_services = w.services();
+  long n = fake_services->read(fake_services, handle, buffer, count, failure);
+  if (n < 0 && handle == w.drawing_handle) w.drawing_reads_failed++;
   return n;
 }
 
 // In CSV and JSON runs the questions go to the console alone.
-void watched_write_console(const char* text) {
+void watched_write_console(const host_services* host, const char* text) {
+  watched_host& w = watch_of(host);
   if (std::strcmp(text, question) == 0) {
-    seen.questions++;
-    seen.question_pending = true;
+    w.seen.questions++;
+    w.seen.question_pending = true;
   }
-  fake_services->write_console(text);
+  const host_services* fake_services = w.services();
+  fake_services->write_console(fake_services, text);
 }
 
-int watched_read_key() {
+int watched_read_key(const host_services* host) {
+  watched_host& w = watch_of(host);
+  prompt_watch& seen = w.seen;
   seen.keys_read++;
   seen.question_pending = false;
-  int key = fake_services->read_key();
+  const host_services* fake_services = w.services();
+  int key = fake_services->read_key(fake_services);
   if (key < 0 || key == 'N' || key == 'n' || key == '\r' || key == 0x1B) seen.no_answers++;
   return key;
 }
@@ -103,11 +122,13 @@ int watched_read_key() {
 // took it with its line feed: that places it in the output exactly. The
 // fake's own copy of the terminal is not kept: a failing device can ask
 // 32767 questions in one run, and then the lines are not kept either.
-void watched_echo_prompt(const char* text) {
+void watched_echo_prompt(const host_services* host, const char* text) {
   if (std::strcmp(text, "\n") == 0) return;
+  watched_host& w = watch_of(host);
+  prompt_watch& seen = w.seen;
   if (seen.questions <= question_budget) {
     std::size_t length = std::strlen(text) + 1;
-    seen.prompt_lines.push_back({std::ftell(output) - static_cast<long>(length), length});
+    seen.prompt_lines.push_back({std::ftell(w.output) - static_cast<long>(length), length});
   } else {
     seen.prompt_lines_kept = false;
   }
@@ -128,7 +149,7 @@ void watched_echo_prompt(const char* text) {
   std::abort();
 }
 
-std::string without_prompts(const std::string& out) {
+std::string without_prompts(const prompt_watch& seen, const std::string& out) {
   if (!seen.prompt_lines_kept) {
     std::fputs("run fuzzer: the prompt lines of this run were not kept\n", stderr);
     std::abort();
@@ -157,22 +178,25 @@ std::string cost_file_name_for(const run_input& in) {
 }
 
 // The printed list opens with the drawing's title.
-void check_title(const run_input& in, const std::string& out, int status) {
+void check_title(const watched_host& w, const run_input& in, const std::string& out, int status) {
   if (in.dump_names || in.format > 1) return;
   std::string header = in.drawing.substr(0, 187);
   std::string title = "\n\nDrawing: " + header.substr(0, std::strlen(header.c_str()));
-  if (without_prompts(out).compare(0, title.size(), title) != 0) {
+  if (without_prompts(w.seen, out).compare(0, title.size(), title) != 0) {
     fail("the Drawing: line is wrong", in, status);
   }
 }
 
-void check_against_reference(const run_input& in, const std::string& out, int status,
-                             const slot_table_t& slots) {
+void check_against_reference(const watched_host& w, const run_input& in, const std::string& out,
+                             int status, const slot_table_t& slots) {
   reference_result want = reference_scan(in.drawing, in.dump_names, reference_budget);
   if (!want.finished) return;
-  std::string shown = without_prompts(out);
+  std::string shown = without_prompts(w.seen, out);
   if (in.dump_names) {
-    if (shown != want.dump) fail("the name dump differs from the literal walk", in, status);
+    // With -F csv or json, -O writes a starter list of its own.
+    if (in.format <= 1 && shown != want.dump) {
+      fail("the name dump differs from the literal walk", in, status);
+    }
     return;
   }
   if (slots.placement_total != want.placement_total) {
@@ -184,7 +208,7 @@ void check_against_reference(const run_input& in, const std::string& out, int st
   if (std::memcmp(slots.slot_names, want.slot_names, sizeof want.slot_names) != 0) {
     fail("slot_names differ from the literal walk", in, status);
   }
-  check_title(in, out, status);
+  check_title(w, in, out, status);
 }
 
 // With faults that fail for good, every read fails or goes through whatever
@@ -199,8 +223,8 @@ bool drawing_faults_are_lasting(const run_input& in) {
 
 // Every failure, every question and every given-up read as the literal walk
 // with the same bad bytes and the same keys has them.
-void check_against_literal(const run_input& in, const std::string& out, int status,
-                           const slot_table_t& slots) {
+void check_against_literal(const watched_host& w, const run_input& in, const std::string& out,
+                           int status, const slot_table_t& slots) {
   std::vector<std::pair<unsigned long long, unsigned long long>> bad;
   for (const fault_input& f : in.faults) {
     if (!f.on_cost_file) {
@@ -213,11 +237,11 @@ void check_against_literal(const run_input& in, const std::string& out, int stat
                     : want.read_given_up ? exit_reads_given_up
                                          : exit_completed;
   if (status != want_status) fail("the status differs from the literal walk's", in, status);
-  if (seen.questions != want.questions) {
+  if (w.seen.questions != want.questions) {
     fail("the questions differ from the literal walk's", in, status);
   }
   if (in.dump_names) {
-    if (without_prompts(out) != want.walk.dump) {
+    if (in.format <= 1 && without_prompts(w.seen, out) != want.walk.dump) {
       fail("the name dump differs from the literal walk's", in, status);
     }
     return;
@@ -308,7 +332,7 @@ std::vector<written_line> json_lines(const std::string& out, const run_input& in
 
 // The bill's items and unit costs: the walk's objects in slot order, each
 // priced from a plain reading of the cost file, and names that are text.
-void check_bill(const run_input& in, const std::string& out, int status,
+void check_bill(const watched_host& w, const run_input& in, const std::string& out, int status,
                 const slot_table_t& slots) {
   std::vector<written_line> got =
       in.format == 2 ? csv_lines(out, in, status) : json_lines(out, in, status);
@@ -341,22 +365,23 @@ bool cost_file_faulted(const run_input& in) {
   return false;
 }
 
-void check_run(const run_input& in, const std::string& out, int status, const slot_table_t& slots) {
+void check_run(const watched_host& w, const run_input& in, const std::string& out, int status,
+               const slot_table_t& slots) {
   if (status < 0 || status > 6) fail("exit status outside 0 to 6", in, status);
-  if (fake.open_handles != 0) fail("a file handle was left open", in, status);
-  if (seen.question_pending) fail("a question was left without a key", in, status);
-  if (seen.questions != seen.keys_read) fail("questions and keys read differ", in, status);
+  if (w.open_handles != 0) fail("a file handle was left open", in, status);
+  if (w.seen.question_pending) fail("a question was left without a key", in, status);
+  if (w.seen.questions != w.seen.keys_read) fail("questions and keys read differ", in, status);
   if (in.no_arguments) {
     if (status != exit_usage) fail("no argument, yet no usage status", in, status);
-    if (fake.opens != 0) fail("a file was opened for the usage screen", in, status);
+    if (w.opens != 0) fail("a file was opened for the usage screen", in, status);
     return;
   }
   std::string cost_name = cost_file_name_for(in);
   bool cost_opens = in.cost_state == cost_file_present && !cost_name.empty();
   if (!in.dump_names && !cost_opens) {
     if (status != exit_cost_file) fail("the cost file failed, yet no status 2", in, status);
-    if (fake.opens != 1) fail("the drawing was opened after the cost file failed", in, status);
-    if (seen.questions == 0) fail("the cost file failed without a question", in, status);
+    if (w.opens != 1) fail("the drawing was opened after the cost file failed", in, status);
+    if (w.seen.questions == 0) fail("the cost file failed without a question", in, status);
     return;
   }
   if (status == exit_cost_file) fail("status 2, yet the cost file opened", in, status);
@@ -364,57 +389,57 @@ void check_run(const run_input& in, const std::string& out, int status, const sl
   if (in.drawing_unopenable && status != exit_drawing_given_up) {
     fail("the drawing never opened, yet no status 3", in, status);
   }
-  bool gave_up = status == exit_drawing_given_up || status == exit_reads_given_up;
-  if (gave_up != (seen.no_answers > 0)) {
+  bool dxf = in.dxf_name || drawing_is_dxf(in);
+  // A DXF drawing's status 4 says that it has no 0 EOF; a read of it given
+  // up ends in 3.
+  bool gave_up = status == exit_drawing_given_up || (status == exit_reads_given_up && !dxf);
+  if (gave_up != (w.seen.no_answers > 0)) {
     fail("the status disagrees with the operator's answers", in, status);
   }
-  bool dxf = in.dxf_name || drawing_is_dxf(in);
   if (status == exit_unreadable_dxf && !dxf) fail("status 6 for a legacy drawing", in, status);
-  if (fake.reads_failed == 0 && !in.drawing_unopenable) {
+  if (w.reads_failed == 0 && !in.drawing_unopenable) {
     // A DXF drawing without 0 EOF is never complete.
     if (status != exit_completed && !(dxf && (status == exit_unreadable_dxf ||
                                               status == exit_reads_given_up))) {
       fail("no read failed, yet the run did not complete", in, status);
     }
-    if (seen.questions != 0) fail("no read failed, yet a question was asked", in, status);
+    if (w.seen.questions != 0) fail("no read failed, yet a question was asked", in, status);
   }
   // A DXF drawing has its own fuzzer, which checks its counts.
   if (dxf) return;
   // The literal walk, where it is made, checks all that the reference scan
   // would: one walk is enough.
   bool literal = !in.drawing_unopenable && drawing_faults_are_lasting(in) &&
-                 seen.questions <= question_budget;
+                 w.seen.questions <= question_budget;
   if (status == exit_completed) {
     if (literal) {
-      check_title(in, out, status);
+      check_title(w, in, out, status);
     } else {
-      check_against_reference(in, out, status, slots);
+      check_against_reference(w, in, out, status, slots);
     }
   }
   if (!in.dump_names && in.format >= 2 && !cost_file_faulted(in) &&
       (status == exit_completed || status == exit_reads_given_up)) {
-    check_bill(in, out, status, slots);
+    check_bill(w, in, out, status, slots);
   }
-  if (literal) check_against_literal(in, out, status, slots);
+  if (literal) check_against_literal(w, in, out, status, slots);
 }
 
 // One run of the program over the input, with the given bulk read size.
-// What it left is in slots and in the globals fake and seen; returns its
+// What it left is in slots and in w (the fake and what it saw); returns its
 // status and standard output.
-int run_once(const run_input& in, unsigned long read_ahead, std::string& out, slot_table_t& slots) {
-  fake_services = install_fake_host();
-  watched = *fake_services;
-  watched.read_key = watched_read_key;
-  watched.echo_prompt = watched_echo_prompt;
-  watched.write_console = watched_write_console;
-  watched.open_read = watched_open_read;
-  watched.read = watched_read;
-  drawing_handle = -1;
-  drawing_reads_failed = 0;
-  seen = prompt_watch();
+int run_once(watched_host& w, const run_input& in, unsigned long read_ahead, std::string& out,
+             slot_table_t& slots) {
+  fake_host_state& fake = w;
+  w.watched = *w.services();
+  w.watched.read_key = watched_read_key;
+  w.watched.echo_prompt = watched_echo_prompt;
+  w.watched.write_console = watched_write_console;
+  w.watched.open_read = watched_open_read;
+  w.watched.read = watched_read;
   drawing_name = in.dxf_name ? "PLAN.DXF" : "PLAN.DWG";
   fake.regular_files = in.regular_files;
-  fake.transfer_limit = in.transfer_limit;
+  fake.max_transfer = in.transfer_limit;
 
   std::string cost_name = cost_file_name_for(in);
   if (in.cost_state == cost_file_present && !cost_name.empty()) {
@@ -452,15 +477,16 @@ int run_once(const run_input& in, unsigned long read_ahead, std::string& out, sl
 
   char* text = nullptr;
   std::size_t length = 0;
-  output = open_memstream(&text, &length);
-  if (output == nullptr) std::abort();
+  w.output = open_memstream(&text, &length);
+  if (w.output == nullptr) std::abort();
   int status;
   {
-    bill_run run({&watched, output, read_ahead});
+    bill_run run({&w.watched, w.output, read_ahead});
     status = tarveld_run(&run, static_cast<int>(args.size()), argv.data());
     slots = run.tables.legacy.slots;
   }
-  std::fclose(output);
+  std::fclose(w.output);
+  w.output = nullptr;
   out.assign(text, length);
   std::free(text);
   return status;
@@ -478,30 +504,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (read_ahead > in.drawing.size() + 1) read_ahead = in.drawing.size() + 1;
   std::string out;
   slot_table_t slots;
-  int status = run_once(in, read_ahead, out, slots);
-  check_run(in, out, status, slots);
+  watched_host w;
+  int status = run_once(w, in, read_ahead, out, slots);
+  check_run(w, in, out, status, slots);
 
   // The read-ahead is invisible: the same run with another bulk read size
   // writes the same bytes, asks the same questions and counts the same.
   // Where no read of the drawing failed, every read size reads the same
   // bytes, and the reference has checked them.
-  if (!in.no_arguments && drawing_faults_are_lasting(in) && drawing_reads_failed > 0 &&
-      seen.questions <= question_budget) {
-    int first_questions = seen.questions;
+  if (!in.no_arguments && drawing_faults_are_lasting(in) && w.drawing_reads_failed > 0 &&
+      w.seen.questions <= question_budget) {
     std::string other_out;
     slot_table_t other_slots;
     unsigned long other_size = read_ahead == 1 ? in.drawing.size() + 1 : 1;
-    int other = run_once(in, other_size, other_out, other_slots);
+    watched_host second;
+    int other = run_once(second, in, other_size, other_out, other_slots);
     if (other != status) fail("the read-ahead changed the exit status", in, status);
     if (other_out != out) fail("the read-ahead changed the output", in, status);
-    if (seen.questions != first_questions) fail("the read-ahead changed the questions", in, status);
+    if (second.seen.questions != w.seen.questions) {
+      fail("the read-ahead changed the questions", in, status);
+    }
     if (std::memcmp(&slots, &other_slots, sizeof slots) != 0) {
       fail("the read-ahead changed the slots", in, status);
     }
   }
-  // Nothing the run allocated outlives it, so that libFuzzer's leak check
-  // has nothing to suspect.
-  fake = fake_host_state();
-  seen = prompt_watch();
   return 0;
 }

@@ -189,6 +189,27 @@ void write_run_seeds(const std::string& dir) {
 }
 
 // Each seed of the cost file fuzzer: 4 bytes of fault schedule, then the text.
+// Price lists of every dialect: the schedule byte, then the file.
+void write_price_list_seeds(const std::string& dir) {
+  const std::string texts[] = {
+      "\xEF\xBB\xBFItem,Unit Cost,Part no,Description,Unit\r\n"
+      "\"Desk, oak\",$249.50,D-1,\"a \"\"big\"\" one\",pc\r\n"
+      "Lamp,\"1,149.99\",,\"two\r\nlines\",\r\nChair,\"1,149\",C,,\r\n",
+      "name;price;sku\nK\xC3\xBC" "chenzeile;1.149,99 \xE2\x82\xAC;K-1\nStuhl;329,50;\n",
+      "block\tcost\nDESK\t12.5\nLAMP\tCHF 40\n",
+      "object;unit_cost\nK\xFC" "che;\x80 12,80\n",
+      "quantity,item,unit_cost,total\r\n60,Desk,249.5,14970\r\n6,RUG,,\r\n",
+      "a,b,c\n1,2,3\n",
+      "item,price\nA,1\n\"B,2\nC,3\n",
+      "",
+  };
+  int n = 0;
+  for (const std::string& text : texts) {
+    write_file(dir + "/seed-" + std::to_string(++n), std::string(1, '\0') + text);
+    write_file(dir + "/seed-" + std::to_string(++n), std::string(1, '\x82') + text);
+  }
+}
+
 void write_cost_seeds(const std::string& dir) {
   std::vector<std::string> texts = {
       office_prices,
@@ -224,8 +245,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string dir = argv[1];
-  for (const std::string& d : {dir, dir + "/run", dir + "/cost_file"}) ::mkdir(d.c_str(), 0777);
+  for (const std::string& d : {dir, dir + "/run", dir + "/cost_file", dir + "/price_list"}) {
+    ::mkdir(d.c_str(), 0777);
+  }
   write_run_seeds(dir + "/run");
   write_cost_seeds(dir + "/cost_file");
+  write_price_list_seeds(dir + "/price_list");
   return 0;
 }

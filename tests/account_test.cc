@@ -22,12 +22,14 @@ namespace {
 
 using json = nlohmann::json;
 
+#ifndef _WIN32
 std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
 }
+#endif
 
 // The lines of standard error, each without its line feed (and the CR that
 // a Windows text stream puts before it).

@@ -3,7 +3,7 @@
 visible layers and -N assembly modes, on DXF drawings that ezdxf writes here
 and now, in a temporary directory.
 
-    cad_bill_test.py TARVELD
+    cad_bill_test.py TARVELD [DXF...]
 
 For every drawing and every set of options, the built program's JSON and CSV
 bills, read back with Python's json and csv modules, must hold what a short
@@ -11,8 +11,9 @@ reference walk finds in the same file as ezdxf reads it back: its INSERTs,
 their ATTRIBs, the blocks' ATTDEFs and the layer table. The drawings are a
 hand-made office (attributes from ATTRIBs and from constant and default
 ATTDEFs, nested attributed blocks, frozen and off layers, layer 0 inside
-blocks, assemblies three deep) and seeded random ones. Exits 77 (skipped)
-without ezdxf.
+blocks, assemblies three deep), seeded random ones, and the real drawings
+given after TARVELD (written by other programs). Exits 77 (skipped) without
+ezdxf.
 """
 import csv
 import io
@@ -183,9 +184,11 @@ def check(tarveld, work, drawing, prices, tags, patterns, visible, mode):
         for i in json.loads(out)["items"]:
             values = tuple(i["attributes"][t] for t in tags) if tags else ()
             got.append((i["item"], values, i["quantity"], i["unit_cost"]))
-    if got != want:
+    want_items = [(item_text(name, values), values, quantity, price)
+                  for name, values, quantity, price in want]
+    if got != want_items:
         failures.append("%s -Fjson: status %d %s\n  want %s\n  got  %s"
-                        % (" ".join(args), status, err, want, got))
+                        % (" ".join(args), status, err, want_items, got))
     status, out, err = run(tarveld, work, args + ["-Fcsv"])
     rows = list(csv.reader(io.StringIO(out, newline=""))) if status == 0 else None
     want_rows = [["quantity", "item"] + tags + ["unit_cost", "total"]]
@@ -199,11 +202,17 @@ def check(tarveld, work, drawing, prices, tags, patterns, visible, mode):
     return failures
 
 
+def item_text(name, values):
+    if all(v is None for v in values):
+        return name
+    return name + " [" + ", ".join(v or "" for v in values) + "]"
+
+
 def format_number(x):
     return repr(int(x)) if float(x).is_integer() and abs(x) < 1e15 else repr(float(x))
 
 
-def office(path, version):
+def office(path, version, fmt="asc"):
     """Chairs with part numbers and colours, desks holding chairs, workstations
     holding desks, a room holding workstations; layers frozen and off."""
     doc = ezdxf.new(version)
@@ -235,7 +244,7 @@ def office(path, version):
     msp.add_blockref("ROOM", (0, 0), dxfattribs={"layer": "FURN-NEW"})
     msp.add_blockref("ROOM", (0, 20), dxfattribs={"layer": "EXISTING"})
     msp.add_blockref("DESK", (30, 0), dxfattribs={"layer": "DEMOLISH"})
-    for colour in ("blue", "red", "blue", ""):
+    for colour in ("blue", "red", "blue", "", "navy \"dark\", matte"):
         c = msp.add_blockref("CHAIR", (40, 0), dxfattribs={"layer": "FURN-NEW"})
         c.add_attrib("PART", "P-100")
         c.add_attrib("COLOR", colour)
@@ -248,7 +257,7 @@ def office(path, version):
         mtext = ezdxf.entities.MText.new(dxfattribs={"insert": (0, 0)})
         mtext.text = "first line\\Psecond line"
         attrib.embed_mtext(mtext)
-    doc.saveas(path)
+    doc.saveas(path, fmt=fmt)
 
 
 def random_drawing(path, seed):
@@ -332,9 +341,10 @@ def main():
     random_prices = {"P1": 3, "P4": 10, "P2 [x]": 7, "P5 [z]": 2}
     with tempfile.TemporaryDirectory() as work:
         drawings = []
-        for version in ("R12", "R2000", "R2018"):
-            name = "office-%s.dxf" % version
-            office(os.path.join(work, name), version)
+        for version, fmt in (("R12", "asc"), ("R2000", "asc"), ("R2018", "asc"), ("R12", "bin"),
+                             ("R2018", "bin")):
+            name = "office-%s%s.dxf" % (version, "-bin" if fmt == "bin" else "")
+            office(os.path.join(work, name), version, fmt)
             drawings.append((name, office_prices, option_sets))
         random_sets = [([], None, False, "all"), (["TAG"], None, True, "all"),
                        ([], None, True, "parts"), (["tag"], ["!C*"], True, "kits"),
@@ -343,6 +353,13 @@ def main():
             name = "random-%d.dxf" % seed
             random_drawing(os.path.join(work, name), seed)
             drawings.append((name, random_prices, random_sets))
+        real_sets = [([], None, False, "all"), (["NAME"], None, True, "all"),
+                     ([], ["!0"], True, "parts"), ([], ["*"], False, "top")]
+        for path in sys.argv[2:]:
+            name = os.path.basename(path)
+            with open(path, "rb") as f, open(os.path.join(work, name), "wb") as g:
+                g.write(f.read())
+            drawings.append((name, {}, real_sets))
         for name, prices, sets in drawings:
             with open(os.path.join(work, "prices.dat"), "w", encoding="utf-8") as f:
                 for item, price in prices.items():

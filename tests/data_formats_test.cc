@@ -101,7 +101,7 @@ TEST_F(DataFormats, QuestionsStayOutOfTheData) {
 // and the status says so.
 TEST(DataFormatsInProcess, GivenUpReadIsIncompleteWithStatus4) {
   for (const char* format : {"-Fjson", "-Fcsv"}) {
-    install_fake_host();
+    fake_host fake;
     fake.files["PLAN.DWG"] = awkward_drawing();
     fake.files["tarveld.dat"] = awkward_costs;
     // The third placement record: bytes 226 to 237.
@@ -110,7 +110,7 @@ TEST(DataFormatsInProcess, GivenUpReadIsIncompleteWithStatus4) {
     output_capture out;
     std::string args[] = {"tarveld", "PLAN.DWG", format};
     char* argv[] = {&args[0][0], &args[1][0], &args[2][0]};
-    EXPECT_EQ(tarveld_run(3, argv, run_environment{fake_host(), out.file()}), 4) << format;
+    EXPECT_EQ(tarveld_run(3, argv, run_environment{fake.services(), out.file()}), 4) << format;
     std::string data = out.take();
     EXPECT_EQ(occurrences(data, "try again"), 0) << data;
     // The file stays at the bad byte: the record, then each of the four

@@ -71,14 +71,14 @@ void expect_same(const dxf_count_result& one, const dxf_count_result& pieces,
 // (threads 1) or in pieces from first_piece on.
 dxf_count_result count_in(const std::string& bytes, unsigned threads, std::uint64_t first_piece,
                           std::uint64_t piece_size, const dxf_count_options& options = {}) {
-  install_fake_host();
+  fake_host fake;
   fake.regular_files = true;
   fake.files["PLAN.DXF"] = bytes;
   fake.keys = "N";
   operator_console console;
-  console.host = fake_host();
+  console.host = fake.services();
   drawing_file f;
-  EXPECT_EQ(drawing_open(&f, fake_host(), "PLAN.DXF", 64), 1);
+  EXPECT_TRUE(drawing_open(&f, fake.services(), "PLAN.DXF", 64));
   drawing_blocks source(&console, &f);
   dxf_piece_plan plan = {&console, &f, threads, first_piece, piece_size};
   dxf_count_result r = count_dxf(&source, options, threads > 1 ? &plan : nullptr);
@@ -214,7 +214,7 @@ struct run_seen {
 // read-ahead so that pieces begin early, forced to threads.
 run_seen run_with(const std::string& bytes, unsigned threads, const std::vector<read_fault>& faults,
                   const std::string& keys) {
-  install_fake_host();
+  fake_host fake;
   fake.regular_files = true;
   fake.files["PLAN.DXF"] = bytes;
   fake.files["tarveld.dat"] = "DESK\n10\n";
@@ -223,7 +223,7 @@ run_seen run_with(const std::string& bytes, unsigned threads, const std::vector<
   output_capture out;
   std::string args[] = {"tarveld", "PLAN.DXF", "-Fcsv"};
   char* argv[] = {&args[0][0], &args[1][0], &args[2][0]};
-  run_environment env{fake_host(), out.file(), 64};
+  run_environment env{fake.services(), out.file(), 64};
   env.dxf_threads = threads;
   int status = tarveld_run(3, argv, env);
   EXPECT_EQ(fake.open_handles, 0);

@@ -118,7 +118,7 @@ TEST_F(DxfRun, KnownByItsContent) {
 // whole-line rules go on from what the legacy reading took, here past the
 // legacy table's 400 entries, with the file handed over a few bytes a read.
 TEST(DxfRunInProcess, KnownByContentReadsTheCostFileOnce) {
-  install_fake_host();
+  fake_host fake;
   fake.files["PLAN.DWG"] = office_dxf();
   std::string costs;
   for (int i = 0; i < 400; i++) costs += "FILLER" + std::to_string(i) + "\n1\n";
@@ -127,7 +127,7 @@ TEST(DxfRunInProcess, KnownByContentReadsTheCostFileOnce) {
   output_capture out;
   std::string args[] = {"tarveld", "PLAN.DWG", "-Fcsv"};
   char* argv[] = {&args[0][0], &args[1][0], &args[2][0]};
-  EXPECT_EQ(tarveld_run(3, argv, run_environment{fake_host(), out.file()}), 0);
+  EXPECT_EQ(tarveld_run(3, argv, run_environment{fake.services(), out.file()}), 0);
   EXPECT_EQ(out.take(),
             "quantity,item,unit_cost,total\r\n8,CHAIR,85,680\r\n"
             "2,\"Office desk, oak\",249.5,499\r\n6,LAMP,0,0\r\n1,RUG,10,10\r\n");
@@ -186,7 +186,7 @@ TEST_F(DxfRun, MissingEofIsCountedWithAWarning) {
 // A read given up ends the run with no list: a DXF drawing cannot be read
 // past a gap.
 TEST(DxfRunInProcess, GivenUpReadEndsTheRunWithoutAList) {
-  install_fake_host();
+  fake_host fake;
   fake.files["OFFICE.DXF"] = office_dxf();
   fake.files["tarveld.dat"] = office_costs;
   fake.faults.push_back({"OFFICE.DXF", 300, 301, -1, host_error_code(failure_cause::device_error)});
@@ -194,7 +194,7 @@ TEST(DxfRunInProcess, GivenUpReadEndsTheRunWithoutAList) {
   output_capture out;
   std::string args[] = {"tarveld", "OFFICE.DXF"};
   char* argv[] = {&args[0][0], &args[1][0]};
-  EXPECT_EQ(tarveld_run(2, argv, run_environment{fake_host(), out.file(), 64}), 3);
+  EXPECT_EQ(tarveld_run(2, argv, run_environment{fake.services(), out.file(), 64}), 3);
   std::string text = out.take();
   EXPECT_EQ(occurrences(text, "Drawing File: "), 2) << text;
   EXPECT_EQ(occurrences(text, "Quan."), 0) << text;

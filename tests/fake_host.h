@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/host.h"
@@ -29,12 +31,12 @@ struct fake_critical {
   // handed back as the Win32 layer hands them back (win32_failure), each at
   // the place of the file's name.
   bool win32_codes = false;
-  failure_place current_directory = {2, 0};  // C:
+  failure_place current_directory = {2, false};  // C:
 };
 
 // A read call that the fake failed: the bytes it would have transferred, the
 // count it asked for, and whether it came from another thread than the one
-// that installed the fake.
+// that made (or last reset) the fake.
 struct failed_read {
   unsigned long long from, to;
   unsigned long count;
@@ -55,7 +57,8 @@ struct fake_host_state {
   int fail_read_code = 0;
   std::vector<failed_read> failed_reads;
   // Like a pipe, every read hands over at most this many bytes (0: all that
-  // was asked for, up to the end of the file).
+  // was asked for, up to the end of the file): a short read that is not the
+  // end. The count asked for is recorded as asked.
   unsigned long max_transfer = 0;
   std::string keys;  // what the keyboard gives, one byte a key; then end of input
   size_t next_key = 0;
@@ -71,30 +74,53 @@ struct fake_host_state {
   // calls come in the order that the tests number them by. On, the reader
   // reads ahead on a thread of its own, and every service takes one lock.
   bool regular_files = false;
-  // The most that one read call transfers (0: all it is asked for), as a
-  // pipe hands over what has arrived: a short read that is not the end.
-  unsigned long transfer_limit = 0;
   int open_handles = 0;
   int opens = 0;
   int reads_failed = 0;
   int positioned_reads = 0;  // read_at calls, which DXF pieces make
   bool binary_output = false;  // the run asked for standard output as bytes
-  int standard_input_taken = 0;  // take_standard_input calls (its file is "-")
-  bool terminal_output = false;  // standard output reaches a terminal
-  int temporary_file_code = 28;  // why no temporary file can be made (ENOSPC)
+  int standard_input_taken = 0;     // take_standard_input calls (its file is "-")
+  bool terminal_output = false;     // standard output reaches a terminal
+  int temporary_file_code = 28;     // why no temporary file can be made (ENOSPC)
   int reads_of_closed_handles = 0;  // a read left running past a close
-  int reads_on_other_threads = 0;   // made elsewhere than where the fake was installed
+  int reads_on_other_threads = 0;   // made elsewhere than where the fake was made or reset
 };
 
-// The fake's files, faults and keys: test support, one run at a time. A test
-// reads and changes it only while no read of the drawing is under way on
-// another thread: before the drawing is opened, or once it is closed.
-extern fake_host_state fake;
+// A fake host that a test (or a fixture) owns: its files, faults and keys
+// are the fields it inherits, and its services find them through their
+// context. A test reads and changes them only while no read of the drawing
+// is under way on another thread: before the drawing is opened, or once it
+// is closed. Any number of fakes may live side by side.
+class fake_host : public fake_host_state {
+ public:
+  fake_host();
+  fake_host(const fake_host&) = delete;
+  fake_host& operator=(const fake_host&) = delete;
+  // The services, acting on this fake; valid while it lives.
+  const host_services* services() const { return &services_; }
+  // Gives the fake a fresh state: no files, faults, keys or open handles,
+  // and the calling thread as the one whose reads are not "elsewhere".
+  void reset();
+ private:
+  friend struct fake_services;
+  struct open_file {
+    std::string name;
+    unsigned long long position;
+    bool open;
+  };
+  std::vector<open_file> handles;
+  // Held by every service: with regular_files on, the drawing's reads come
+  // from a thread of their own.
+  std::mutex lock;
+  std::thread::id owner;
+  // The platform's reason texts, for the error codes that the fake hands back.
+  real_host platform;
+  host_services services_;
+};
 
-// Gives the fake a fresh state and returns its services.
-const host_services* install_fake_host();
-// The fake's services, with the state it has.
-const host_services* fake_host();
+// The reason text of the real platform for a non-zero error code, which the
+// fake's services give too ("Input/output error" for EIO on POSIX).
+std::string platform_reason(int code);
 
 // Standard output into a temporary file, read back with take().
 class output_capture {

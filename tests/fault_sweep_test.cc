@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "drawing/drawing_file.h"
 #include "drawing_builder.h"
@@ -31,7 +32,7 @@ std::string question(const std::string& text) {
 
 // The host's own text for a device failure ("Input/output error" on POSIX).
 std::string device_reason() {
-  return error_reason(host_error_code(failure_cause::device_error));
+  return platform_reason(host_error_code(failure_cause::device_error));
 }
 
 std::string device_question() {
@@ -66,9 +67,10 @@ class FaultRun : public ::testing::Test {
   // the walk's thread alone and read calls keep the numbers the sweep gives
   // them.
   void start(const std::string& drawing, unsigned long ahead) {
-    install_fake_host();
+    run_.reset();
+    fake.reset();
     out_.reset(new output_capture());
-    run_.reset(new bill_run({fake_host(), out_->file(), ahead}));
+    run_.reset(new bill_run({fake.services(), out_->file(), ahead}));
     fake.files["PLAN.DWG"] = drawing;
     const char* names[] = {"A", "B", "C"};
     const double costs[] = {1.5, 2.0, 4.0};
@@ -89,7 +91,9 @@ class FaultRun : public ::testing::Test {
   // What the report writes from the slot table as the scan left it.
   std::string report_now() {
     output_capture out;
-    bill list = price_objects(counted_slots(slot_table()), legacy_costs(run_->costs.legacy), "",
+    // The bill views the objects' names: they live as long as it does.
+    std::vector<counted_object> objects = counted_slots(slot_table());
+    bill list = price_objects(objects, legacy_costs(run_->costs.legacy), "",
                               name_encoding::dos_code_page, true);
     print_cost_report(out.file(), list);
     return out.take();
@@ -114,6 +118,7 @@ class FaultRun : public ::testing::Test {
     EXPECT_EQ(out, dump ? want.out : want.out + report_now());
   }
 
+  fake_host fake;
   std::unique_ptr<output_capture> out_;
   std::unique_ptr<bill_run> run_;
   exit_status status_ = exit_completed;

@@ -38,4 +38,25 @@ INSTANTIATE_TEST_SUITE_P(
                       names_case{"zz", "ZZ", true}),
     row_name());
 
+// Names of any length (DXF names, whole-line cost names, format words) fold
+// as the eight-character names do: a to z alone, every byte compared.
+TEST(WholeNames, FoldAToZAlone) {
+  const names_case cases[] = {
+      {"Office desk, oak", "OFFICE DESK, OAK", true},
+      {"ABCDEFGHIJ", "abcdefghiK", false},
+      {"\xe4pfel", "\xc4PFEL", false},
+      {"LAMP", "LAMP ", false},
+      {"[x]", "{X}", false},
+      {"csv", "CSV", true},
+      {std::string("A\0X", 3), std::string("A\0Y", 3), false},
+      {"", "", true},
+  };
+  for (const names_case& c : cases) {
+    EXPECT_EQ(same_folded_name(c.a, c.b), c.match) << c.a << " " << c.b;
+    EXPECT_EQ(same_folded_name(c.b, c.a), c.match) << c.a << " " << c.b;
+    EXPECT_EQ(folded_name(c.a) == folded_name(c.b), c.match) << c.a << " " << c.b;
+  }
+  EXPECT_EQ(folded_name("aZ\xe4`{q"), "AZ\xe4`{Q");
+}
+
 }  // namespace

@@ -38,7 +38,8 @@ TEST_F(PriceListProgram, RefusedHeaderWritesNothing) {
   program_result r = run_tarveld(dir.path(), {"PLAN.DWG", "-Cprices.csv"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "prices.csv: no item column (found: a, b, c)\n");
+  // Standard error is a text stream on Windows: its line feeds are CR LF.
+  EXPECT_EQ(r.err, text_mode("prices.csv: no item column (found: a, b, c)\n"));
 }
 
 TEST_F(PriceListProgram, WorkbookOrWhyNot) {
@@ -53,7 +54,7 @@ TEST_F(PriceListProgram, WorkbookOrWhyNot) {
   } else {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "tarveld: xlsx is not available in this build\n");
+    EXPECT_EQ(r.err, text_mode("tarveld: xlsx is not available in this build\n"));
   }
 }
 

@@ -62,9 +62,10 @@ def write_legacy(work, path):
     # Names of the DOS code page: 0x81 is u with diaeresis.
     description = os.path.join(work, "plan.txt")
     with open(description, "w", encoding="ascii") as f:
-        f.write('title PLAN\ngroup\nplace 1 x7\nplace 2 x9\nplace 3 x2\nplace 4 x3\n'
+        f.write('title PLAN\ngroup\nplace 1 x7\nplace 2 x9\nplace 3 x2\nplace 4 x3\nplace 5\n'
                 'define Desk 1\nentity 1\ndefine CHAIR 2\nentity 1\n'
-                'define "K\\x81che" 3\nentity 1\ndefine "A,\\"B\\"" 4\nentity 1\n')
+                'define "K\\x81che" 3\nentity 1\ndefine "A,\\"B\\"" 4\nentity 1\n'
+                'define "T\\x01X" 5\nentity 1\n')
     subprocess.run([MKDWG, description, path], check=True, timeout=60)
 
 
@@ -218,10 +219,13 @@ class RoundTrip(Work):
         write_legacy(self.work, self.path("PLAN.DWG"))
         # Legacy names are the text they spell: 0x81 of the DOS code page is u
         # with diaeresis.
-        prices = {"Desk": "249.5", "CHAIR": "85", "K\u00fcche": "1149.99", 'A,"B"': "3"}
+        # A control byte is written, and found again, as U+FFFD.
+        prices = {"Desk": "249.5", "CHAIR": "85", "K\u00fcche": "1149.99", 'A,"B"': "3",
+                  "T\ufffdX": "1"}
         bill = self.round_trip("PLAN.DWG", prices)
         self.assertEqual([(item["item"], item["quantity"]) for item in bill["items"]],
-                         [("Desk", 7), ("CHAIR", 9), ("K\u00fcche", 2), ('A,"B"', 3)])
+                         [("Desk", 7), ("CHAIR", 9), ("K\u00fcche", 2), ('A,"B"', 3),
+                          ("T\ufffdX", 1)])
         # The printed list is priced from the price list too, byte for byte
         # as it prints a name.
         code, out, err = run(self.work, "PLAN.DWG", "-Cprices.csv")
@@ -229,7 +233,7 @@ class RoundTrip(Work):
         self.assertIn(b"\n    2     K\x81che    1149.99     2299.98\n", out)
         # -O without a format is the starter cost file of old.
         code, out, err = run(self.work, "PLAN.DWG", "-O")
-        self.assertEqual(out, b"Desk\n0\nCHAIR\n0\nK\x81che\n0\nA,\"B\"\n0\n")
+        self.assertEqual(out, b"Desk\n0\nCHAIR\n0\nK\x81che\n0\nA,\"B\"\n0\nT\x01X\n0\n")
 
 
 class Workbook(Work):

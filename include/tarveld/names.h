@@ -3,6 +3,8 @@
 #define TARVELD_NAMES_H
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // A name is at most 8 characters; one of 8 has no terminator.
 constexpr int name_length = 8;
@@ -13,17 +15,38 @@ inline unsigned char fold_name_char(unsigned char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
 }
 
-// Returns 1 when the names a and b match over at most 8 characters: letters
+// The text with every byte folded by fold_name_char: the key by which names
+// of any length (DXF names, whole-line cost names, format words) compare.
+inline std::string folded_name(std::string_view text) {
+  std::string key(text);
+  for (char& c : key) c = static_cast<char>(fold_name_char(static_cast<unsigned char>(c)));
+  return key;
+}
+
+// Whether the texts a and b are equal with a to z folded, whatever their
+// length.
+inline bool same_folded_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); i++) {
+    if (fold_name_char(static_cast<unsigned char>(a[i])) !=
+        fold_name_char(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Returns true when the names a and b match over at most 8 characters: letters
 // folded, a zero byte ending either name. Never reads past the 8th character,
 // so neither name needs a terminator.
-inline int names_match(const char* a, const char* b) {
+inline bool names_match(const char* a, const char* b) {
   for (int i = 0; i < name_length; i++) {
     unsigned char ca = static_cast<unsigned char>(a[i]);
     unsigned char cb = static_cast<unsigned char>(b[i]);
     if (ca == 0) return cb == 0;
-    if (fold_name_char(ca) != fold_name_char(cb)) return 0;
+    if (fold_name_char(ca) != fold_name_char(cb)) return false;
   }
-  return 1;
+  return true;
 }
 
 // A name as one number: its characters folded, the bytes from its zero byte

@@ -13,7 +13,7 @@ void read_whole_lines(cost_book* book, cost_stream* stream) {
   book->windows_1252 = reading.windows_1252;
   if (reading.windows_1252) {
     std::string note = "tarveld: " + book->name + ": not valid UTF-8; read as Windows-1252\n";
-    book->host->write_error(note.c_str());
+    book->host->write_error(book->host, note.c_str());
   }
   book->named_read = true;
 }
@@ -25,7 +25,7 @@ bool open_price_list(operator_console* console, cost_book* book, const char* nam
     case price_list_outcome::not_opened:
       return false;
     case price_list_outcome::refused:
-      host->write_error((reading.refusal + "\n").c_str());
+      host->write_error(host, (reading.refusal + "\n").c_str());
       return false;
     case price_list_outcome::loaded:
       break;
@@ -33,7 +33,7 @@ bool open_price_list(operator_console* console, cost_book* book, const char* nam
   if (reading.windows_1252) {
     std::string note = std::string("tarveld: ") + name +
                        ": not valid UTF-8; read as Windows-1252\n";
-    host->write_error(note.c_str());
+    host->write_error(host, note.c_str());
   }
   book->warnings.insert(book->warnings.end(), reading.warnings.begin(), reading.warnings.end());
   if (reading.read_failed) {
@@ -56,14 +56,14 @@ bool open_cost_book(operator_console* console, cost_book* book, const char* name
   book->name = name;
   if (rules == cost_rules::whole_line) {
     read_whole_lines(book, &stream);
-    console->host->close(stream.handle);
+    console->host->close(console->host, stream.handle);
     return true;
   }
   stream.kept = &book->kept;
   read_cost_entries(&stream, &book->legacy, &book->notes);
   book->legacy_read = true;
   if (stream.ended) {
-    console->host->close(stream.handle);
+    console->host->close(console->host, stream.handle);
   } else {
     book->handle = stream.handle;
   }
@@ -85,6 +85,6 @@ const cost_lookup& cost_book_rules(cost_book* book, cost_rules rules) {
 }
 
 void close_cost_book(cost_book* book) {
-  if (book->handle >= 0) book->host->close(book->handle);
+  if (book->handle >= 0) book->host->close(book->host, book->handle);
   book->handle = -1;
 }

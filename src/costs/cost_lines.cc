@@ -18,7 +18,7 @@ long fill(cost_stream* s, unsigned char* dst, unsigned long count) {
   }
   if (!s->read_on) return 0;
   host_failure dropped;
-  long n = s->host->read(s->handle, dst, count, &dropped);
+  long n = s->host->read(s->host, s->handle, dst, count, &dropped);
   if (n > 0 && s->kept != nullptr) s->kept->append(reinterpret_cast<char*>(dst), static_cast<std::size_t>(n));
   return n;
 }
@@ -31,7 +31,7 @@ int peek(cost_stream* s) {
       // A failed read ends the table as the end of the file does.
       long n = fill(s, s->buffer, sizeof s->buffer);
       if (n <= 0) {
-        s->ended = 1;
+        s->ended = true;
         return -1;
       }
       s->start = 0;
@@ -43,14 +43,14 @@ int peek(cost_stream* s) {
       continue;
     }
     if (c == ctrl_z) {
-      s->ended = 1;
+      s->ended = true;
       return -1;
     }
     return c;
   }
 }
 
-int is_blank(int c) {
+bool is_blank(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
@@ -75,7 +75,7 @@ void cost_stream_replay(cost_stream* s, const host_services* host, int handle,
                         const std::string* replay, bool read_on) {
   s->host = host;
   s->handle = handle;
-  s->ended = 0;
+  s->ended = false;
   s->start = s->end = 0;
   s->line = 1;
   s->last_line = 0;
@@ -85,39 +85,39 @@ void cost_stream_replay(cost_stream* s, const host_services* host, int handle,
   s->read_on = read_on;
 }
 
-int open_cost_file(operator_console* console, const char* name, cost_stream* s) {
+bool open_cost_file(operator_console* console, const char* name, cost_stream* s) {
   host_failure failure;
-  int handle = console->host->open_read(name, &failure);
+  int handle = console->host->open_read(console->host, name, &failure);
   if (handle < 0) {
     report_io_failure(console, name, failure);
-    return 0;
+    return false;
   }
   cost_stream_open(s, console->host, handle);
-  return 1;
+  return true;
 }
 
-int read_cost_line(cost_stream* s, char* line) {
+bool read_cost_line(cost_stream* s, char* line) {
   int c = skip_blanks(s);
-  if (c < 0) return 0;
+  if (c < 0) return false;
   int n = 0;
   while (n < cost_line_max && (c = peek(s)) >= 0 && c != '\n') {
     line[n++] = static_cast<char>(c);
     s->start++;
   }
   line[n] = '\0';
-  return 1;
+  return true;
 }
 
-int read_whole_cost_line(cost_stream* s, std::string* line) {
+bool read_whole_cost_line(cost_stream* s, std::string* line) {
   int c = skip_blanks(s);
-  if (c < 0) return 0;
+  if (c < 0) return false;
   line->clear();
   while ((c = peek(s)) >= 0 && c != '\n') {
     line->push_back(static_cast<char>(c));
     s->start++;
   }
   while (!line->empty() && (line->back() == ' ' || line->back() == '\t')) line->pop_back();
-  return 1;
+  return true;
 }
 
 void skip_byte_order_mark(cost_stream* s) {

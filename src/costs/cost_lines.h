@@ -15,7 +15,7 @@ constexpr int cost_line_max = 85;
 struct cost_stream {
   const host_services* host;
   int handle;
-  int ended;
+  bool ended;
   unsigned long start;
   unsigned long end;
   unsigned long line;       // the file's line (from 1) that the next byte stands on
@@ -40,21 +40,21 @@ void cost_stream_open(cost_stream* s, const host_services* host, int handle);
 void cost_stream_replay(cost_stream* s, const host_services* host, int handle,
                         const std::string* replay, bool read_on);
 
-// Opens the named cost file into s. Returns 0 when it cannot be opened, after
+// Opens the named cost file into s. Returns false when it cannot be opened, after
 // showing the failure and asking the question, whose answer changes nothing:
 // there is no second attempt. The caller closes s->handle when done.
-int open_cost_file(operator_console* console, const char* name, cost_stream* s);
+bool open_cost_file(operator_console* console, const char* name, cost_stream* s);
 
 // Reads the next line: skips all whitespace (blanks, tabs, line ends, VT, FF),
-// then takes up to 85 characters before the next line feed. Returns 0 when
+// then takes up to 85 characters before the next line feed. Returns false when
 // the data ended before any character. line holds at least 86 bytes. The
 // rest of a longer line is the next line read, on the same line of the file.
-int read_cost_line(cost_stream* s, char* line);
+bool read_cost_line(cost_stream* s, char* line);
 
 // Reads the next line as read_cost_line does, but whole, whatever its
-// length, with its trailing blanks and tabs dropped. Returns 0 when the data
+// length, with its trailing blanks and tabs dropped. Returns false when the data
 // ended before any character.
-int read_whole_cost_line(cost_stream* s, std::string* line);
+bool read_whole_cost_line(cost_stream* s, std::string* line);
 
 // Passes over a UTF-8 byte-order mark at the start of the stream, if one is
 // there. Called before the first line is read.

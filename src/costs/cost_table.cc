@@ -10,7 +10,7 @@
 
 namespace {
 
-int is_digit(char c) {
+bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
@@ -57,13 +57,13 @@ double cost_value(const char* line, bool* out_of_range) {
   return value;
 }
 
-int load_cost_file(operator_console* console, cost_table_t* table, const char* name,
+bool load_cost_file(operator_console* console, cost_table_t* table, const char* name,
                    std::vector<cost_note>* notes) {
   cost_stream stream;
-  if (!open_cost_file(console, name, &stream)) return 0;
+  if (!open_cost_file(console, name, &stream)) return false;
   read_cost_entries(&stream, table, notes);
-  console->host->close(stream.handle);
-  return 1;
+  console->host->close(console->host, stream.handle);
+  return true;
 }
 
 void read_cost_entries(cost_stream* stream, cost_table_t* table, std::vector<cost_note>* notes) {

@@ -31,12 +31,12 @@ struct cost_table_t {
 };
 
 // Fills the table from the named file, at most 400 entries. A read failure
-// in the middle ends the table as the end of the file would. Returns 0 when
+// in the middle ends the table as the end of the file would. Returns false when
 // the file cannot be opened, after showing the failure and the question on
 // the console; the run then ends with exit status 2 whatever the answer.
 // Each entry whose cost is not written plainly adds its note to *notes, when
 // given (cost_text.h).
-int load_cost_file(operator_console* console, cost_table_t* table, const char* name,
+bool load_cost_file(operator_console* console, cost_table_t* table, const char* name,
                    std::vector<cost_note>* notes = nullptr);
 
 // Fills the table from the stream's lines as load_cost_file does, up to its

@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
 class CostFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    console.host = install_fake_host();
+    console.host = fake.services();
     console.out = out.file();
   }
   void load(const std::string& text) {
@@ -61,6 +61,7 @@ class CostFile : public ::testing::Test {
   std::string name(int i) {
     return std::string(cost_table.cost_names[i], strnlen(cost_table.cost_names[i], 8));
   }
+  fake_host fake;
   output_capture out;
   operator_console console;
   cost_table_t cost_table = {};

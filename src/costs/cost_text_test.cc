@@ -8,6 +8,7 @@
 #include "costs/cost_table.h"
 #include "costs/named_costs.h"
 #include "fake_host.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -69,8 +70,9 @@ TEST(PlainCostText, Table) {
 
 class CostNotes : public ::testing::Test {
  protected:
+  fake_host fake;
   void SetUp() override {
-    console.host = install_fake_host();
+    console.host = fake.services();
     console.out = out.file();
   }
   output_capture out;
@@ -162,15 +164,27 @@ TEST_F(WholeLineCosts, NotUtf8IsWindows1252) {
   EXPECT_EQ(cost_of("Stuhl \xC3\xA4"), 5);
 }
 
-// 0x81 and 0x8D are not in Windows-1252: both become U+FFFD, and the first
-// entry of the one name that they make counts.
+// 0x81 and 0x8D are not in Windows-1252: where the platform makes both
+// U+FFFD (iconv), the first entry of the one name they make counts; where it
+// keeps them apart (Windows maps them to U+0081 and U+008D), both stand.
 TEST_F(WholeLineCosts, NamesThatBecomeOneKeepTheFirst) {
+  std::string a81, a8d;
+  const unsigned char b81[] = {'A', 0x81}, b8d[] = {'A', 0x8D};
+  ASSERT_TRUE(append_code_page_text(code_page_western, b81, 2, &a81));
+  ASSERT_TRUE(append_code_page_text(code_page_western, b8d, 2, &a8d));
   std::string text;
   for (int i = 0; i < 50; i++) text += "N" + std::to_string(i) + "\n" + std::to_string(i) + "\n";
-  load("A\x8D\n2\n" + text + "A\x81\n1\n");
-  EXPECT_EQ(cost_of("A\xEF\xBF\xBD"), 2);
-  load("A\x81\n1\n" + text + "A\x8D\n2\n");
-  EXPECT_EQ(cost_of("A\xEF\xBF\xBD"), 1);
+  for (bool eighty_one_first : {true, false}) {
+    load(eighty_one_first ? "A\x81\n1\n" + text + "A\x8D\n2\n"
+                          : "A\x8D\n2\n" + text + "A\x81\n1\n");
+    if (a81 == a8d) {
+      EXPECT_EQ(cost_of(a81), eighty_one_first ? 1 : 2);
+    } else {
+      EXPECT_EQ(cost_of(a81), 1);
+      EXPECT_EQ(cost_of(a8d), 2);
+    }
+    EXPECT_EQ(cost_of("N49"), 49);
+  }
 }
 
 }  // namespace

@@ -8,12 +8,6 @@
 
 namespace {
 
-std::string folded(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) c = static_cast<char>(fold_name_char(static_cast<unsigned char>(c)));
-  return key;
-}
-
 bool is_utf8(std::string_view text) {
   return well_formed_utf8(reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
@@ -38,14 +32,14 @@ std::string from_windows_1252(std::string_view text) {
 }  // namespace
 
 bool named_costs::find(std::string_view name, double* unit_cost) const {
-  auto found = entries_.find(folded(name));
+  auto found = entries_.find(folded_name(name));
   if (found == entries_.end()) return false;
   *unit_cost = found->second.unit_cost;
   return true;
 }
 
 void named_costs::add(std::string_view name, double unit_cost) {
-  entries_.emplace(folded(name), entry{unit_cost, entries_.size()});
+  entries_.emplace(folded_name(name), entry{unit_cost, entries_.size()});
 }
 
 void named_costs::read_as_windows_1252() {
@@ -61,13 +55,13 @@ void named_costs::read_as_windows_1252() {
   entries_.swap(taken);
 }
 
-int load_named_cost_file(operator_console* console, named_costs* costs, const char* name,
+bool load_named_cost_file(operator_console* console, named_costs* costs, const char* name,
                          named_cost_reading* reading) {
   cost_stream stream;
-  if (!open_cost_file(console, name, &stream)) return 0;
+  if (!open_cost_file(console, name, &stream)) return false;
   read_named_entries(&stream, costs, reading);
-  console->host->close(stream.handle);
-  return 1;
+  console->host->close(console->host, stream.handle);
+  return true;
 }
 
 void read_named_entries(cost_stream* stream, named_costs* costs, named_cost_reading* reading) {

@@ -46,11 +46,11 @@ struct named_cost_reading {
   bool windows_1252 = false;
 };
 
-// Fills costs from the named file. Returns 0 when the file cannot be opened,
+// Fills costs from the named file. Returns false when the file cannot be opened,
 // after showing the failure and the question on the console, as
 // load_cost_file does; a read failure in the middle ends the table. What
 // else it found goes to *reading, when given.
-int load_named_cost_file(operator_console* console, named_costs* costs, const char* name,
+bool load_named_cost_file(operator_console* console, named_costs* costs, const char* name,
                          named_cost_reading* reading = nullptr);
 
 // Fills costs from the stream's text as load_named_cost_file does.

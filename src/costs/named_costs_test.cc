@@ -11,7 +11,7 @@ namespace {
 class NamedCosts : public ::testing::Test {
  protected:
   void SetUp() override {
-    console.host = install_fake_host();
+    console.host = fake.services();
     console.out = out.file();
   }
   void load(const std::string& text) {
@@ -25,6 +25,7 @@ class NamedCosts : public ::testing::Test {
     double unit = 0;
     return costs.find(name, &unit) ? unit : -1;
   }
+  fake_host fake;
   output_capture out;
   operator_console console;
   named_costs costs;

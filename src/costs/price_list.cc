@@ -12,12 +12,6 @@
 
 namespace {
 
-std::string folded(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) c = static_cast<char>(fold_name_char(static_cast<unsigned char>(c)));
-  return key;
-}
-
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
@@ -70,7 +64,7 @@ class file_bytes {
   bool fill() {
     if (ended_) return false;
     host_failure failure;
-    long n = host_->read(handle_, buffer_, sizeof buffer_, &failure);
+    long n = host_->read(host_, handle_, buffer_, sizeof buffer_, &failure);
     if (n <= 0) {
       ended_ = true;
       failed_ = n < 0;
@@ -304,7 +298,7 @@ std::string refusal_at(const char* name, unsigned long line, const char* what) {
 bool is_price_list_name(std::string_view name) {
   if (name.size() < 4) return false;
   std::string_view end = name.substr(name.size() - 4);
-  return end[0] == '.' && folded(end.substr(1)) == "CSV";
+  return end[0] == '.' && same_folded_name(end.substr(1), "CSV");
 }
 
 bool price_list::find(std::string_view name, double* unit_cost) const {
@@ -322,12 +316,12 @@ bool price_list::details(std::string_view name, item_details* found) const {
 }
 
 const price_item* price_list::item(std::string_view name) const {
-  auto entry = items_.find(folded(name));
+  auto entry = items_.find(folded_name(name));
   return entry == items_.end() ? nullptr : &entry->second;
 }
 
 bool price_list::add(std::string_view name, price_item item) {
-  return items_.emplace(folded(name), std::move(item)).second;
+  return items_.emplace(folded_name(name), std::move(item)).second;
 }
 
 price_list_reading load_price_list(operator_console* console, price_list* list,
@@ -341,7 +335,7 @@ price_list_reading load_price_list(operator_console* console, price_list* list,
   const host_services* host = console->host;
   file_bytes in(host, stream.handle);
   auto refuse = [&](std::string why) {
-    host->close(stream.handle);
+    host->close(host, stream.handle);
     reading.outcome = price_list_outcome::refused;
     reading.refusal = std::move(why);
     return reading;
@@ -423,7 +417,7 @@ price_list_reading load_price_list(operator_console* console, price_list* list,
       if (utf8 && !valid_utf8(f.text)) utf8 = false;
     }
     std::string item = cell(fields, columns.item);
-    if (item.empty() || !names.insert(folded(item)).second) continue;
+    if (item.empty() || !names.insert(folded_name(item)).second) continue;
     unsigned long price_line = static_cast<std::size_t>(columns.price) < fields.size()
                                    ? fields[static_cast<std::size_t>(columns.price)].line
                                    : fields.back().line;
@@ -431,7 +425,7 @@ price_list_reading load_price_list(operator_console* console, price_list* list,
                      cell(fields, columns.part_number), cell(fields, columns.description),
                      cell(fields, columns.unit), price_line});
   }
-  host->close(stream.handle);
+  host->close(host, stream.handle);
   // A read that failed mid-row leaves that row out: the line before it is
   // the last whole one.
   reading.lines_read = at.line - 1;

@@ -44,6 +44,8 @@ class price_list : public cost_lookup {
   bool add(std::string_view name, price_item item);
   std::size_t size() const { return items_.size(); }
   void set_columns(detail_columns columns) { columns_ = columns; }
+  // Every item, by its name with a to z folded.
+  const std::unordered_map<std::string, price_item>& items() const { return items_; }
 
  private:
   std::unordered_map<std::string, price_item> items_;  // by folded name

@@ -11,8 +11,9 @@ namespace {
 
 class PriceList : public ::testing::Test {
  protected:
+  fake_host fake;
   void SetUp() override {
-    console.host = install_fake_host();
+    console.host = fake.services();
     console.out = out.file();
   }
   // Loads text as prices.csv; the reading must be outcome.

@@ -9,7 +9,7 @@ static_assert(max_read_ahead >= max_record_read, "a record's own read goes into 
 // Only a file whose reads all end may be read by a thread that the close
 // waits for.
 void start_reading_ahead(drawing_file* f) {
-  if (!f->thread_allowed || !f->host->is_regular_file(f->handle)) {
+  if (!f->thread_allowed || !f->host->is_regular_file(f->host, f->handle)) {
     f->bulk = bulk_reads::here;
     return;
   }
@@ -37,8 +37,9 @@ long bulk_read(drawing_file* f) {
   }
   host_failure dropped;
   long n = f->positioned
-               ? f->host->read_at(f->handle, f->ahead, f->ahead_size, f->position, &dropped)
-               : f->host->read(f->handle, f->ahead, f->ahead_size, &dropped);
+               ? f->host->read_at(f->host, f->handle, f->ahead, f->ahead_size, f->position,
+                                  &dropped)
+               : f->host->read(f->host, f->handle, f->ahead, f->ahead_size, &dropped);
   // A read that fills its buffer says that the file may go on.
   if (f->bulk == bulk_reads::here_for_now && n == static_cast<long>(f->ahead_size) &&
       ++f->whole_reads == read_alone_buffers) {
@@ -51,7 +52,7 @@ long bulk_read(drawing_file* f) {
 // the file. need is what the current record still lacks. Returns 0 when the
 // record's own bytes cannot be read. A bulk read that fails is nobody's
 // failure yet: what it left is dropped, so that no later report shows it.
-int refill(drawing_file* f, unsigned need) {
+bool refill(drawing_file* f, unsigned need) {
   f->start = f->end = 0;
   f->prefetched = 0;
   unsigned long asked = f->ahead_size;
@@ -64,18 +65,19 @@ int refill(drawing_file* f, unsigned need) {
     // A record's own read may be longer than a small read-ahead: the buffer
     // holds any record.
     asked = need;
-    n = f->positioned ? f->host->read_at(f->handle, f->ahead, need, f->position, &f->last_failure)
-                      : f->host->read(f->handle, f->ahead, need, &f->last_failure);
-    if (n < 0) return 0;
+    n = f->positioned
+            ? f->host->read_at(f->host, f->handle, f->ahead, need, f->position, &f->last_failure)
+            : f->host->read(f->host, f->handle, f->ahead, need, &f->last_failure);
+    if (n < 0) return false;
   }
   if (n == 0) {
-    f->at_end = 1;
-    return 1;
+    f->at_end = true;
+    return true;
   }
   if (static_cast<unsigned long>(n) > asked) n = static_cast<long>(asked);
   f->end = static_cast<unsigned long>(n);
   f->position += static_cast<unsigned long long>(n);
-  return 1;
+  return true;
 }
 
 }  // namespace
@@ -83,14 +85,14 @@ int refill(drawing_file* f, unsigned need) {
 drawing_file::drawing_file() = default;
 drawing_file::~drawing_file() = default;
 
-int drawing_open(drawing_file* f, const host_services* host, const char* name,
-                 unsigned long read_ahead) {
+bool drawing_open(drawing_file* f, const host_services* host, const char* name,
+                  unsigned long read_ahead) {
   if (f->reader) f->reader->stop();
   f->host = host;
-  int handle = host->open_read(name, &f->last_failure);
-  if (handle < 0) return 0;
+  int handle = host->open_read(host, name, &f->last_failure);
+  if (handle < 0) return false;
   drawing_adopt(f, host, handle, read_ahead);
-  return 1;
+  return true;
 }
 
 void drawing_adopt(drawing_file* f, const host_services* host, int handle,
@@ -109,7 +111,7 @@ void drawing_adopt(drawing_file* f, const host_services* host, int handle,
   }
   f->ahead = f->area.get();
   f->start = f->end = 0;
-  f->at_end = 0;
+  f->at_end = false;
   f->position = 0;
   f->bulk_resumes_at = 0;
   f->staged_count = 0;
@@ -135,7 +137,7 @@ void drawing_resume_at(drawing_file* f, unsigned long long offset, bool after_fa
 
 void drawing_close(drawing_file* f) {
   if (f->reader) f->reader->stop();
-  f->host->close(f->handle);
+  f->host->close(f->host, f->handle);
   f->handle = -1;
 }
 

@@ -64,7 +64,7 @@ struct drawing_file {
   unsigned long ahead_size;
   unsigned long start;  // unread bytes are ahead[start, end)
   unsigned long end;
-  int at_end;                             // a read has returned 0
+  bool at_end;                            // a read has returned 0
   unsigned long long position;            // file offset of ahead[end]
   unsigned long long bulk_resumes_at;     // no bulk reads before this offset
   unsigned char staged[max_record_read];  // what came of a read that then failed
@@ -84,11 +84,11 @@ struct drawing_file {
 
 // Opens the file through host, to be read ahead in bulk reads of read_ahead
 // bytes (at most max_read_ahead; 0 for the largest): tests make it small to
-// put buffer boundaries inside records. Returns 1, or 0 with the failure in
+// put buffer boundaries inside records. Returns true, or false with the failure in
 // f->last_failure. No thread runs until read_alone_buffers bulk reads have
 // filled the buffer.
-int drawing_open(drawing_file* f, const host_services* host, const char* name,
-                 unsigned long read_ahead = default_read_ahead);
+bool drawing_open(drawing_file* f, const host_services* host, const char* name,
+                  unsigned long read_ahead = default_read_ahead);
 // Goes on with the bytes at offset of a regular file, in positioned reads
 // on the caller's thread, as if every byte before offset had been taken.
 // after_failure: as after a failed bulk read there (the bytes are read
@@ -139,8 +139,8 @@ inline unsigned long long drawing_offset(const drawing_file* f) {
   return f->position - (f->end - f->start) - f->staged_count;
 }
 
-// 1 once every further read is known to transfer nothing.
-inline int drawing_drained(const drawing_file* f) {
+// True once every further read is known to transfer nothing.
+inline bool drawing_drained(const drawing_file* f) {
   return f->at_end && f->start == f->end && f->staged_count == 0;
 }
 

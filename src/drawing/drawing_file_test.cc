@@ -16,8 +16,9 @@ namespace {
 
 class ForwardRead : public ::testing::Test {
  protected:
+  fake_host fake;
   void SetUp() override {
-    console.host = install_fake_host();
+    console.host = fake.services();
     console.out = out.file();
     std::string bytes;
     for (int i = 0; i < 240; i++) bytes.push_back(static_cast<char>(i));
@@ -45,7 +46,7 @@ class ForwardRead : public ::testing::Test {
   }
   drawing_file f_;
   // The host's own text for the code ("Input/output error" on POSIX).
-  const std::string reason = error_reason(host_error_code(failure_cause::device_error));
+  const std::string reason = platform_reason(host_error_code(failure_cause::device_error));
   const std::string prompt_text = "Drawing File: " + reason + "\ntry again [Y/N]?\n";
 };
 
@@ -205,7 +206,8 @@ read_record read_to_the_end(const beside_case& c, bool beside) {
   read_record r;
   output_capture out;
   operator_console console;
-  console.host = install_fake_host();
+  fake_host fake;
+  console.host = fake.services();
   console.out = out.file();
   std::string bytes;
   for (int i = 0; i < 3000; i++) bytes.push_back(static_cast<char>(i * 7 + i / 251));
@@ -305,7 +307,7 @@ TEST_F(ForwardRead, ShortReadsBeforeTheEndAreGatheredIntoRecords) {
   for (unsigned long limit : {1ul, 5ul, 13ul}) {
     for (unsigned long ahead : {default_read_ahead, 13ul}) {
       reopen(ahead);
-      fake.transfer_limit = limit;
+      fake.max_transfer = limit;
       unsigned char record[24];
       for (int r = 0; r < 10; r++) {
         ASSERT_EQ(guarded(record, 24), 1);

@@ -93,7 +93,8 @@ class flow {
     listable_.resize(p.layers.size());
     for (std::size_t l = 0; l < p.layers.size(); l++) {
       const placed_layer& layer = p.layers[l];
-      exists_[l] = layer_passes(layer.name, rules.patterns) && !(rules.visible_only && layer.frozen);
+      exists_[l] =
+          layer_passes(layer.name, rules.patterns) && !(rules.visible_only && layer.frozen);
       listable_[l] = exists_[l] && !(rules.visible_only && layer.off);
     }
     states_.resize(p.blocks.size());
@@ -106,19 +107,23 @@ class flow {
     for (auto& s : states_) s.clear();
     index_.clear();
     for (const placement& m : p_.model) add(m.block, m.layer, m.values, m.quantity);
+    // What goes on from a block depends on its values only through holds():
+    // the states of one layer go on together.
     std::vector<std::pair<std::uint32_t, std::uint64_t>> by_layer;
+    std::unordered_map<std::uint32_t, std::size_t> layer_at;
     for (std::uint32_t b : p_.order) {
       const placed_block& block = p_.blocks[b];
       if (!block.opened || block.holds.empty()) continue;
       by_layer.clear();
+      layer_at.clear();
       for (const state& s : states_[b]) {
         if (!holds(b, s)) continue;
-        auto same = std::find_if(by_layer.begin(), by_layer.end(),
-                                 [&](const auto& e) { return e.first == s.layer; });
-        if (same == by_layer.end()) {
+        auto at = layer_at.emplace(s.layer, by_layer.size());
+        if (at.second) {
           by_layer.push_back({s.layer, s.quantity});
         } else {
-          same->second = add_count(same->second, s.quantity);
+          by_layer[at.first->second].second =
+              add_count(by_layer[at.first->second].second, s.quantity);
         }
       }
       for (const auto& [layer, quantity] : by_layer) {
@@ -188,7 +193,8 @@ struct item_key {
 };
 struct item_hash {
   std::size_t operator()(const item_key& k) const {
-    std::uint64_t h = (static_cast<std::uint64_t>(k.object) << 32 | k.values) * 0x9E3779B97F4A7C15ull;
+    std::uint64_t h =
+        (static_cast<std::uint64_t>(k.object) << 32 | k.values) * 0x9E3779B97F4A7C15ull;
     return static_cast<std::size_t>(h ^ (h >> 32));
   }
 };
@@ -216,7 +222,8 @@ class item_list {
   void add(std::uint32_t object, std::uint32_t values, std::uint64_t n) {
     if (object == not_listed) return;
     auto found = index_.find(item_key{object, values});
-    if (found != index_.end()) items_[found->second].quantity = add_count(items_[found->second].quantity, n);
+    if (found != index_.end())
+      items_[found->second].quantity = add_count(items_[found->second].quantity, n);
   }
   std::vector<listed_item> in_order(bool every) {
     std::sort(items_.begin(), items_.end(), [](const entry& a, const entry& b) {

@@ -33,9 +33,9 @@ struct placed_layer {
 };
 
 struct placement {
-  std::uint32_t block;   // index into drawing_placements::blocks
-  std::uint32_t layer;   // index into drawing_placements::layers
-  std::uint32_t values;  // index into drawing_placements::values
+  std::uint32_t block;     // index into drawing_placements::blocks
+  std::uint32_t layer;     // index into drawing_placements::layers
+  std::uint32_t values;    // index into drawing_placements::values
   std::uint64_t quantity;  // at least 1
   std::uint64_t first;     // the event number of the first such placement in the file
 };
@@ -87,7 +87,8 @@ struct cad_rules {
 
 // The item text of a block placed with values: "NAME [v1, v2]", an absent
 // value as empty; just the name when every value is absent.
-std::string item_text(const std::string& name, const std::vector<std::optional<std::string>>& values);
+std::string item_text(const std::string& name,
+                      const std::vector<std::optional<std::string>>& values);
 
 struct listed_item {
   std::uint32_t object;

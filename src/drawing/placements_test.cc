@@ -165,8 +165,7 @@ TEST(flow_quantities, SaturatesThroughTheNesting) {
 }
 
 TEST(item_text, PutsTheValuesInBracketsAndLeavesEmptyOnesEmpty) {
-  EXPECT_EQ(item_text("CHAIR", {std::string("P-100"), std::string("blue")}),
-            "CHAIR [P-100, blue]");
+  EXPECT_EQ(item_text("CHAIR", {std::string("P-100"), std::string("blue")}), "CHAIR [P-100, blue]");
   EXPECT_EQ(item_text("CHAIR", {std::nullopt, std::string("blue")}), "CHAIR [, blue]");
   EXPECT_EQ(item_text("CHAIR", {std::string(""), std::nullopt}), "CHAIR [, ]");
   EXPECT_EQ(item_text("CHAIR", {std::nullopt, std::nullopt}), "CHAIR");

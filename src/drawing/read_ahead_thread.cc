@@ -26,8 +26,8 @@ read_ahead_thread::~read_ahead_thread() {
   stop();
 }
 
-int read_ahead_thread::start(const host_services* host, int handle, unsigned char* const* buffer,
-                             unsigned long size, int held) {
+bool read_ahead_thread::start(const host_services* host, int handle, unsigned char* const* buffer,
+                              unsigned long size, int held) {
   host_ = host;
   handle_ = handle;
   for (int i = 0; i < read_ahead_buffers; i++) buffer_[i] = buffer[i];
@@ -38,7 +38,7 @@ int read_ahead_thread::start(const host_services* host, int handle, unsigned cha
   paused_.store(false);
   quit_.store(false);
   thread_ = start_quiet_thread(serve_reads, this);
-  return thread_.joinable() ? 1 : 0;
+  return thread_.joinable();
 }
 
 // A waiter that goes to sleep says so before it looks again; a waker makes
@@ -79,7 +79,7 @@ void read_ahead_thread::serve() {
     if (quit_.load()) return;
     int slot = static_cast<int>((first_ + k) % read_ahead_buffers);
     host_failure dropped;
-    long n = host_->read(handle_, buffer_[slot], size_, &dropped);
+    long n = host_->read(host_, handle_, buffer_[slot], size_, &dropped);
     result_[slot] = n < 0 ? -1 : n;
     if (n < 0) paused_.store(true);
     reads_done_.store(k + 1);

@@ -33,10 +33,10 @@ class read_ahead_thread {
 
   // Starts the thread reading handle through host, size bytes a read, into
   // buffer[0 .. read_ahead_buffers) in turn, beginning after buffer[held],
-  // which the caller keeps. Returns 1, or 0 when no thread could be started:
-  // nothing was read then. The thread must not be running already.
-  int start(const host_services* host, int handle, unsigned char* const* buffer, unsigned long size,
-            int held);
+  // which the caller keeps. Returns true, or false when no thread could be
+  // started: nothing was read then. The thread must not be running already.
+  bool start(const host_services* host, int handle, unsigned char* const* buffer,
+             unsigned long size, int held);
 
   // Hands the caller's buffer back to the thread, waits for the next one in
   // file order and returns what its read returned: the bytes in *data, 0 at

@@ -1,9 +1,9 @@
 #include "driver/command_line.h"
 
-#include "costs/cost_table.h"
 #include <string>
 #include <vector>
 
+#include "costs/cost_table.h"
 #include "tarveld/names.h"
 
 namespace {
@@ -27,8 +27,7 @@ std::vector<std::string> comma_separated(const char* text) {
 std::vector<std::string> distinct_tags(const std::vector<std::string>& tags) {
   std::vector<std::string> distinct, keys;
   for (const std::string& tag : tags) {
-    std::string key = tag;
-    for (char& c : key) c = static_cast<char>(fold_name_char(static_cast<unsigned char>(c)));
+    std::string key = folded_name(tag);
     bool seen = false;
     for (const std::string& k : keys) seen = seen || k == key;
     if (seen) continue;
@@ -47,14 +46,7 @@ bool mode_named(const char* name, assembly_mode* mode) {
                {"parts", assembly_mode::parts},
                {"kits", assembly_mode::kits}};
   for (const auto& m : modes) {
-    const char* a = name;
-    const char* b = m.name;
-    while (*a != '\0' && fold_name_char(static_cast<unsigned char>(*a)) ==
-                            fold_name_char(static_cast<unsigned char>(*b))) {
-      a++;
-      b++;
-    }
-    if (*a == '\0' && *b == '\0') {
+    if (same_folded_name(name, m.name)) {
       *mode = m.mode;
       return true;
     }
@@ -87,43 +79,35 @@ run_options read_options(int argc, char** argv, const host_services* host) {
     if (arg[0] != '-') continue;
     // The drawing "-" is standard input, not an option.
     if (i == 1 && arg[1] == '\0') continue;
-    switch (arg[1]) {
+    switch (fold_name_char(static_cast<unsigned char>(arg[1]))) {
       case 'C':
-      case 'c':
         options.cost_file_name = arg + 2;
         options.cost_option = i;
         break;
       case 'O':
-      case 'o':
         options.dump_names_only = true;
         break;
       case 'F':
-      case 'f':
         options.format_name = arg + 2;
         break;
       case 'S':
-      case 's':
         options.strict = true;
         break;
       case 'A':
-      case 'a':
         options.cad.tags = distinct_tags(comma_separated(arg + 2));
         break;
       case 'L':
-      case 'l':
         options.cad.layers.patterns = comma_separated(arg + 2);
         options.cad.patterns_given = true;
         break;
       case 'V':
-      case 'v':
         options.cad.layers.visible_only = true;
         break;
       case 'N':
-      case 'n':
         options.mode_name = arg + 2;
         break;
       default:
-        host->write_console("\n\rInvalid argument");
+        host->write_console(host, "\n\rInvalid argument");
         break;
     }
   }

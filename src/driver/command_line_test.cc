@@ -27,7 +27,8 @@ TEST_P(Options, AreReadFromRightToLeft) {
   words.insert(words.begin(), "tarveld");
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(&w[0]);
-  const host_services* host = install_fake_host();
+  fake_host fake;
+  const host_services* host = fake.services();
   run_options options = read_options(static_cast<int>(argv.size()), argv.data(), host);
   EXPECT_EQ(options.cost_file_name, c.cost_file);
   EXPECT_EQ(options.dump_names_only, c.dump != 0);

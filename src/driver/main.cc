@@ -5,7 +5,8 @@
 
 int main(int argc, char** argv) {
   prepare_host();
-  run_environment env{real_host(), stdout};
+  real_host host;
+  run_environment env{host.services(), stdout};
   env.dxf_threads = forced_dxf_threads();
   return tarveld_run(argc, argv, env);
 }

@@ -27,12 +27,13 @@ std::string to_utf8(const wchar_t* text) {
 
 int wmain(int argc, wchar_t** argv) {
   prepare_host();
+  real_host host;
   std::vector<std::string> args;
   for (int i = 0; i < argc; i++) args.push_back(to_utf8(argv[i]));
   std::vector<char*> utf8_argv;
   for (std::string& a : args) utf8_argv.push_back(&a[0]);
   utf8_argv.push_back(nullptr);
-  run_environment env{real_host(), stdout};
+  run_environment env{host.services(), stdout};
   env.dxf_threads = forced_dxf_threads();
   return tarveld_run(argc, utf8_argv.data(), env);
 }

@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "drawing/guarded_read.h"
 #include "drawing/nested_list.h"
@@ -17,17 +19,17 @@
 namespace {
 
 // A list that did not reach its file must not pass for a finished one.
-int output_failed(const run_environment& env) {
+bool output_failed(const run_environment& env) {
   errno = 0;
-  if (std::fflush(env.out) == 0 && !std::ferror(env.out)) return 0;
+  if (std::fflush(env.out) == 0 && !std::ferror(env.out)) return false;
   // A write that failed before this flush left no code that can still be
   // trusted; then the failure alone is said.
   int code = errno;
   std::string message = "tarveld: cannot write standard output";
   if (code != 0) message += std::string(": ") + std::strerror(code);
   message += "\n";
-  env.host->write_error(message.c_str());
-  return 1;
+  env.host->write_error(env.host, message.c_str());
+  return true;
 }
 
 // What the run writes while a format counts: the "Drawing:" line of the
@@ -63,8 +65,11 @@ class run_observer : public count_observer {
 
 // The account, after the bill: one line each on standard error.
 void say_account(bill_run* run, const std::vector<std::string>& account) {
+  // After the bill in time as well, where both streams reach one pipe or
+  // terminal: standard output is buffered, standard error is not.
+  if (!account.empty()) std::fflush(run->env.out);
   for (const std::string& text : account) {
-    run->env.host->write_error(account_line(text).c_str());
+    run->env.host->write_error(run->env.host, account_line(text).c_str());
   }
 }
 
@@ -79,7 +84,7 @@ void say_name_after_cost_option(bill_run* run, int argc, char** argv) {
                          : "costfile";
   std::string hint = std::string("tarveld: the cost file's name goes right after ") + option +
                      ", with no blank: " + option + next + "\n";
-  run->env.host->write_error(hint.c_str());
+  run->env.host->write_error(run->env.host, hint.c_str());
 }
 
 // -A, -L, -V and -N concern drawings that keep their nesting: for any other
@@ -98,7 +103,7 @@ void say_no_cad_effect(bill_run* run, const char* name) {
   }
   text += given.size() == 1 ? " has" : " have";
   text += " no effect on a legacy drawing\n";
-  run->env.host->write_error(text.c_str());
+  run->env.host->write_error(run->env.host, text.c_str());
 }
 
 // Whether the drawing places any object at all, whatever -L, -V and -N
@@ -124,7 +129,9 @@ exit_status finish_bill(bill_run* run, const char* name, const drawing_format& f
   output_target target = {run->env.out, run->env.host};
   bool written = true;
   if (!run->options.dump_names_only) {
+    run->reading = run->options.cost_file_name;
     const cost_lookup& costs = cost_book_rules(&run->costs, format.rules);
+    run->reading = name;
     if (counted->nested) {
       list_nested_objects(counted, run->options.cad,
                           [&](const std::string& item, const std::string& block) {
@@ -140,8 +147,11 @@ exit_status finish_bill(bill_run* run, const char* name, const drawing_format& f
     add_unpriced_lines(b, name, cost_file, &account);
     add_cost_notes(run->costs.notes, cost_file, &account);
     account.insert(account.end(), run->costs.warnings.begin(), run->costs.warnings.end());
-    b.warnings = account;
+    // The bill holds the account while it is written, then hands it back:
+    // one copy, however many objects it names.
+    b.warnings = std::move(account);
     written = output.write(target, b);
+    account = std::move(b.warnings);
   } else if (output.write_names != nullptr) {
     written = output.write_names(target, {counted->title, counted->encoding, &observer.names});
   }
@@ -200,7 +210,9 @@ exit_status scan_drawing(bill_run* run, const char* name) {
   return finish_bill(run, name, *format, &counted, observer);
 }
 
-int tarveld_run(bill_run* run, int argc, char** argv) {
+namespace {
+
+int run_command(bill_run* run, int argc, char** argv) {
   const run_environment& env = run->env;
   program_question question = asked_about_program(argc, argv);
   if (question != program_question::none) {
@@ -216,24 +228,24 @@ int tarveld_run(bill_run* run, int argc, char** argv) {
     if (run->options.format == nullptr) {
       std::string message = std::string("tarveld: unknown format '") + run->options.format_name +
                             "' (" + output_format_names() + ")\n";
-      env.host->write_console(message.c_str());
+      env.host->write_console(env.host, message.c_str());
       return exit_usage;
     }
     if (!run->options.format->available) {
       std::string message =
           std::string("tarveld: ") + run->options.format->name + " is not available in this build\n";
-      env.host->write_error(message.c_str());
+      env.host->write_error(env.host, message.c_str());
       return exit_usage;
     }
-    if (run->options.format->binary && env.host->is_terminal(env.out)) {
-      env.host->write_error(
+    if (run->options.format->binary && env.host->is_terminal(env.host, env.out)) {
+      env.host->write_error(env.host, 
           "tarveld: not writing a workbook to a terminal; redirect it to a file\n");
       return exit_usage;
     }
     if (run->options.format->data) {
       // Standard output carries the data and nothing else, byte for byte.
       run->console.console_only = true;
-      env.host->binary_output(env.out);
+      env.host->binary_output(env.host, env.out);
     }
   } else if (run->options.format == nullptr || run->options.format->write_names == nullptr) {
     // -O writes the starter cost file unless -F names a format of its own
@@ -241,20 +253,20 @@ int tarveld_run(bill_run* run, int argc, char** argv) {
     run->options.format = text_output_format();
   } else {
     run->console.console_only = true;
-    env.host->binary_output(env.out);
+    env.host->binary_output(env.host, env.out);
   }
   if (!run->options.mode_known) {
     std::string message = std::string("tarveld: unknown assembly mode '") +
                           run->options.mode_name + "' (all, top, parts or kits)\n";
-    env.host->write_console(message.c_str());
+    env.host->write_console(env.host, message.c_str());
     return exit_usage;
   }
-  clear_critical_record(&run->console.critical);
   if (names_standard_input(argv[1])) take_standard_input(&run->standard_input, env.host);
   // A drawing claimed by its name is priced by its format's rules from the
   // start; any other by the legacy ones, until its content says otherwise.
   const drawing_format* named = format_named_as(argv[1]);
   cost_rules rules = named != nullptr ? named->rules : cost_rules::eight_characters;
+  run->reading = run->options.cost_file_name;
   if (!run->options.dump_names_only &&
       !open_cost_book(&run->console, &run->costs, run->options.cost_file_name, rules)) {
     // The question went to standard output: a list file that cannot hold it
@@ -265,9 +277,31 @@ int tarveld_run(bill_run* run, int argc, char** argv) {
     release_standard_input(&run->standard_input, env.host);
     return output_failed(env) ? exit_output_failed : exit_cost_file;
   }
+  run->reading = argv[1];
   exit_status status = scan_drawing(run, argv[1]);
   close_cost_book(&run->costs);
   return output_failed(env) ? exit_output_failed : status;
+}
+
+}  // namespace
+
+int tarveld_run(bill_run* run, int argc, char** argv) {
+  try {
+    return run_command(run, argc, argv);
+  } catch (const std::bad_alloc&) {
+    // What unwound freed what the run held; the message is written from
+    // fixed texts all the same, and nothing more goes to standard output.
+    if (run->drawing.handle >= 0) drawing_close(&run->drawing);
+    close_cost_book(&run->costs);
+    const host_services* host = run->env.host;
+    host->write_error(host, "tarveld: ");
+    if (run->reading != nullptr) {
+      host->write_error(host, run->reading);
+      host->write_error(host, ": ");
+    }
+    host->write_error(host, "not enough memory to count this drawing\n");
+    return exit_out_of_memory;
+  }
 }
 
 int tarveld_run(int argc, char** argv, const run_environment& env) {

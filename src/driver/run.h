@@ -24,6 +24,7 @@ enum exit_status {
   exit_output_failed = 5,     // standard output could not be written
   exit_unreadable_dxf = 6,    // a DXF drawing that cannot be read as one: no list
   exit_not_all_priced = 7,    // -S: the bill was written, and the account said something
+  exit_out_of_memory = 8,     // memory ran out: the file being read is named, nothing follows
 };
 
 // What a run is given by whoever starts it: the host's services, standard
@@ -55,6 +56,9 @@ struct bill_run {
   // A file shorter than its head reads as zero bytes beyond its end (for a
   // legacy drawing: an empty title and no records).
   unsigned char drawing_head[drawing_head_size] = {};
+  // The file whose reading takes the memory: the cost file while it is
+  // read, the drawing otherwise. Named when memory runs out.
+  const char* reading = nullptr;
 };
 
 // Opens the drawing (again for as long as a failed open is answered Y),

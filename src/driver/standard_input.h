@@ -23,10 +23,10 @@ bool names_standard_input(const char* name);
 void take_standard_input(standard_input_drawing* input, const host_services* host);
 
 // Opens the drawing: for "-" standard input as taken (taken again when that
-// failed), for any other name the file. Returns 1, or 0 with the failure in
+// failed), for any other name the file. Returns true, or false with the failure in
 // drawing->last_failure, as drawing_open does.
-int open_named_drawing(drawing_file* drawing, standard_input_drawing* input,
-                       const host_services* host, const char* name, unsigned long read_ahead);
+bool open_named_drawing(drawing_file* drawing, standard_input_drawing* input,
+                        const host_services* host, const char* name, unsigned long read_ahead);
 
 // Closes standard input as taken, when the run ends before the drawing is
 // opened.

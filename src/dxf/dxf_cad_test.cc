@@ -7,6 +7,7 @@
 
 #include "drawing/placements.h"
 #include "dxf/dxf_count.h"
+#include "dxf/dxf_reader.h"
 #include "dxf_files.h"
 
 namespace {
@@ -18,8 +19,8 @@ using lines = std::vector<std::string>;
 lines listed(const dxf_groups& groups, const dxf_count_options& options,
              const layer_rules& rules = {}) {
   lines first;
-  for (dxf_test_form form : {dxf_test_form::ascii, dxf_test_form::binary_r12,
-                             dxf_test_form::binary}) {
+  for (dxf_test_form form :
+       {dxf_test_form::ascii, dxf_test_form::binary_r12, dxf_test_form::binary}) {
     for (const std::vector<std::size_t>& sizes :
          std::vector<std::vector<std::size_t>>{{}, {1}, {7, 3, 130}}) {
       dxf_memory_source source(dxf_file(groups, form), sizes);
@@ -53,8 +54,8 @@ dxf_groups attrib(const std::string& tag, const std::string& value) {
   return {{0, "ATTRIB"}, {8, "0"}, {1, value}, {100, "AcDbAttribute"}, {2, tag}, {70, "0"}};
 }
 dxf_groups attdef(const std::string& tag, const std::string& value, int flags) {
-  return {{0, "ATTDEF"}, {8, "0"}, {1, value},          {3, "Prompt?"},
-          {2, tag},      {70, std::to_string(flags)}};
+  return {{0, "ATTDEF"},  {8, "0"}, {1, value},
+          {3, "Prompt?"}, {2, tag}, {70, std::to_string(flags)}};
 }
 const dxf_groups seqend = {{0, "SEQEND"}, {8, "0"}};
 
@@ -65,7 +66,8 @@ dxf_count_options tags(std::vector<std::string> t) {
 }
 
 TEST(dxf_cad, SplitsPlacementsByTheirAttributeValues) {
-  dxf_groups blocks = dxf_block("CHAIR", 2, attdef("PART", "P-000", 0) + attdef("COLOR", "grey", 2));
+  dxf_groups blocks =
+      dxf_block("CHAIR", 2, attdef("PART", "P-000", 0) + attdef("COLOR", "grey", 2));
   dxf_groups entities =
       insert_on("CHAIR", "0") + attrib("part", "P-100") + attrib("COLOR", "blue") + seqend +
       insert_on("CHAIR", "0") + attrib("COLOR", "red") + attrib("PART", "P-100") + seqend +
@@ -86,12 +88,13 @@ TEST(dxf_cad, SplitsPlacementsByTheirAttributeValues) {
 }
 
 TEST(dxf_cad, TakesTheValuesWrittenWithinABlockForItsPlacements) {
-  dxf_groups blocks =
-      dxf_block("DESK", 0, insert_on("CHAIR", "0") + attrib("COLOR", "green") + seqend +
-                               dxf_insert("CHAIR", 2, 1)) +
-      dxf_block("CHAIR", 2, attdef("COLOR", "grey", 0));
+  dxf_groups blocks = dxf_block("DESK", 0,
+                                insert_on("CHAIR", "0") + attrib("COLOR", "green") + seqend +
+                                    dxf_insert("CHAIR", 2, 1)) +
+                      dxf_block("CHAIR", 2, attdef("COLOR", "grey", 0));
   // The ATTRIBs of a paper-space INSERT are no placement's.
-  dxf_groups entities = dxf_insert("DESK", 3, 1) + dxf_groups{{0, "INSERT"}, {67, "1"}, {2, "CHAIR"}} +
+  dxf_groups entities = dxf_insert("DESK", 3, 1) +
+                        dxf_groups{{0, "INSERT"}, {67, "1"}, {2, "CHAIR"}} +
                         attrib("COLOR", "paper") + seqend + insert_on("CHAIR", "0") +
                         attrib("COLOR", "green") + seqend;
   EXPECT_EQ(listed(dxf_drawing("AC1009", "", blocks, entities), tags({"COLOR"})),
@@ -99,16 +102,34 @@ TEST(dxf_cad, TakesTheValuesWrittenWithinABlockForItsPlacements) {
 }
 
 TEST(dxf_cad, DecodesValuesAsNamesAndReadsMultiLineValuesAsText) {
-  dxf_groups multi_line = {{0, "ATTRIB"},   {1, "first"}, {2, "NOTE"},
-                           {101, "Embedded Object"},      {3, "two\\Plines, {\\C1;red} "},
+  dxf_groups multi_line = {{0, "ATTRIB"},
+                           {1, "first"},
+                           {2, "NOTE"},
+                           {101, "Embedded Object"},
+                           {3, "two\\Plines, {\\C1;red} "},
                            {1, "\\U+00E9t\\U+00E9"}};
   dxf_groups entities = insert_on("TAG", "0") + attrib("NOTE", "caf\xE9") + seqend +
                         insert_on("TAG", "0") + attrib("NOTE", "CAF\\U+00C9") + seqend +
                         insert_on("TAG", "0") + multi_line + seqend;
-  EXPECT_EQ(listed(dxf_drawing("AC1015", "ANSI_1252", dxf_block("TAG", 2, {}), entities),
-                   tags({"NOTE"})),
-            (lines{"TAG [caf\xC3\xA9] 1", "TAG [CAF\xC3\x89] 1",
-                   "TAG [two lines, red \xC3\xA9t\xC3\xA9] 1"}));
+  EXPECT_EQ(
+      listed(dxf_drawing("AC1015", "ANSI_1252", dxf_block("TAG", 2, {}), entities), tags({"NOTE"})),
+      (lines{"TAG [caf\xC3\xA9] 1", "TAG [CAF\xC3\x89] 1",
+             "TAG [two lines, red \xC3\xA9t\xC3\xA9] 1"}));
+}
+
+TEST(dxf_cad, RefusesAValueTooLongToHoldOnlyWhenItsTagIsAskedFor) {
+  dxf_groups entities = insert_on("TAG", "0") +
+                        attrib("NOTE", std::string(dxf_max_held_value + 1, 'x')) + seqend;
+  std::string file =
+      dxf_file(dxf_drawing("AC1015", "", dxf_block("TAG", 2, {}), entities), dxf_test_form::ascii);
+  dxf_memory_source asked(file);
+  dxf_count_result r = count_dxf(&asked, tags({"note"}));
+  EXPECT_EQ(r.outcome, dxf_outcome::unreadable);
+  EXPECT_EQ(r.failure, "attribute value longer than 65536 bytes at line 78");
+  dxf_memory_source other(file);
+  r = count_dxf(&other, tags({"PART"}));
+  ASSERT_EQ(r.outcome, dxf_outcome::counted);
+  EXPECT_EQ(r.objects[0].quantity, 1u);
 }
 
 dxf_groups layer_table(const dxf_groups& entries) {

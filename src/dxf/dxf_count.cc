@@ -131,6 +131,8 @@ enum class pending { nothing, block, insert, block_record, layer, attrib, attdef
 struct attribute {
   std::string tag, value, embedded;
   bool has_value = false, in_embedded = false, has_embedded = false;
+  // Where a value was too long to hold: 0 for nowhere.
+  std::uint64_t too_long_at = 0;
 };
 
 class walk {
@@ -147,8 +149,10 @@ class walk {
   dxf_count_result run_all();
   bool start_entity(const dxf_group& g, keyword k);
   bool finish_entity();
+  bool finish_other_entity(pending p);
+  void hold_insert(std::uint64_t n);
   void place_held_insert();
-  void take_attribute(std::vector<std::optional<std::string>>* values);
+  bool take_attribute(std::vector<std::optional<std::string>>* values);
   void attribute_group(const dxf_group& g);
   bool take_layer(const dxf_group& g);
   bool take_name(const dxf_group& g);
@@ -233,6 +237,9 @@ bool walk::take_layer(const dxf_group& g) {
 }
 
 void walk::attribute_group(const dxf_group& g) {
+  if (g.too_long && (g.code == 1 || g.code == 3) && attribute_.too_long_at == 0) {
+    attribute_.too_long_at = reader_.binary() ? g.where : g.where + 1;
+  }
   if (!g.held) return;
   const char* text = reinterpret_cast<const char*>(g.text);
   if (g.code == 101) {
@@ -241,6 +248,12 @@ void walk::attribute_group(const dxf_group& g) {
     // The embedded MTEXT of a multi-line attribute: its text in 3 groups
     // of 250 bytes, then the last part in 1.
     if (g.code == 3 || g.code == 1) {
+      if (attribute_.embedded.size() + g.size > dxf_max_held_value) {
+        if (attribute_.too_long_at == 0) {
+          attribute_.too_long_at = reader_.binary() ? g.where : g.where + 1;
+        }
+        return;
+      }
       attribute_.embedded.append(text, g.size);
       attribute_.has_embedded = true;
     }
@@ -254,7 +267,7 @@ void walk::attribute_group(const dxf_group& g) {
 
 // The attribute just read, into the values of the tag it carries when that
 // is one asked for and not given before.
-void walk::take_attribute(std::vector<std::optional<std::string>>* values) {
+bool walk::take_attribute(std::vector<std::optional<std::string>>* values) {
   if (!tags_known_) {
     // The header, and with it the tags' encoding, comes before any entity.
     for (const std::string& tag : options_.tags) tag_keys_.push_back(dxf_name_key(tag));
@@ -266,12 +279,19 @@ void walk::take_attribute(std::vector<std::optional<std::string>>* values) {
                                                a.tag.size(), dxf_encoding_of(acadver_, codepage_)));
   for (std::size_t t = 0; t < tag_keys_.size(); t++) {
     if (tag_keys_[t] != key || (*values)[t]) continue;
+    if (a.too_long_at != 0) {
+      // A value cut short would split the objects by a value never written.
+      std::string what =
+          "attribute value longer than " + std::to_string(dxf_max_held_value) + " bytes";
+      return refuse(what.c_str(), a.too_long_at);
+    }
     if (a.has_embedded) {
       (*values)[t] = dxf_mtext_plain(a.embedded);
     } else {
       (*values)[t] = a.has_value ? a.value : std::string();
     }
   }
+  return true;
 }
 
 void walk::place_held_insert() {
@@ -294,34 +314,43 @@ inline bool walk::take_integer(const dxf_group& g, long long* value) {
 inline bool walk::finish_entity() {
   pending p = pending_;
   pending_ = pending::nothing;
+  if (p == pending::nothing) return true;
+  if (p != pending::insert) return finish_other_entity(p);
+  if (!has_name_) return refuse("INSERT without a block name", pending_at_);
+  std::uint64_t n = 1;
+  if (columns_ > 1 || rows_ > 1) {
+    n = dxf_multiply_count(columns_ > 1 ? static_cast<std::uint64_t>(columns_) : 1,
+                           rows_ > 1 ? static_cast<std::uint64_t>(rows_) : 1);
+  }
+  if (section_ != section::blocks && paper_) return true;
+  if (!options_.tags.empty()) {
+    hold_insert(n);
+  } else if (section_ == section::blocks) {
+    tally_.place_in_block(definition_, name_, layer_, no_values, n);
+  } else {
+    tally_.place_in_model(name_, layer_, no_values, n);
+  }
+  return true;
+}
+
+void walk::hold_insert(std::uint64_t n) {
+  holding_insert_ = true;
+  held_name_ = name_;
+  held_layer_ = layer_;
+  held_count_ = n;
+  held_in_block_ = section_ == section::blocks;
+}
+
+// The entities other than INSERT, out of the INSERTs' way.
+bool walk::finish_other_entity(pending p) {
   switch (p) {
     case pending::nothing:
+    case pending::insert:
       return true;
     case pending::block:
       if (!has_name_) return refuse("BLOCK without a name", pending_at_);
       definition_ = tally_.define(name_, static_cast<unsigned>(flags_));
       return true;
-    case pending::insert: {
-      if (!has_name_) return refuse("INSERT without a block name", pending_at_);
-      std::uint64_t n = 1;
-      if (columns_ > 1 || rows_ > 1) {
-        n = dxf_multiply_count(columns_ > 1 ? static_cast<std::uint64_t>(columns_) : 1,
-                               rows_ > 1 ? static_cast<std::uint64_t>(rows_) : 1);
-      }
-      if (section_ != section::blocks && paper_) return true;
-      if (!options_.tags.empty()) {
-        holding_insert_ = true;
-        held_name_ = name_;
-        held_layer_ = layer_;
-        held_count_ = n;
-        held_in_block_ = section_ == section::blocks;
-      } else if (section_ == section::blocks) {
-        tally_.place_in_block(definition_, name_, layer_, no_values, n);
-      } else {
-        tally_.place_in_model(name_, layer_, no_values, n);
-      }
-      return true;
-    }
     case pending::block_record:
       if (has_name_ && handle_ != 0) tally_.add_block_record(handle_, name_, copy_of_);
       return true;
@@ -329,11 +358,11 @@ inline bool walk::finish_entity() {
       if (has_name_) tally_.add_layer_entry(layer_, flags_, colour_);
       return true;
     case pending::attrib:
-      if (holding_insert_) take_attribute(&held_values_);
+      if (holding_insert_) return take_attribute(&held_values_);
       attribute_ = attribute();
       return true;
     case pending::attdef:
-      if (in_block_) take_attribute(&defaults_);
+      if (in_block_) return take_attribute(&defaults_);
       attribute_ = attribute();
       return true;
   }
@@ -601,13 +630,6 @@ dxf_count_result walk::run_all() {
 
 dxf_count_result count_dxf(block_source* source, const dxf_count_options& options,
                            const dxf_piece_plan* plan) {
-  try {
-    walk w(source, options, plan);
-    return w.run();
-  } catch (const std::bad_alloc&) {
-    dxf_count_result failed;
-    failed.outcome = dxf_outcome::unreadable;
-    failed.failure = "not enough memory to count the drawing";
-    return failed;
-  }
+  walk w(source, options, plan);
+  return w.run();
 }

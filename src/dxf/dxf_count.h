@@ -75,7 +75,8 @@ struct dxf_count_options {
 
 // Reads the drawing from the source's first byte to its 0 EOF (or its end),
 // in pieces on threads where plan allows (dxf_pieces.h): the result is the
-// same either way. Never throws: memory running out is a failure too.
+// same either way. Memory running out throws std::bad_alloc, on which the
+// run ends: a drawing too big to count is no unreadable one.
 dxf_count_result count_dxf(block_source* source, const dxf_count_options& options = {},
                            const dxf_piece_plan* plan = nullptr);
 

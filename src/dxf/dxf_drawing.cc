@@ -36,13 +36,13 @@ count_outcome count_dxf_drawing(const count_request& request, counted_drawing* o
   drawing_file* f = request.drawing;
   dxf_piece_plan plan = {request.console, f, dxf_threads(request.threads),
                          dxf_pieces_from * f->ahead_size, dxf_piece_size(f->ahead_size)};
-  bool pieces = plan.threads > 1 && f->host->is_regular_file(f->handle);
+  bool pieces = plan.threads > 1 && f->host->is_regular_file(f->host, f->handle);
   dxf_count_result counted = count_dxf(&source, options, pieces ? &plan : nullptr);
   if (counted.outcome == dxf_outcome::given_up) return count_outcome::given_up;
   if (counted.outcome == dxf_outcome::unreadable) {
     std::string message =
         std::string(request.file_name) + ": not a readable DXF drawing: " + counted.failure + "\n";
-    request.console->host->write_console(message.c_str());
+    request.console->host->write_console(request.console->host, message.c_str());
     return count_outcome::unreadable;
   }
   if (counted.missing_eof) {

@@ -1,6 +1,7 @@
 #include "dxf/dxf_names.h"
 
 #include "platform/codepage.h"
+#include "tarveld/names.h"
 #include "tarveld/utf8.h"
 
 namespace {
@@ -184,9 +185,5 @@ bool dxf_name_undecodable(std::string_view text) {
 }
 
 std::string dxf_name_key(const std::string& text) {
-  std::string key = text;
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return key;
+  return folded_name(text);
 }

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -37,6 +38,7 @@ enum class piece_end {
   block_failed,   // the read of the block failed
   tail_failed,    // a read past the block failed
   beyond,         // the file ends before the block
+  no_memory,      // the piece could not be kept
 };
 
 // A run as a piece keeps it: its names are run_names[first, first + count).
@@ -144,7 +146,7 @@ class piece_source : public block_source {
     }
     if (ended_ || failed) return failed ? block_status::given_up : block_status::end;
     host_failure dropped;
-    long n = host_->read_at(handle_, tail_->data(), tail_size_, tail_at_, &dropped);
+    long n = host_->read_at(host_, handle_, tail_->data(), tail_size_, tail_at_, &dropped);
     if (n < 0) {
       failed = true;
       return block_status::given_up;
@@ -462,8 +464,16 @@ void dxf_group_stream::join::stop_workers() {
 }
 
 void dxf_group_stream::join::serve() {
-  std::vector<unsigned char> block(plan->piece_size + 1), tail(longest_tail_read);
-  run_table table;
+  std::vector<unsigned char> block, tail;
+  std::unique_ptr<run_table> table;
+  bool usable = true;
+  try {
+    block.resize(plan->piece_size + 1);
+    tail.resize(longest_tail_read);
+    table.reset(new run_table());
+  } catch (const std::bad_alloc&) {
+    usable = false;  // its pieces are read on in one piece
+  }
   for (;;) {
     piece* p;
     {
@@ -476,7 +486,15 @@ void dxf_group_stream::join::serve() {
       p = &slots[index % slots.size()];
       p->index = index;
     }
-    scan(p, &block, &tail, &table);
+    try {
+      if (!usable) throw std::bad_alloc();
+      scan(p, &block, &tail, table.get());
+    } catch (const std::bad_alloc&) {
+      // The drawing is read on in one piece from here, where running out
+      // of memory ends the run as it does for any drawing.
+      p->end = piece_end::no_memory;
+      p->has_start = false;
+    }
     {
       std::lock_guard<std::mutex> hold(lock);
       p->done = true;
@@ -498,7 +516,7 @@ void dxf_group_stream::join::scan(piece* p, std::vector<unsigned char>* block,
   drawing_file* f = plan->drawing;
   host_failure dropped;
   // From the byte before the block, which tells whether a line starts there.
-  long n = f->host->read_at(f->handle, block->data(), block->size(), first - 1, &dropped);
+  long n = f->host->read_at(f->host, f->handle, block->data(), block->size(), first - 1, &dropped);
   if (n < 0) {
     p->end = piece_end::block_failed;
     return;

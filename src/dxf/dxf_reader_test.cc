@@ -36,7 +36,14 @@ std::vector<std::string> read_all(const std::string& file, std::vector<std::size
       return seen;
     }
     std::string s = std::to_string(g.code) + "@" + std::to_string(g.where);
-    if (g.held) s += " '" + std::string(reinterpret_cast<const char*>(g.text), g.size) + "'";
+    if (g.held) {
+      // Appended in place: a held value may be 64 KiB, and the split tests
+      // read the file thousands of times.
+      s.reserve(s.size() + g.size + 3);
+      s += " '";
+      s.append(reinterpret_cast<const char*>(g.text), g.size);
+      s += "'";
+    }
     if (g.too_long) s += " too long";
     if (g.has_integer) s += " = " + std::to_string(g.integer);
     seen.push_back(s);

@@ -155,9 +155,8 @@ void dxf_tally::place_in_block_at(std::uint32_t within, std::uint32_t name, std:
   }
 }
 
-void dxf_tally::place_in_model(std::uint32_t name, std::uint32_t layer, std::uint32_t values,
-                               std::uint64_t n) {
-  if (layer == layer_zero && values == no_values) return place_in_model(name, n);
+void dxf_tally::place_apart_in_model(std::uint32_t name, std::uint32_t layer,
+                                     std::uint32_t values, std::uint64_t n) {
   events_++;
   placed_key key{in_model, name, layer, values};
   // Looked up before it is added: adding makes a node even when one is there.
@@ -171,9 +170,8 @@ void dxf_tally::place_in_model(std::uint32_t name, std::uint32_t layer, std::uin
   }
 }
 
-void dxf_tally::place_in_block(std::uint32_t within, std::uint32_t name, std::uint32_t layer,
-                               std::uint32_t values, std::uint64_t n) {
-  if (layer == layer_zero && values == no_values) return place_in_block(within, name, n);
+void dxf_tally::place_apart_in_block(std::uint32_t within, std::uint32_t name,
+                                     std::uint32_t layer, std::uint32_t values, std::uint64_t n) {
   events_++;
   if (within == dxf_no_definition) return;
   std::vector<child>& children = definitions_[within].children;

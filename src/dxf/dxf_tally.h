@@ -80,9 +80,15 @@ class dxf_tally {
   void set_events(std::uint64_t last) { events_ = last; }
   // The same on a layer (layer_id) with values (values_id).
   void place_in_model(std::uint32_t name, std::uint32_t layer, std::uint32_t values,
-                      std::uint64_t n);
+                      std::uint64_t n) {
+    if (layer == layer_zero && values == no_values) return place_in_model(name, n);
+    place_apart_in_model(name, layer, values, n);
+  }
   void place_in_block(std::uint32_t within, std::uint32_t name, std::uint32_t layer,
-                      std::uint32_t values, std::uint64_t n);
+                      std::uint32_t values, std::uint64_t n) {
+    if (layer == layer_zero && values == no_values) return place_in_block(within, name, n);
+    place_apart_in_block(within, name, layer, values, n);
+  }
 
   // The id of a layer's spelling; "0" is layer_zero.
   std::uint32_t layer_id(const unsigned char* raw, std::size_t n);
@@ -106,6 +112,10 @@ class dxf_tally {
                drawing_placements* placements, std::string* self_containing) const;
 
  private:
+  void place_apart_in_model(std::uint32_t name, std::uint32_t layer, std::uint32_t values,
+                            std::uint64_t n);
+  void place_apart_in_block(std::uint32_t within, std::uint32_t name, std::uint32_t layer,
+                            std::uint32_t values, std::uint64_t n);
   struct merged;
   void merge_spellings(const dxf_text_encoding& encoding, merged* m) const;
   void resolve_anonymous_copies(merged* m) const;

@@ -31,8 +31,8 @@ void capture_critical_error(critical_error_state_t* record, unsigned char ah, un
   record->crit_pending = 1;
 }
 
-int take_critical_pending(critical_error_state_t* record) {
-  int pending = record->crit_pending;
+bool take_critical_pending(critical_error_state_t* record) {
+  bool pending = record->crit_pending != 0;
   record->crit_pending = 0;
   return pending;
 }

@@ -17,7 +17,7 @@ struct critical_error_state_t {
   std::uint8_t crit_drive;     // disk failures: 0 = A ... 15 = P
 };
 
-// Leaves nothing pending. The run does it once, at its start.
+// Leaves nothing pending.
 void clear_critical_record(critical_error_state_t* record);
 
 // Records a failure from the three values of the DOS interface: AH (bit 7:
@@ -26,8 +26,8 @@ void clear_critical_record(critical_error_state_t* record);
 void capture_critical_error(critical_error_state_t* record, unsigned char ah, unsigned char al,
                             unsigned char di_low);
 
-// Returns 1 when a failure was recorded since the last take, and clears the mark.
-int take_critical_pending(critical_error_state_t* record);
+// Returns true when a failure was recorded since the last take, and clears the mark.
+bool take_critical_pending(critical_error_state_t* record);
 
 // Builds the text of the recorded failure for the given code ("drive not
 // ready reading, driveA") into area, which holds critical_text_size bytes.

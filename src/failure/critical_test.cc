@@ -15,14 +15,16 @@ namespace {
 
 class Critical : public ::testing::Test {
  protected:
+  fake_host fake;
   void SetUp() override {
-    console.host = install_fake_host();
+    console.host = fake.services();
     console.out = out.file();
     clear_critical_record(&record());
   }
-  critical_error_state_t& record() { return console.critical; }
+  critical_error_state_t& record() { return record_; }
   output_capture out;
   operator_console console;
+  critical_error_state_t record_ = {};
 };
 
 struct capture_case {
@@ -75,20 +77,25 @@ TEST_F(Critical, SecondCaptureOverwritesTheFirst) {
   EXPECT_STREQ(area, "write protect writing, driveB");
 }
 
-// A failure that left no error code is described from the record; one with
-// a code names the file and leaves the record pending.
+// A device failure, which left no error code, is described from its record;
+// one that carries a code as well names the file by the code. The record
+// lives for its report alone: a later failure that left neither finds
+// nothing pending.
 TEST_F(Critical, FailureReportPrefersTheErrorCode) {
-  capture_critical_error(&record(), 0x00, 0, 2);
-  fake.keys = "yN";
-  EXPECT_EQ(report_io_failure(&console, "PLAN.DWG", host_failure{}), 1);
-  capture_critical_error(&record(), 0x00, 0, 2);
-  EXPECT_EQ(report_io_failure(&console, "PLAN.DWG",
-                              host_failure{host_error_code(failure_cause::not_found)}),
-            0);
+  host_failure device;
+  device.device = true;
+  device.di_low = 2;
+  host_failure both = device;
+  both.code = host_error_code(failure_cause::not_found);
+  fake.keys = "yNn";
+  EXPECT_EQ(report_io_failure(&console, "PLAN.DWG", device), 1);
+  EXPECT_EQ(report_io_failure(&console, "PLAN.DWG", both), 0);
+  EXPECT_EQ(report_io_failure(&console, "PLAN.DWG", host_failure{}), 0);
   EXPECT_EQ(out.take(),
             "\n\r\n\r\ndrive not ready reading, driveA\ntry again [Y/N]?\n\n\r\n"
-            "\n\r\n\r\nPLAN.DWG: No such file or directory\ntry again [Y/N]?\n\n\r\n");
-  EXPECT_EQ(take_critical_pending(&record()), 1);
+            "\n\r\n\r\nPLAN.DWG: No such file or directory\ntry again [Y/N]?\n\n\r\n"
+            "\n\r\n\r\nPLAN.DWG: " +
+                std::string(general_failure_reason) + "\ntry again [Y/N]?\n\n\r\n");
 }
 
 // A device failure that the host hands back is captured as it is reported.
@@ -98,10 +105,14 @@ TEST_F(Critical, DeviceFailureIsCapturedAndNamed) {
   failure.ah = 0x01;
   failure.al = 1;
   failure.di_low = 0;
-  fake.keys = "n";
+  fake.keys = "nn";
   EXPECT_EQ(report_io_failure(&console, "B:OUT.LST", failure), 0);
-  EXPECT_EQ(out.take(), "\n\r\n\r\nwrite protect writing, driveB\ntry again [Y/N]?\n\n\r\n");
-  EXPECT_EQ(take_critical_pending(&record()), 0) << "the report took it";
+  EXPECT_EQ(out.take_new(), "\n\r\n\r\nwrite protect writing, driveB\ntry again [Y/N]?\n\n\r\n");
+  // The report took it: the next failure without a code is not described by it.
+  EXPECT_EQ(report_io_failure(&console, "B:OUT.LST", host_failure{}), 0);
+  EXPECT_EQ(out.take_new(), "\n\r\n\r\nB:OUT.LST: " + std::string(general_failure_reason) +
+                                "\ntry again [Y/N]?\n\n\r\n")
+      << "the report took it";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "tarveld/names.h"
+
 const char retry_question[] = "try again [Y/N]?";
 
 namespace {
@@ -11,21 +13,21 @@ const char answer_keys[] = "YN\r\x1b";
 
 void prompt_line(operator_console* console, const char* text) {
   if (console->console_only) {
-    console->host->write_console(text);
-    console->host->write_console("\n");
+    console->host->write_console(console->host, text);
+    console->host->write_console(console->host, "\n");
     return;
   }
   std::fputs(text, console->out);
   std::fputc('\n', console->out);
-  console->host->echo_prompt(text);
-  console->host->echo_prompt("\n");
+  console->host->echo_prompt(console->host, text);
+  console->host->echo_prompt(console->host, "\n");
 }
 
-int ends_question(int key) {
+bool ends_question(int key) {
   for (const char* k = answer_keys; *k != '\0'; k++) {
-    if (key == static_cast<unsigned char>(*k)) return 1;
+    if (key == static_cast<unsigned char>(*k)) return true;
   }
-  return 0;
+  return false;
 }
 
 // An extended key is two keys, as DOS gave it: a zero byte, then its code.
@@ -35,7 +37,7 @@ int next_key(operator_console* console) {
     console->pending_key = -1;
     return code;
   }
-  int key = console->host->read_key();
+  int key = console->host->read_key(console->host);
   if (key >= 0 && (key & extended_key) != 0) {
     console->pending_key = key & 0xFF;
     return 0;
@@ -45,8 +47,8 @@ int next_key(operator_console* console) {
 
 }  // namespace
 
-int ask_operator(operator_console* console, const char* text, const char* question) {
-  int answer = 0;
+bool ask_operator(operator_console* console, const char* text, const char* question) {
+  bool answer = false;
   prompt_line(console, "\n\r\n\r");
   prompt_line(console, text);
   for (;;) {
@@ -55,29 +57,32 @@ int ask_operator(operator_console* console, const char* text, const char* questi
     if (!console->console_only) std::fflush(console->out);
     int key = next_key(console);
     if (key < 0) key = 'N';
-    if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
-    answer = key == 'Y' ? 1 : 0;
+    key = fold_name_char(static_cast<unsigned char>(key));
+    answer = key == 'Y';
     if (ends_question(key)) break;
   }
   prompt_line(console, "\n\r");
   return answer;
 }
 
-int describe_critical_error(operator_console* console, int code) {
+bool describe_critical_error(operator_console* console, const critical_error_state_t& record,
+                             int code) {
   char area[critical_text_size];
-  critical_error_text(console->critical, code, area);
+  critical_error_text(record, code, area);
   return ask_operator(console, area, retry_question);
 }
 
-int report_io_failure(operator_console* console, const char* name, const host_failure& failure) {
-  if (failure.device) {
-    capture_critical_error(&console->critical, failure.ah, failure.al, failure.di_low);
-  }
+bool report_io_failure(operator_console* console, const char* name, const host_failure& failure) {
+  // The record lives as long as the report: a device failure is captured
+  // from the failure that carries it and described at once, and nothing is
+  // left pending for a later failure to take.
+  critical_error_state_t record = {};
+  if (failure.device) capture_critical_error(&record, failure.ah, failure.al, failure.di_low);
   const char* reason;
   if (failure.code != 0) {
-    reason = error_reason(failure.code);
-  } else if (take_critical_pending(&console->critical)) {
-    return describe_critical_error(console, console->critical.crit_code);
+    reason = console->host->error_reason(console->host, failure.code);
+  } else if (take_critical_pending(&record)) {
+    return describe_critical_error(console, record, record.crit_code);
   } else {
     reason = general_failure_reason;
   }

@@ -12,8 +12,6 @@
 struct operator_console {
   const host_services* host = nullptr;
   std::FILE* out = nullptr;
-  // The device failures that the failure reports describe.
-  critical_error_state_t critical = {};
   // The code of an extended key whose zero byte was taken as a key of its
   // own; -1 when none waits.
   int pending_key = -1;
@@ -26,23 +24,25 @@ struct operator_console {
 // Writes text and question on standard output, each as a line, framed by a
 // "\n\r\n\r" line before and a "\n\r" line after, and waits for Y, N, Enter or
 // Esc (letters in either case); any other key writes the question again.
-// Returns 1 for Y, 0 for the others. When no key can come any more (end of
+// Returns true for Y, false for the others. When no key can come any more (end of
 // input, a read error) the answer is N, so the program never waits or asks
 // without end.
-int ask_operator(operator_console* console, const char* text, const char* question);
+bool ask_operator(operator_console* console, const char* text, const char* question);
 
-// Builds the text of the recorded device failure for code ("drive not ready
-// reading, driveA") and asks the question; returns 1 for another try.
-int describe_critical_error(operator_console* console, int code);
+// Builds the text of the device failure in record for code ("drive not ready
+// reading, driveA") and asks the question; returns true for another try.
+bool describe_critical_error(operator_console* console, const critical_error_state_t& record,
+                             int code);
 
 // The question every failure asks.
 extern const char retry_question[];
 
 // Shows "NAME: reason" for the failure and asks the question. The reason
-// comes from the error code; a failure that left no code is described from
-// the critical-error record, or by a general text when none is pending, so
-// that a retry loop always hears the operator. Returns 1 when the operator
-// asks for another try.
-int report_io_failure(operator_console* console, const char* name, const host_failure& failure);
+// comes from the error code; a device failure, which leaves no code, is
+// described from a critical-error record captured from it for this report
+// alone; a failure that left neither by a general text, so that a retry loop
+// always hears the operator. Returns true when the operator asks for another
+// try.
+bool report_io_failure(operator_console* console, const char* name, const host_failure& failure);
 
 #endif  // TARVELD_PROMPT_H

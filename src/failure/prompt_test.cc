@@ -20,9 +20,10 @@ struct keys_case {
 class Operator : public ::testing::Test {
  protected:
   void SetUp() override {
-    console.host = install_fake_host();
+    console.host = fake.services();
     console.out = out.file();
   }
+  fake_host fake;
   output_capture out;
   operator_console console;
 };
@@ -91,13 +92,13 @@ TEST_F(Operator, LongNameIsHeldWhole) {
 
 // A host hands an extended key over whole; the question takes it as DOS gave
 // it, a zero byte and then the code, each a key that asks again.
-int up_arrow_then_y() {
+int up_arrow_then_y(const host_services*) {
   static int calls = 0;
   return calls++ == 0 ? (extended_key | 72) : 'y';
 }
 
 TEST_F(Operator, ExtendedKeyIsTwoKeysThatAskAgain) {
-  host_services keyboard = *fake_host();
+  host_services keyboard = *fake.services();
   keyboard.read_key = up_arrow_then_y;
   console.host = &keyboard;
   EXPECT_EQ(ask_operator(&console, "TEXT", "Q?"), 1);

@@ -19,13 +19,10 @@ namespace {
 
 class Scan : public ::testing::Test {
  protected:
-  void SetUp() override {
-    install_fake_host();
-    reset_program_state();
-  }
+  void SetUp() override { reset_program_state(); }
 
   // A fresh run, as at program start; the fake host keeps its files.
-  void reset_program_state() { run_.reset(new bill_run({fake_host(), out_.file()})); }
+  void reset_program_state() { run_.reset(new bill_run({fake.services(), out_.file()})); }
 
   // Scans the drawing as the file PLAN.DWG; returns standard output. With
   // read_beside, the fake's files are regular files: past its first
@@ -47,6 +44,7 @@ class Scan : public ::testing::Test {
     return std::string(slot_table().slot_names[slot], strnlen(slot_table().slot_names[slot], 8));
   }
 
+  fake_host fake;
   output_capture out_;
   std::unique_ptr<bill_run> run_;
   unsigned long read_ahead_size = default_read_ahead;
@@ -66,7 +64,8 @@ std::string reader_name(bool beside) {
 // device failure ("Input/output error" on POSIX).
 std::string device_question() {
   return std::string("\n\r\n\r\nDrawing File: ") +
-         error_reason(host_error_code(failure_cause::device_error)) + "\ntry again [Y/N]?\n\n\r\n";
+         platform_reason(host_error_code(failure_cause::device_error)) +
+         "\ntry again [Y/N]?\n\n\r\n";
 }
 
 const std::string report_heading =
@@ -357,7 +356,7 @@ TEST_F(Scan, ShortReadsMatchTheLiteralWalk) {
           SCOPED_TRACE("limit " + std::to_string(limit) + " ahead " + std::to_string(ahead));
           reset_program_state();
           read_ahead_size = ahead;
-          fake.transfer_limit = limit;
+          fake.max_transfer = limit;
           std::string out = scan(drawing, dump);
           EXPECT_EQ(status_, exit_completed);
           if (dump) {

@@ -1,17 +1,15 @@
 #include "platform/codepage.h"
 
-namespace {
+#include "tarveld/names.h"
 
-unsigned char upper(unsigned char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
+namespace {
 
 // Whether the name is word (in upper case), and then the number that follows
 // it, 0 when none or when only digits do not follow.
 bool starts_with(const unsigned char* name, std::size_t n, const char* word, std::size_t* rest) {
   std::size_t i = 0;
   for (; word[i] != 0; i++) {
-    if (i >= n || upper(name[i]) != static_cast<unsigned char>(word[i])) return false;
+    if (i >= n || fold_name_char(name[i]) != static_cast<unsigned char>(word[i])) return false;
   }
   *rest = i;
   return true;

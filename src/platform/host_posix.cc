@@ -16,7 +16,7 @@
 
 namespace {
 
-int posix_open_read(const char* name, host_failure* failure) {
+int posix_open_read(const host_services*, const char* name, host_failure* failure) {
   int fd;
   do {
     fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -36,7 +36,8 @@ int posix_open_read(const char* name, host_failure* failure) {
 
 // One read(2): a pipe hands over what has arrived, and waiting for more than
 // that could wait for a writer that has nothing more to send.
-long posix_read(int handle, void* buffer, unsigned long count, host_failure* failure) {
+long posix_read(const host_services*, int handle, void* buffer, unsigned long count,
+                host_failure* failure) {
   ssize_t n;
   do {
     n = ::read(handle, buffer, count);
@@ -48,8 +49,8 @@ long posix_read(int handle, void* buffer, unsigned long count, host_failure* fai
   return static_cast<long>(n);
 }
 
-long posix_read_at(int handle, void* buffer, unsigned long count, unsigned long long offset,
-                   host_failure* failure) {
+long posix_read_at(const host_services*, int handle, void* buffer, unsigned long count,
+                   unsigned long long offset, host_failure* failure) {
   unsigned long done = 0;
   // A regular file's read is short only at its end, but a signal may still
   // cut it.
@@ -67,11 +68,11 @@ long posix_read_at(int handle, void* buffer, unsigned long count, unsigned long 
   return static_cast<long>(done);
 }
 
-void posix_close(int handle) {
+void posix_close(const host_services*, int handle) {
   ::close(handle);
 }
 
-int posix_is_regular_file(int handle) {
+bool posix_is_regular_file(const host_services*, int handle) {
   struct stat st;
   return ::fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -88,8 +89,8 @@ void restore_terminal() {
   }
 }
 
-int enter_raw_mode() {
-  if (::tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return 0;
+bool enter_raw_mode() {
+  if (::tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return false;
   struct termios raw = saved_terminal;
   // ISIG stays on, so that Ctrl-C still ends the program; ICRNL goes off so
   // that Enter arrives as the carriage return that answers no.
@@ -97,9 +98,9 @@ int enter_raw_mode() {
   raw.c_iflag &= ~(ICRNL | INLCR | IGNCR);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return 0;
+  if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return false;
   terminal_is_raw = 1;
-  return 1;
+  return true;
 }
 
 // The action each signal had before the program's own. A program starts with
@@ -108,9 +109,23 @@ int enter_raw_mode() {
 // still be made, once the terminal is back.
 struct sigaction previous_actions[NSIG];
 
+// Whatever a handler calls may set errno; the code it interrupted (a poll
+// or a write that is to see EINTR) must find its own errno as it left it.
+class errno_kept {
+ public:
+  errno_kept() : saved_(errno) {}
+  ~errno_kept() { errno = saved_; }
+  errno_kept(const errno_kept&) = delete;
+  errno_kept& operator=(const errno_kept&) = delete;
+
+ private:
+  int saved_;
+};
+
 // The signal is blocked while its handler runs: raised again, it is taken by
 // the previous action as the handler returns.
 void on_fatal_signal(int sig) {
+  errno_kept kept;
   restore_terminal();
   if (sig > 0 && sig < NSIG) {
     ::sigaction(sig, &previous_actions[sig], nullptr);
@@ -146,7 +161,8 @@ const int ending_signals[] = {
 // Ctrl-Z at the prompt: hand the shell its terminal back, and take the key
 // again without echo once the program is resumed.
 void on_stop_signal(int sig) {
-  int was_raw = terminal_is_raw;
+  errno_kept kept;
+  bool was_raw = terminal_is_raw != 0;
   restore_terminal();
   ::signal(sig, SIG_DFL);
   sigset_t just_this;
@@ -213,7 +229,7 @@ int read_terminal_key() {
   return extended_key | code;
 }
 
-int posix_read_key() {
+int posix_read_key(const host_services*) {
   if (::isatty(STDIN_FILENO) && enter_raw_mode()) {
     int key = read_terminal_key();
     restore_terminal();
@@ -242,17 +258,17 @@ int open_terminal() {
   return fd;
 }
 
-void posix_write_console(const char* text) {
+void posix_write_console(const host_services*, const char* text) {
   int fd = open_terminal();
   write_all(fd >= 0 ? fd : STDERR_FILENO, text);
   if (fd >= 0) ::close(fd);
 }
 
-void posix_write_error(const char* text) {
+void posix_write_error(const host_services*, const char* text) {
   write_all(STDERR_FILENO, text);
 }
 
-void posix_echo_prompt(const char* text) {
+void posix_echo_prompt(const host_services*, const char* text) {
   if (::isatty(STDOUT_FILENO)) return;
   int fd = open_terminal();
   if (fd < 0) return;
@@ -260,12 +276,12 @@ void posix_echo_prompt(const char* text) {
   ::close(fd);
 }
 
-void posix_binary_output(std::FILE*) {}
+void posix_binary_output(const host_services*, std::FILE*) {}
 
 // Standard input moves to a descriptor of its own, and descriptor 0 becomes
 // the controlling terminal (or the null device without one): the keys are
 // read from descriptor 0 as before, and never from the drawing.
-int posix_take_standard_input(host_failure* failure) {
+int posix_take_standard_input(const host_services*, host_failure* failure) {
   struct stat st;
   if (::fstat(STDIN_FILENO, &st) != 0) {
     *failure = host_failure{errno};
@@ -289,10 +305,10 @@ int posix_take_standard_input(host_failure* failure) {
   return fd;
 }
 
-bool posix_make_temporary_file(std::string* path, host_failure* failure) {
+bool posix_make_temporary_file(const host_services*, std::string* path, host_failure* failure) {
   const char* folder = std::getenv("TMPDIR");
-  std::string pattern = std::string(folder != nullptr && folder[0] != '\0' ? folder : "/tmp") +
-                        "/tarveld-XXXXXX";
+  std::string pattern =
+      std::string(folder != nullptr && folder[0] != '\0' ? folder : "/tmp") + "/tarveld-XXXXXX";
   int fd = ::mkstemp(&pattern[0]);
   if (fd < 0) {
     *failure = host_failure();
@@ -304,20 +320,13 @@ bool posix_make_temporary_file(std::string* path, host_failure* failure) {
   return true;
 }
 
-void posix_remove_file(const char* path) {
+void posix_remove_file(const host_services*, const char* path) {
   ::unlink(path);
 }
 
-bool posix_is_terminal(std::FILE* stream) {
+bool posix_is_terminal(const host_services*, std::FILE* stream) {
   return ::isatty(::fileno(stream)) == 1;
 }
-
-const host_services posix_services = {
-    posix_open_read,       posix_read,        posix_read_at,     posix_close,         posix_read_key,
-    posix_write_console,   posix_write_error, posix_echo_prompt,   posix_binary_output,
-    posix_is_regular_file, posix_take_standard_input, posix_make_temporary_file,
-    posix_remove_file,     posix_is_terminal,
-};
 
 struct reason_entry {
   int code;
@@ -338,18 +347,40 @@ const reason_entry classic_reasons[] = {
     {ERANGE, "Result too large"},
 };
 
-}  // namespace
-
-const host_services* real_host() {
-  return &posix_services;
-}
-
-const char* error_reason(int code) {
+const char* posix_error_reason(const host_services*, int code) {
   for (const reason_entry& r : classic_reasons) {
     if (r.code == code) return r.text;
   }
   const char* text = std::strerror(code);
   return (text != nullptr && text[0] != '\0') ? text : general_failure_reason;
+}
+
+}  // namespace
+
+// Every service here acts on the system alone: the host keeps no state.
+struct real_host_state {};
+
+real_host::real_host()
+    : state_(nullptr),
+      services_{nullptr,
+                posix_open_read,
+                posix_read,
+                posix_read_at,
+                posix_close,
+                posix_read_key,
+                posix_write_console,
+                posix_write_error,
+                posix_echo_prompt,
+                posix_binary_output,
+                posix_is_regular_file,
+                posix_take_standard_input,
+                posix_make_temporary_file,
+                posix_remove_file,
+                posix_is_terminal,
+                posix_error_reason} {}
+
+real_host::~real_host() {
+  delete state_;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/host.h"
@@ -19,30 +20,52 @@ namespace {
 struct open_file {
   HANDLE handle;
   failure_place place;
-  int in_use;
+  bool in_use;
 };
 constexpr int max_open_files = 20;
-open_file open_files[max_open_files];
 
 // The longest path the system takes, and its terminator.
 constexpr int max_wide_name = 32768;
-wchar_t wide_name[max_wide_name];
+
+constexpr int max_system_message = 512;
+
+}  // namespace
+
+struct real_host_state {
+  open_file open_files[max_open_files] = {};
+  wchar_t wide_name[max_wide_name] = {};
+  // Looked for once: the console of the program, or INVALID_HANDLE_VALUE
+  // when it has none (the open fails with an invalid handle then).
+  bool console_looked_for = false;
+  HANDLE console_out = INVALID_HANDLE_VALUE;
+  // error_reason's text, in UTF-16 as the system gives it and in UTF-8.
+  wchar_t wide_message[max_system_message] = {};
+  char system_message[3 * max_system_message + 1] = {};
+};
+
+namespace {
+
+// Null only when the host's state could not be made at start-up: then no
+// file can be opened, and the console is standard error.
+real_host_state* state_of(const host_services* host) {
+  return static_cast<real_host_state*>(host->context);
+}
 
 // Names are UTF-8, as the entry point makes the command line; bytes that are
 // not UTF-8 are taken in the ANSI code page, as the system's own narrow calls
 // would take them.
-int to_wide(const char* name) {
+bool to_wide(const char* name, wchar_t* wide_name) {
   if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide_name, max_wide_name) > 0) {
-    return 1;
+    return true;
   }
-  if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) return 0;
+  if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) return false;
   return MultiByteToWideChar(CP_ACP, 0, name, -1, wide_name, max_wide_name) > 0;
 }
 
 // Only the first two characters count: a drive letter, or the "\\" of a
 // network share.
 failure_place current_directory_place() {
-  const failure_place no_drive = {0, 1};
+  const failure_place no_drive = {0, true};
   DWORD n = GetCurrentDirectoryW(0, nullptr);
   if (n == 0) return no_drive;
   std::wstring full(n, L'\0');
@@ -54,14 +77,21 @@ failure_place current_directory_place() {
   return win32_place_of(head, no_drive);
 }
 
-int win32_open_read(const char* name, host_failure* failure) {
+int win32_open_read(const host_services* host, const char* name, host_failure* failure) {
+  real_host_state* state = state_of(host);
+  if (state == nullptr) {
+    *failure = host_failure{ERROR_NOT_ENOUGH_MEMORY};
+    return -1;
+  }
+  open_file* open_files = state->open_files;
   int slot = 0;
   while (slot < max_open_files && open_files[slot].in_use) slot++;
   if (slot == max_open_files) {
     *failure = host_failure{static_cast<int>(win32_too_many_open_files)};
     return -1;
   }
-  if (!to_wide(name)) {
+  wchar_t* wide_name = state->wide_name;
+  if (!to_wide(name, wide_name)) {
     *failure = host_failure{ERROR_FILENAME_EXCED_RANGE};
     return -1;
   }
@@ -73,71 +103,78 @@ int win32_open_read(const char* name, host_failure* failure) {
   DWORD code = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
   failure_place place = win32_place_of(name, current_directory_place());
   if (h == INVALID_HANDLE_VALUE) {
-    *failure = win32_failure(code, place, 0);
+    *failure = win32_failure(code, place, false);
     return -1;
   }
-  open_files[slot] = {h, place, 1};
+  open_files[slot] = {h, place, true};
   return slot;
 }
 
-int valid_handle(int handle) {
-  return handle >= 0 && handle < max_open_files && open_files[handle].in_use;
+// The open file of the handle; null for a handle that is not open.
+open_file* file_of(const host_services* host, int handle) {
+  real_host_state* state = state_of(host);
+  if (state == nullptr || handle < 0 || handle >= max_open_files) return nullptr;
+  open_file* f = &state->open_files[handle];
+  return f->in_use ? f : nullptr;
 }
 
 // One ReadFile: a pipe hands over what has arrived, and waiting for more than
 // that could wait for a writer that has nothing more to send.
-long win32_read(int handle, void* buffer, unsigned long count, host_failure* failure) {
-  if (!valid_handle(handle)) {
+long win32_read(const host_services* host, int handle, void* buffer, unsigned long count,
+                host_failure* failure) {
+  const open_file* f = file_of(host, handle);
+  if (f == nullptr) {
     *failure = host_failure{static_cast<int>(win32_invalid_handle)};
     return -1;
   }
-  const open_file& f = open_files[handle];
   DWORD got = 0;
-  if (!ReadFile(f.handle, buffer, static_cast<DWORD>(count), &got, nullptr)) {
+  if (!ReadFile(f->handle, buffer, static_cast<DWORD>(count), &got, nullptr)) {
     DWORD code = GetLastError();
     // The writer of a pipe went away: that is its end.
     if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;
     // A message pipe's message longer than the buffer: the part that came
     // is delivered, the rest comes with the next read.
     if (code == ERROR_MORE_DATA) return static_cast<long>(got);
-    *failure = win32_failure(code, f.place, 0);
+    *failure = win32_failure(code, f->place, false);
     return -1;
   }
   return static_cast<long>(got);
 }
 
-long win32_read_at(int handle, void* buffer, unsigned long count, unsigned long long offset,
-                   host_failure* failure) {
-  if (!valid_handle(handle)) {
+long win32_read_at(const host_services* host, int handle, void* buffer, unsigned long count,
+                   unsigned long long offset, host_failure* failure) {
+  const open_file* f = file_of(host, handle);
+  if (f == nullptr) {
     *failure = host_failure{static_cast<int>(win32_invalid_handle)};
     return -1;
   }
-  const open_file& f = open_files[handle];
   OVERLAPPED at = {};
   at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   DWORD got = 0;
-  if (!ReadFile(f.handle, buffer, static_cast<DWORD>(count), &got, &at)) {
+  if (!ReadFile(f->handle, buffer, static_cast<DWORD>(count), &got, &at)) {
     DWORD code = GetLastError();
     if (code == ERROR_HANDLE_EOF) return 0;
-    *failure = win32_failure(code, f.place, 0);
+    *failure = win32_failure(code, f->place, false);
     return -1;
   }
   return static_cast<long>(got);
 }
 
-void win32_close(int handle) {
-  if (!valid_handle(handle)) return;
-  CloseHandle(open_files[handle].handle);
-  open_files[handle].in_use = 0;
+void win32_close(const host_services* host, int handle) {
+  open_file* f = file_of(host, handle);
+  if (f == nullptr) return;
+  CloseHandle(f->handle);
+  f->in_use = false;
 }
 
 // A disk file; pipes, consoles and other character devices may wait.
-int win32_is_regular_file(int handle) {
-  return valid_handle(handle) && GetFileType(open_files[handle].handle) == FILE_TYPE_DISK;
+bool win32_is_regular_file(const host_services* host, int handle) {
+  const open_file* f = file_of(host, handle);
+  return f != nullptr && GetFileType(f->handle) == FILE_TYPE_DISK;
 }
 
-int is_console(HANDLE h) {
+bool is_console(HANDLE h) {
   DWORD mode;
   return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
 }
@@ -165,7 +202,7 @@ int read_input_byte(HANDLE in) {
   return c;
 }
 
-int win32_read_key() {
+int win32_read_key(const host_services*) {
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   if (is_console(in)) return read_console_key();
   return read_input_byte(in);
@@ -205,44 +242,47 @@ void write_text(HANDLE h, const char* text) {
   write_all(h, text);
 }
 
-// Looked for once: the console of the program, or INVALID_HANDLE_VALUE
-// when it has none (the open fails with an invalid handle then).
-int console_looked_for = 0;
-HANDLE console_out = INVALID_HANDLE_VALUE;
-
-HANDLE console_output() {
-  if (!console_looked_for) {
-    console_looked_for = 1;
-    console_out =
+HANDLE console_output(const host_services* host) {
+  real_host_state* state = state_of(host);
+  if (state == nullptr) return INVALID_HANDLE_VALUE;
+  if (!state->console_looked_for) {
+    state->console_looked_for = true;
+    state->console_out =
         CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
   }
-  return console_out;
+  return state->console_out;
 }
 
 // The bytes go as they are: the texts for the console carry their own "\n\r".
-void win32_write_console(const char* text) {
-  HANDLE h = console_output();
+void win32_write_console(const host_services* host, const char* text) {
+  HANDLE h = console_output(host);
   if (h == INVALID_HANDLE_VALUE) h = GetStdHandle(STD_ERROR_HANDLE);
   if (h != nullptr && h != INVALID_HANDLE_VALUE) write_text(h, text);
 }
 
 // Standard error is a text stream, as every Windows program's is: its line
 // feeds reach the file as CR LF.
-void win32_write_error(const char* text) {
+void win32_write_error(const host_services*, const char* text) {
   std::fputs(text, stderr);
 }
 
-void win32_echo_prompt(const char* text) {
+void win32_echo_prompt(const host_services* host, const char* text) {
   if (is_console(GetStdHandle(STD_OUTPUT_HANDLE))) return;
-  HANDLE h = console_output();
+  HANDLE h = console_output(host);
   if (h != INVALID_HANDLE_VALUE) write_text(h, text);
 }
 
 // Standard input becomes a file of the table, and the console (or no
 // handle, without one) becomes standard input: the keys are read as before,
 // and never from the drawing.
-int win32_take_standard_input(host_failure* failure) {
+int win32_take_standard_input(const host_services* host, host_failure* failure) {
+  real_host_state* state = state_of(host);
+  if (state == nullptr) {
+    *failure = host_failure{ERROR_NOT_ENOUGH_MEMORY};
+    return -1;
+  }
+  open_file* open_files = state->open_files;
   int slot = 0;
   while (slot < max_open_files && open_files[slot].in_use) slot++;
   if (slot == max_open_files) {
@@ -255,10 +295,10 @@ int win32_take_standard_input(host_failure* failure) {
       !DuplicateHandle(GetCurrentProcess(), in, GetCurrentProcess(), &mine, 0, FALSE,
                        DUPLICATE_SAME_ACCESS)) {
     *failure = win32_failure(static_cast<unsigned long>(win32_invalid_handle),
-                             current_directory_place(), 0);
+                             current_directory_place(), false);
     return -1;
   }
-  open_files[slot] = {mine, current_directory_place(), 1};
+  open_files[slot] = {mine, current_directory_place(), true};
   HANDLE keys = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   // Only a console gives keys: anything else that opened by that name would
@@ -271,17 +311,17 @@ int win32_take_standard_input(host_failure* failure) {
   return slot;
 }
 
-void win32_binary_output(std::FILE* stream) {
+void win32_binary_output(const host_services*, std::FILE* stream) {
   std::fflush(stream);
   _setmode(_fileno(stream), _O_BINARY);
 }
 
-bool win32_make_temporary_file(std::string* path, host_failure* failure) {
+bool win32_make_temporary_file(const host_services*, std::string* path, host_failure* failure) {
   wchar_t folder[MAX_PATH + 1];
   wchar_t name[MAX_PATH + 1];
   DWORD n = GetTempPathW(MAX_PATH + 1, folder);
   if (n == 0 || n > MAX_PATH || GetTempFileNameW(folder, L"tvd", 0, name) == 0) {
-    *failure = win32_failure(GetLastError(), current_directory_place(), 1);
+    *failure = win32_failure(GetLastError(), current_directory_place(), true);
     return false;
   }
   // Libraries that open the file by a narrow name take it in the ANSI code
@@ -293,7 +333,7 @@ bool win32_make_temporary_file(std::string* path, host_failure* failure) {
   int size = WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr);
   if (size <= 0) {
     DeleteFileW(name);
-    *failure = win32_failure(GetLastError(), current_directory_place(), 1);
+    *failure = win32_failure(GetLastError(), current_directory_place(), true);
     return false;
   }
   path->assign(static_cast<std::size_t>(size - 1), '\0');
@@ -301,38 +341,25 @@ bool win32_make_temporary_file(std::string* path, host_failure* failure) {
   return true;
 }
 
-void win32_remove_file(const char* path) {
-  if (to_wide(path)) DeleteFileW(wide_name);
+void win32_remove_file(const host_services* host, const char* path) {
+  real_host_state* state = state_of(host);
+  if (state != nullptr && to_wide(path, state->wide_name)) DeleteFileW(state->wide_name);
 }
 
-bool win32_is_terminal(std::FILE* stream) {
+bool win32_is_terminal(const host_services*, std::FILE* stream) {
   return is_console(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
 }
-
-const host_services win32_services = {
-    win32_open_read,       win32_read,        win32_read_at,     win32_close,         win32_read_key,
-    win32_write_console,   win32_write_error, win32_echo_prompt,   win32_binary_output,
-    win32_is_regular_file, win32_take_standard_input, win32_make_temporary_file,
-    win32_remove_file,     win32_is_terminal,
-};
 
 // The system's messages end in a period and a line break; the classic texts
 // have neither. A message is taken in UTF-16 and kept in UTF-8, like every
 // text inside the program: in the ANSI code page, a message in another
 // language could not be shown on the console beside a UTF-8 name.
-constexpr int max_system_message = 512;
-wchar_t wide_message[max_system_message];
-char system_message[3 * max_system_message + 1];
-
-}  // namespace
-
-const host_services* real_host() {
-  return &win32_services;
-}
-
-const char* error_reason(int code) {
+const char* win32_error_reason(const host_services* host, int code) {
   const char* classic = win32_classic_reason(static_cast<unsigned long>(code));
   if (classic != nullptr) return classic;
+  real_host_state* state = state_of(host);
+  if (state == nullptr) return general_failure_reason;
+  wchar_t* wide_message = state->wide_message;
   DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                            static_cast<DWORD>(code), 0, wide_message, max_system_message, nullptr);
   while (n > 0 && (wide_message[n - 1] == L'\r' || wide_message[n - 1] == L'\n' ||
@@ -340,11 +367,45 @@ const char* error_reason(int code) {
     n--;
   }
   if (n == 0) return general_failure_reason;
+  char* system_message = state->system_message;
   int length = WideCharToMultiByte(CP_UTF8, 0, wide_message, static_cast<int>(n), system_message,
-                                   sizeof system_message - 1, nullptr, nullptr);
+                                   sizeof state->system_message - 1, nullptr, nullptr);
   if (length <= 0) return general_failure_reason;
   system_message[length] = '\0';
   return system_message;
+}
+
+}  // namespace
+
+// The state is made once, at start-up; without it (no memory for it) the
+// services still answer, and every open fails for want of memory.
+real_host::real_host()
+    : state_(new (std::nothrow) real_host_state()),
+      services_{state_,
+                win32_open_read,
+                win32_read,
+                win32_read_at,
+                win32_close,
+                win32_read_key,
+                win32_write_console,
+                win32_write_error,
+                win32_echo_prompt,
+                win32_binary_output,
+                win32_is_regular_file,
+                win32_take_standard_input,
+                win32_make_temporary_file,
+                win32_remove_file,
+                win32_is_terminal,
+                win32_error_reason} {}
+
+real_host::~real_host() {
+  if (state_ != nullptr) {
+    for (open_file& f : state_->open_files) {
+      if (f.in_use) CloseHandle(f.handle);
+    }
+    if (state_->console_out != INVALID_HANDLE_VALUE) CloseHandle(state_->console_out);
+  }
+  delete state_;
 }
 
 // A failing device must fail the call, so that the operator is asked by the

@@ -16,16 +16,16 @@ namespace {
 
 class Win32Host : public ::testing::Test {
  protected:
-  void SetUp() override { real_ = real_host(); }
   // The failure of an open: -1, the code, and the reason the operator sees.
   void expect_open_fails(const std::string& name, unsigned long code, const char* reason) {
     host_failure failure;
-    EXPECT_EQ(real_->open_read(name.c_str(), &failure), -1) << name;
+    EXPECT_EQ(real_->open_read(real_, name.c_str(), &failure), -1) << name;
     EXPECT_EQ(failure.code, static_cast<int>(code)) << name;
-    EXPECT_STREQ(error_reason(failure.code), reason) << name;
+    EXPECT_STREQ(real_->error_reason(real_, failure.code), reason) << name;
   }
   host_failure failure_;
-  const host_services* real_;
+  real_host host_;
+  const host_services* real_ = host_.services();
   temp_dir dir_;
 };
 
@@ -41,22 +41,22 @@ TEST_F(Win32Host, ReadGivesTheBytesAsStored) {
   for (int i = 0; i < 10005; i++) bytes.push_back(static_cast<char>(i % 7 == 0 ? '\n' : i));
   bytes += "\r\n\x1a\r";
   dir_.write("PLAN.DWG", bytes);
-  int h = real_->open_read(dir_.file("PLAN.DWG").c_str(), &failure_);
+  int h = real_->open_read(real_, dir_.file("PLAN.DWG").c_str(), &failure_);
   ASSERT_GE(h, 0);
   std::string got;
   std::vector<char> buffer(4096);
   long n;
-  while ((n = real_->read(h, buffer.data(), 4096, &failure_)) > 0) {
+  while ((n = real_->read(real_, h, buffer.data(), 4096, &failure_)) > 0) {
     got.append(buffer.data(), static_cast<size_t>(n));
     if (n < 4096) break;
   }
   EXPECT_EQ(got, bytes);
-  EXPECT_EQ(real_->read(h, buffer.data(), 4096, &failure_), 0) << "at the end of the file";
-  real_->close(h);
+  EXPECT_EQ(real_->read(real_, h, buffer.data(), 4096, &failure_), 0) << "at the end of the file";
+  real_->close(real_, h);
   host_failure failure;
-  EXPECT_EQ(real_->read(h, buffer.data(), 1, &failure), -1) << "a closed handle";
+  EXPECT_EQ(real_->read(real_, h, buffer.data(), 1, &failure), -1) << "a closed handle";
   EXPECT_EQ(failure.code, static_cast<int>(win32_invalid_handle));
-  EXPECT_STREQ(error_reason(failure.code), "Bad file number");
+  EXPECT_STREQ(real_->error_reason(real_, failure.code), "Bad file number");
 }
 
 // A name in UTF-8, as the entry point passes it on, opens the file; so does
@@ -67,14 +67,14 @@ TEST_F(Win32Host, NamesInUtf8AndInTheAnsiCodePage) {
   ASSERT_NE(made, INVALID_HANDLE_VALUE);
   CloseHandle(made);
   std::string utf8 = dir_.path() + "/PL\xC3\x84N.DWG";
-  int h = real_->open_read(utf8.c_str(), &failure_);
+  int h = real_->open_read(real_, utf8.c_str(), &failure_);
   EXPECT_GE(h, 0);
-  real_->close(h);
+  real_->close(real_, h);
   if (GetACP() != 1252) GTEST_SKIP() << "the ANSI name is written for code page 1252";
   std::string ansi = dir_.path() + "/PL\xC4N.DWG";
-  h = real_->open_read(ansi.c_str(), &failure_);
+  h = real_->open_read(real_, ansi.c_str(), &failure_);
   EXPECT_GE(h, 0);
-  real_->close(h);
+  real_->close(real_, h);
 }
 
 // DOS gave a program twenty handles; so does the layer, and then says so.
@@ -82,25 +82,43 @@ TEST_F(Win32Host, TwentyFilesOpenAtOnce) {
   dir_.write("PLAN.DWG", "x");
   std::vector<int> handles;
   for (int i = 0; i < 20; i++) {
-    handles.push_back(real_->open_read(dir_.file("PLAN.DWG").c_str(), &failure_));
+    handles.push_back(real_->open_read(real_, dir_.file("PLAN.DWG").c_str(), &failure_));
     EXPECT_GE(handles.back(), 0) << i;
   }
   expect_open_fails(dir_.file("PLAN.DWG"), win32_too_many_open_files, "Too many open files");
-  for (int h : handles) real_->close(h);
-  int h = real_->open_read(dir_.file("PLAN.DWG").c_str(), &failure_);
+  for (int h : handles) real_->close(real_, h);
+  int h = real_->open_read(real_, dir_.file("PLAN.DWG").c_str(), &failure_);
   EXPECT_GE(h, 0);
-  real_->close(h);
+  real_->close(real_, h);
+}
+
+// Each host keeps its own open files: a handle of one is no handle of another.
+TEST_F(Win32Host, EachHostHoldsItsOwnFiles) {
+  dir_.write("PLAN.DWG", "x");
+  int h = real_->open_read(real_, dir_.file("PLAN.DWG").c_str(), &failure_);
+  ASSERT_GE(h, 0);
+  real_host other;
+  const host_services* o = other.services();
+  char byte = 0;
+  host_failure failure;
+  EXPECT_EQ(o->read(o, h, &byte, 1, &failure), -1) << "another host's handle";
+  EXPECT_EQ(failure.code, static_cast<int>(win32_invalid_handle));
+  EXPECT_EQ(real_->read(real_, h, &byte, 1, &failure_), 1);
+  EXPECT_EQ(byte, 'x');
+  real_->close(real_, h);
 }
 
 TEST_F(Win32Host, OtherCodesGiveTheSystemsMessage) {
   // ERROR_INVALID_PARAMETER: a message on every system, and no classic text.
-  std::string text = error_reason(87);
+  std::string text = real_->error_reason(real_, 87);
   ASSERT_FALSE(text.empty());
   EXPECT_NE(text, general_failure_reason);
   EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
   EXPECT_NE(text.back(), '.') << text;
-  EXPECT_STREQ(error_reason(0x3FFFFFF0), general_failure_reason) << "a code without a message";
-  EXPECT_STREQ(error_reason(host_error_code(failure_cause::range)), "Result too large");
+  EXPECT_STREQ(real_->error_reason(real_, 0x3FFFFFF0), general_failure_reason)
+      << "a code without a message";
+  EXPECT_STREQ(real_->error_reason(real_, host_error_code(failure_cause::range)),
+               "Result too large");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ const sequence_code sequence_codes[] = {
     {"[[A", 59},  {"[[B", 60},  {"[[C", 61},  {"[[D", 62},  {"[[E", 63},   {"[Z", 15},
 };
 
-int is_final_byte(unsigned char c) {
+bool is_final_byte(unsigned char c) {
   return c >= 0x40 && c <= 0x7E;
 }
 
@@ -34,15 +34,15 @@ void key_sequence_add(key_sequence* seq, unsigned char byte) {
   if (seq->length < static_cast<int>(sizeof seq->bytes)) seq->bytes[seq->length++] = byte;
 }
 
-int key_sequence_done(const key_sequence* seq) {
+bool key_sequence_done(const key_sequence* seq) {
   int n = seq->length;
-  if (n == 0) return 0;
-  if (n >= static_cast<int>(sizeof seq->bytes)) return 1;
+  if (n == 0) return false;
+  if (n >= static_cast<int>(sizeof seq->bytes)) return true;
   unsigned char first = seq->bytes[0];
   if (first == 'O') return n >= 2;
-  if (first != '[') return 1;  // Alt with a key: Esc and that key
-  if (n == 1) return 0;
-  if (n == 2 && seq->bytes[1] == '[') return 0;  // Linux console F1 to F5
+  if (first != '[') return true;  // Alt with a key: Esc and that key
+  if (n == 1) return false;
+  if (n == 2 && seq->bytes[1] == '[') return false;  // Linux console F1 to F5
   return is_final_byte(seq->bytes[n - 1]);
 }
 

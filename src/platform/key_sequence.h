@@ -13,8 +13,8 @@ struct key_sequence {
 void key_sequence_start(key_sequence* seq);
 // Adds the next byte that arrived after the Esc.
 void key_sequence_add(key_sequence* seq, unsigned char byte);
-// 1 once the bytes form a whole sequence (or too many came to be one).
-int key_sequence_done(const key_sequence* seq);
+// True once the bytes form a whole sequence (or too many came to be one).
+bool key_sequence_done(const key_sequence* seq);
 // -1 when no byte followed the Esc (the Esc key itself); otherwise the
 // extended key's code, which is never one of the keys that answer a question.
 int key_sequence_code(const key_sequence* seq);

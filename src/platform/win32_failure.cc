@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tarveld/names.h"
+
 namespace {
 
 struct reason_entry {
@@ -31,20 +33,20 @@ const char device_names[][8] = {
     "LPT6", "LPT7", "LPT8", "LPT9", "CLOCK$", "CONIN$", "CONOUT$",
 };
 
-int is_separator(char c) {
+bool is_separator(char c) {
   return c == '\\' || c == '/';
 }
 
 char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  return static_cast<char>(fold_name_char(static_cast<unsigned char>(c)));
 }
 
-int is_letter(char c) {
+bool is_letter(char c) {
   char u = upper(c);
   return u >= 'A' && u <= 'Z';
 }
 
-int has_drive_letter(const char* path) {
+bool has_drive_letter(const char* path) {
   return is_letter(path[0]) && path[1] == ':';
 }
 
@@ -54,7 +56,7 @@ unsigned char drive_of(char letter) {
 
 // The device name ends at an extension or a colon; blanks before either are
 // not part of it ("LPT1 .TXT" is the printer).
-int names_device(const char* last_part) {
+bool names_device(const char* last_part) {
   size_t n = 0;
   while (last_part[n] != '\0' && last_part[n] != '.' && last_part[n] != ':') n++;
   while (n > 0 && last_part[n - 1] == ' ') n--;
@@ -62,28 +64,28 @@ int names_device(const char* last_part) {
     if (std::strlen(name) != n) continue;
     size_t i = 0;
     while (i < n && upper(last_part[i]) == name[i]) i++;
-    if (i == n) return 1;
+    if (i == n) return true;
   }
-  return 0;
+  return false;
 }
 
 }  // namespace
 
 failure_place win32_place_of(const char* path, failure_place current_directory) {
-  const failure_place no_drive = {0, 1};
+  const failure_place no_drive = {0, true};
   if (is_separator(path[0]) && is_separator(path[1])) {
     // "\\?\" and "\\.\" pass the rest to the system as it stands: a drive
     // ("\\?\C:\x", "\\.\C:") or else a device or volume without a letter.
     if ((path[2] == '?' || path[2] == '.') && is_separator(path[3])) {
       const char* rest = path + 4;
-      if (has_drive_letter(rest)) return {drive_of(rest[0]), 0};
+      if (has_drive_letter(rest)) return {drive_of(rest[0]), false};
     }
     return no_drive;
   }
   failure_place place = current_directory;
   const char* last_part = path;
   if (has_drive_letter(path)) {
-    place = {drive_of(path[0]), 0};
+    place = {drive_of(path[0]), false};
     last_part = path + 2;
   }
   for (const char* p = last_part; *p != '\0'; p++) {
@@ -93,7 +95,7 @@ failure_place win32_place_of(const char* path, failure_place current_directory) 
   return place;
 }
 
-host_failure win32_failure(unsigned long code, failure_place place, int writing) {
+host_failure win32_failure(unsigned long code, failure_place place, bool writing) {
   host_failure failure;
   if (code >= win32_write_protect && code <= win32_gen_failure) {
     failure.device = true;

@@ -35,7 +35,7 @@ constexpr unsigned long win32_arithmetic_overflow = 534;
 // place without a drive letter (a network share), for which no drive is named.
 struct failure_place {
   unsigned char drive;
-  int non_disk;
+  bool non_disk;
 };
 
 // The place of a path as given to CreateFile: its drive letter ("C:\x",
@@ -47,7 +47,7 @@ failure_place win32_place_of(const char* path, failure_place current_directory);
 // What a failed call's system code means to the program: a device-level code
 // as a device failure at place (writing: the call wrote) with no error code;
 // any other code as the error code.
-host_failure win32_failure(unsigned long code, failure_place place, int writing);
+host_failure win32_failure(unsigned long code, failure_place place, bool writing);
 
 // The classic runtime text for a code ("No such file or directory" for 2 and
 // 3, ...), or null when the system's own message is the text.

@@ -16,10 +16,10 @@ namespace {
 
 class Win32Failure : public ::testing::Test {
  protected:
+  fake_host fake;
   void SetUp() override {
-    console.host = install_fake_host();
+    console.host = fake.services();
     console.out = out.file();
-    clear_critical_record(&console.critical);
     fake.critical.win32_codes = true;
   }
   void TearDown() override { EXPECT_EQ(fake.open_handles, 0); }
@@ -36,7 +36,7 @@ class PlaceOfPath : public ::testing::TestWithParam<place_case> {};
 
 TEST_P(PlaceOfPath, NamesTheDriveOrNone) {
   const place_case& c = GetParam();
-  failure_place current_directory = {3, 0};  // D:
+  failure_place current_directory = {3, false};  // D:
   failure_place p = win32_place_of(c.path, current_directory);
   if (c.drive < 0) {
     EXPECT_EQ(p.non_disk, 1) << c.path;
@@ -102,14 +102,17 @@ class Capture : public Win32Failure, public ::testing::WithParamInterface<captur
 TEST_P(Capture, FailedOpenIsTheCriticalError) {
   const capture_case& c = GetParam();
   fake.open_failures[c.path] = static_cast<int>(c.code);
-  fake.keys = "N";
+  fake.keys = "NN";
   drawing_file f;
   EXPECT_EQ(drawing_open(&f, console.host, c.path), 0);
   EXPECT_EQ(f.last_failure.code, 0);
   EXPECT_TRUE(f.last_failure.device);
   EXPECT_EQ(report_io_failure(&console, c.path, f.last_failure), 0);
-  EXPECT_EQ(out.take(), std::string("\n\r\n\r\n") + c.text + "\ntry again [Y/N]?\n\n\r\n");
-  EXPECT_EQ(take_critical_pending(&console.critical), 0) << "the report takes the record";
+  EXPECT_EQ(out.take_new(), std::string("\n\r\n\r\n") + c.text + "\ntry again [Y/N]?\n\n\r\n");
+  EXPECT_EQ(report_io_failure(&console, c.path, host_failure{}), 0);
+  EXPECT_EQ(out.take_new(), std::string("\n\r\n\r\n") + c.path + ": " + general_failure_reason +
+                                "\ntry again [Y/N]?\n\n\r\n")
+      << "the report takes the record";
 }
 
 // The same codes from a read of the open drawing: the place is the one
@@ -144,14 +147,14 @@ TEST_F(Win32Failure, CodesOutsideTheDeviceRangeStayErrorCodes) {
 }
 
 TEST_F(Win32Failure, WriteSetsTheWritingBit) {
-  critical_error_state_t& record = console.critical;
-  host_failure f = win32_failure(19, win32_place_of("B:OUT.LST", {2, 0}), 1);
+  critical_error_state_t record = {};
+  host_failure f = win32_failure(19, win32_place_of("B:OUT.LST", {2, false}), true);
   EXPECT_EQ(f.code, 0);
   capture_critical_error(&record, f.ah, f.al, f.di_low);
   char area[critical_text_size];
   critical_error_text(record, record.crit_code, area);
   EXPECT_STREQ(area, "write protect writing, driveB");
-  f = win32_failure(28, win32_place_of("LPT1", {2, 0}), 1);
+  f = win32_failure(28, win32_place_of("LPT1", {2, false}), true);
   capture_critical_error(&record, f.ah, f.al, f.di_low);
   critical_error_text(record, record.crit_code, area);
   EXPECT_STREQ(area, "printer out of paper");

@@ -24,41 +24,28 @@ json amount(double value) {
   return json::binary(std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
-json bill_document(const bill& b) {
-  json items = json::array();
-  for (const bill_line& line : b.lines) {
-    json item;
-    item["quantity"] = line.quantity;
-    if (b.tags.empty()) {
-      item["item"] = name_to_utf8(line.name, b.encoding);
-    } else {
-      item["item"] = name_to_utf8(line.values != nullptr ? line.block : line.name, b.encoding);
-      json attributes = json::object();
-      for (std::size_t t = 0; t < b.tags.size(); t++) {
-        bool has = line.values != nullptr && t < line.values->size() && (*line.values)[t];
-        attributes[b.tags[t]] = has ? json(*(*line.values)[t]) : json(nullptr);
-      }
-      item["attributes"] = std::move(attributes);
+// One item of the list, as a small document of its own.
+json item_of(const bill& b, const bill_line& line) {
+  json item;
+  item["quantity"] = line.quantity;
+  item["item"] = name_to_utf8(line.name, b.encoding);
+  if (!b.tags.empty()) {
+    json attributes = json::object();
+    for (std::size_t t = 0; t < b.tags.size(); t++) {
+      bool has = line.values != nullptr && t < line.values->size() && (*line.values)[t];
+      attributes[b.tags[t]] = has ? json(*(*line.values)[t]) : json(nullptr);
     }
-    for (auto [present, key, text] :
-         {std::tuple{b.columns.part_number, "part_number", line.details.part_number},
-          std::tuple{b.columns.description, "description", line.details.description},
-          std::tuple{b.columns.unit, "unit", line.details.unit}}) {
-      if (present) item[key] = text.empty() ? json(nullptr) : json(to_utf8(text, name_encoding::utf8));
-    }
-    item["unit_cost"] = line.priced ? json(line.unit_cost) : json(nullptr);
-    item["total"] = line.priced ? amount(line.line_total) : json(nullptr);
-    items.push_back(std::move(item));
+    item["attributes"] = std::move(attributes);
   }
-  json document;
-  document["drawing"] = name_to_utf8(b.title, b.encoding);
-  document["items"] = std::move(items);
-  document["grand_total"] = amount(b.grand_total);
-  document["complete"] = b.complete;
-  json warnings = json::array();
-  for (const std::string& text : b.warnings) warnings.push_back(text);
-  document["warnings"] = std::move(warnings);
-  return document;
+  for (auto [present, key, text] :
+       {std::tuple{b.columns.part_number, "part_number", line.details.part_number},
+        std::tuple{b.columns.description, "description", line.details.description},
+        std::tuple{b.columns.unit, "unit", line.details.unit}}) {
+    if (present) item[key] = text.empty() ? json(nullptr) : json(to_utf8(text, name_encoding::utf8));
+  }
+  item["unit_cost"] = line.priced ? json(line.unit_cost) : json(nullptr);
+  item["total"] = line.priced ? amount(line.line_total) : json(nullptr);
+  return item;
 }
 
 std::string string_text(const std::string& text) {
@@ -106,8 +93,33 @@ void append_value(std::string& out, const json& value, int depth) {
 }  // namespace
 
 bool write_json_bill(std::FILE* out, const bill& b) {
-  std::string text;
-  append_value(text, bill_document(b), 0);
-  text += '\n';
-  return std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  // Written as a stream, an item at a time: the memory it takes does not
+  // grow with the list, whose lines the bill holds already.
+  std::string text = "{\n  \"drawing\": " + string_text(name_to_utf8(b.title, b.encoding)) +
+                     ",\n  \"items\": ";
+  auto put = [&]() {
+    bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    text.clear();
+    return ok;
+  };
+  if (b.lines.empty()) {
+    text += "[]";
+  } else {
+    text += "[\n";
+    for (std::size_t i = 0; i < b.lines.size(); i++) {
+      if (i > 0) text += ",\n";
+      text += std::string(2 * indent_width, ' ');
+      append_value(text, item_of(b, b.lines[i]), 2);
+      if (text.size() >= 4096 && !put()) return false;
+    }
+    text += "\n  ]";
+  }
+  text += ",\n  \"grand_total\": " + printed_amount(b.grand_total);
+  text += std::string(",\n  \"complete\": ") + (b.complete ? "true" : "false");
+  text += ",\n  \"warnings\": ";
+  json warnings = json::array();
+  for (const std::string& warning : b.warnings) warnings.push_back(warning);
+  append_value(text, warnings, 1);
+  text += "\n}\n";
+  return put();
 }

@@ -19,7 +19,8 @@
 // Text is UTF-8 (to_utf8); quantities are integers, unit costs
 // shortest_decimal (the cost as read), totals and the grand total
 // printed_amount (the amounts the list prints), never in the locale's style,
-// inf or nan. Returns false
+// inf or nan. The object is written as a stream, an item at a time, so the
+// memory the writer takes does not grow with the list. Returns false
 // when the write was refused; a failure that shows only when the stream is
 // flushed is the caller's to find, by fflush and ferror.
 bool write_json_bill(std::FILE* out, const bill& b);

@@ -41,16 +41,6 @@ const output_format formats[] = {
     {"xlsx", true, xlsx, nullptr, true, xlsx_available},
 };
 
-bool same_word(const char* given, const char* word) {
-  for (; *given != '\0' && *word != '\0'; given++, word++) {
-    if (fold_name_char(static_cast<unsigned char>(*given)) !=
-        fold_name_char(static_cast<unsigned char>(*word))) {
-      return false;
-    }
-  }
-  return *given == '\0' && *word == '\0';
-}
-
 }  // namespace
 
 const output_format* text_output_format() {
@@ -59,7 +49,7 @@ const output_format* text_output_format() {
 
 const output_format* output_format_named(const char* name) {
   for (const output_format& format : formats) {
-    if (same_word(name, format.name)) return &format;
+    if (same_folded_name(name, format.name)) return &format;
   }
   return nullptr;
 }

@@ -18,14 +18,16 @@ bill price_objects(const std::vector<counted_object>& objects, const cost_lookup
   b.complete = complete;
   b.columns = costs.columns();
   b.lines.reserve(objects.size());
-  // A list that compares UTF-8 text takes a legacy name as the text it
-  // spells, the bytes of the DOS code page decoded.
-  bool decode = costs.compares_utf8_text() && encoding != name_encoding::utf8;
+  // A list that compares UTF-8 text takes a name as the data files write
+  // it, so that what -O -Fcsv wrote finds its row again: a legacy name as
+  // the text its bytes of the DOS code page spell, and in every name a
+  // control character as U+FFFD.
+  bool decode = costs.compares_utf8_text();
   std::string text;
   for (const counted_object& object : objects) {
     bill_line line = {object.name, object.quantity, false, 0.0, 0.0};
     std::string_view name = object.name;
-    if (decode) name = text = to_utf8(object.name, encoding);
+    if (decode) name = text = name_to_utf8(object.name, encoding);
     line.priced = costs.find(name, &line.unit_cost);
     costs.details(name, &line.details);
     if (!object.block.empty()) {

@@ -19,8 +19,8 @@ double held_in_range(double value);
 // its block's name: a line total is the quantity times the unit cost; the
 // grand total adds the non-zero line totals in order, as the text list
 // prints them. Each line carries what costs says of its item beside the price, and
-// the bill the columns costs has. Where costs compares UTF-8 text, names of
-// the DOS code page are looked up as the text they spell.
+// the bill the columns costs has. Where costs compares UTF-8 text, a name is
+// looked up as name_to_utf8 writes it in the data formats.
 bill price_objects(const std::vector<counted_object>& objects, const cost_lookup& costs,
                    std::string_view title, name_encoding encoding, bool complete);
 // The same for a counted drawing, whose objects and title the bill views.

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "costs/cost_table.h"
 #include "legacy/scan.h"
@@ -29,7 +30,9 @@ class Report : public ::testing::Test {
   }
   std::string report() {
     output_capture out;
-    bill list = price_objects(counted_slots(slot_table), legacy_costs(cost_table), "PLAN",
+    // The bill views the objects' names: they live as long as it does.
+    std::vector<counted_object> objects = counted_slots(slot_table);
+    bill list = price_objects(objects, legacy_costs(cost_table), "PLAN",
                               name_encoding::dos_code_page, true);
     print_cost_report(out.file(), list);
     return out.take();

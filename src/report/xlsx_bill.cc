@@ -8,6 +8,7 @@
 
 #include "report/decimal_text.h"
 #include "report/text_encoding.h"
+#include "tarveld/names.h"
 #include "tarveld/utf8.h"
 
 const bool xlsx_available = true;
@@ -182,18 +183,19 @@ std::string make_workbook(const std::string& path, const bill& b) {
 bool copy_file(const host_services* host, const std::string& path, std::FILE* out,
                std::string* problem) {
   host_failure failure;
-  int handle = host->open_read(path.c_str(), &failure);
+  int handle = host->open_read(host, path.c_str(), &failure);
   if (handle < 0) {
-    *problem = error_reason(failure.code);
+    *problem = host->error_reason(host, failure.code);
     return true;
   }
   static constexpr unsigned long chunk = 65536;
   std::vector<unsigned char> buffer(chunk);
   bool written = true;
   for (;;) {
-    long n = host->read(handle, buffer.data(), chunk, &failure);
+    long n = host->read(host, handle, buffer.data(), chunk, &failure);
     if (n < 0) {
-      *problem = failure.code != 0 ? error_reason(failure.code) : general_failure_reason;
+      *problem =
+          failure.code != 0 ? host->error_reason(host, failure.code) : general_failure_reason;
       break;
     }
     if (n == 0) break;
@@ -203,7 +205,7 @@ bool copy_file(const host_services* host, const std::string& path, std::FILE* ou
       break;
     }
   }
-  host->close(handle);
+  host->close(host, handle);
   return written;
 }
 
@@ -230,9 +232,7 @@ std::string xlsx_sheet_name(std::string_view title) {
   while (!name.empty() && name.back() == '\'') name.pop_back();
   if (name.empty()) return "Bill";
   // Excel keeps this name for a sheet of its own.
-  std::string folded = name;
-  for (char& c : folded) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  if (folded == "HISTORY") name += '_';
+  if (same_folded_name(name, "HISTORY")) name += '_';
   return name;
 }
 
@@ -241,15 +241,15 @@ bool write_xlsx_bill(std::FILE* out, const host_services* host, const bill& b) {
   host_failure failure;
   std::string problem;
   bool written = true;
-  if (!host->make_temporary_file(&path, &failure)) {
-    problem = failure.code != 0 ? error_reason(failure.code) : general_failure_reason;
+  if (!host->make_temporary_file(host, &path, &failure)) {
+    problem = failure.code != 0 ? host->error_reason(host, failure.code) : general_failure_reason;
   } else {
     problem = make_workbook(path, b);
     if (problem.empty()) written = copy_file(host, path, out, &problem);
-    host->remove_file(path.c_str());
+    host->remove_file(host, path.c_str());
   }
   if (!problem.empty()) {
-    host->write_error(("tarveld: cannot make the workbook: " + problem + "\n").c_str());
+    host->write_error(host, ("tarveld: cannot make the workbook: " + problem + "\n").c_str());
     return false;
   }
   return written;

@@ -4,6 +4,6 @@
 const bool xlsx_available = false;
 
 bool write_xlsx_bill(std::FILE*, const host_services* host, const bill&) {
-  host->write_error("tarveld: xlsx is not available in this build\n");
+  host->write_error(host, "tarveld: xlsx is not available in this build\n");
   return false;
 }
