@@ -349,8 +349,7 @@ class gatherer {
 
 unsigned dxf_threads(unsigned forced) {
   if (forced >= 1) return forced < dxf_most_threads ? forced : dxf_most_threads;
-  unsigned cores = std::thread::hardware_concurrency();
-  if (cores == 0) cores = 1;
+  unsigned cores = usable_processors();
   return cores < dxf_most_threads ? cores : dxf_most_threads;
 }
 
@@ -500,7 +499,7 @@ void dxf_group_stream::join::serve() {
       p->done = true;
       if (p->file_ends_in_block && p->index < last_piece) last_piece = p->index;
     }
-    piece_done.notify_all();
+    piece_done.notify_one();  // only the join waits for pieces
   }
 }
 
@@ -516,7 +515,8 @@ void dxf_group_stream::join::scan(piece* p, std::vector<unsigned char>* block,
   drawing_file* f = plan->drawing;
   host_failure dropped;
   // From the byte before the block, which tells whether a line starts there.
-  long n = f->host->read_at(f->host, f->handle, block->data(), block->size(), first - 1, &dropped);
+  long n = f->host->read_at(f->host, f->handle, block->data(),
+                            static_cast<unsigned long>(block->size()), first - 1, &dropped);
   if (n < 0) {
     p->end = piece_end::block_failed;
     return;
@@ -635,7 +635,7 @@ void dxf_group_stream::join::release(std::uint64_t index) {
     slots[index % slots.size()].done = false;
     released = index + 1;
   }
-  work_ready.notify_all();
+  work_ready.notify_one();  // one slot is free: one thread may go on
 }
 
 // Takes the piece at index, whose block holds offset, the group of code 0
