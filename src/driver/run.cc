@@ -132,6 +132,8 @@ exit_status finish_bill(bill_run* run, const char* name, const drawing_format& f
     run->reading = run->options.cost_file_name;
     const cost_lookup& costs = cost_book_rules(&run->costs, format.rules);
     run->reading = name;
+    // A cost file that the drawing's rules refuse prices nothing.
+    if (run->costs.refused) return exit_cost_file;
     if (counted->nested) {
       list_nested_objects(counted, run->options.cad,
                           [&](const std::string& item, const std::string& block) {
@@ -192,6 +194,17 @@ exit_status scan_drawing(bill_run* run, const char* name) {
   std::size_t head_size =
       taken < drawing_head_size ? static_cast<std::size_t>(taken) : drawing_head_size;
   const drawing_format* format = format_of(name, run->drawing_head, head_size);
+  if (!run->options.dump_names_only) {
+    // The cost file is read on by the format's rules before the count, so
+    // that a file those rules refuse ends the run before anything is listed.
+    run->reading = run->options.cost_file_name;
+    cost_book_rules(&run->costs, format->rules);
+    run->reading = name;
+    if (run->costs.refused) {
+      drawing_close(&run->drawing);
+      return exit_cost_file;
+    }
+  }
   run_observer observer(run);
   count_request request = {&run->console, &run->drawing,         name,     run->drawing_head,
                            head_size,     run->options.dump_names_only, &observer,
@@ -231,7 +244,7 @@ int run_command(bill_run* run, int argc, char** argv) {
       env.host->write_console(env.host, message.c_str());
       return exit_usage;
     }
-    if (!run->options.format->available) {
+    if (!*run->options.format->available) {
       std::string message =
           std::string("tarveld: ") + run->options.format->name + " is not available in this build\n";
       env.host->write_error(env.host, message.c_str());

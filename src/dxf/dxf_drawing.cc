@@ -1,6 +1,8 @@
 #include "dxf/dxf_drawing.h"
 
+#include <set>
 #include <string>
+#include <utility>
 
 #include "drawing/drawing_blocks.h"
 #include "drawing/nested_list.h"
@@ -66,6 +68,17 @@ count_outcome count_dxf_drawing(const count_request& request, counted_drawing* o
     out->object_names.push_back(std::move(object.name));
   }
   out->placements = std::move(counted.placements);
+  // The values of the tags that -A asks for are decoded as names are; each
+  // is said once, however many placements carry it.
+  std::set<std::pair<std::size_t, std::string>> said;
+  for (const auto& values : out->placements.values) {
+    for (std::size_t t = 0; t < values.size() && t < out->tags.size(); t++) {
+      if (values[t] && dxf_name_undecodable(*values[t]) && said.emplace(t, *values[t]).second) {
+        out->warnings.push_back(std::string(request.file_name) + ": " + out->tags[t] +
+                                " value '" + *values[t] + "' could not be decoded");
+      }
+    }
+  }
   if (request.names_only) {
     for (const std::string& text : nested_item_texts(*out)) request.observer->object_name(text);
   }
