@@ -108,7 +108,10 @@ const unsigned char* ascii_start(const unsigned char* p, const unsigned char* e)
   return nullptr;
 }
 
-// The first code 0 with a keyword-like value after it, in [p, e).
+// The first code 0 with a keyword-like value after it, in [p, e): at least
+// three capitals, digits or '_$*' (a small integer's zero bytes followed by
+// a code in the range of capitals would pass for one), then a code of a
+// known type where the bytes show it.
 const unsigned char* binary_start(const unsigned char* p, const unsigned char* e,
                                   bool one_byte_codes) {
   std::size_t code_size = one_byte_codes ? 1 : 2;
@@ -123,7 +126,17 @@ const unsigned char* binary_start(const unsigned char* p, const unsigned char* e
             *q == '*')) {
       q++;
     }
-    if (q > v && q < e && *q == 0 && !(*v >= '0' && *v <= '9')) return p;
+    if (q - v < 3 || q >= e || *q != 0 || (*v >= '0' && *v <= '9')) continue;
+    const unsigned char* next = q + 1;
+    if (one_byte_codes && next < e && *next != 255 &&
+        dxf_type_of(*next) == dxf_value_type::unknown) {
+      continue;
+    }
+    if (!one_byte_codes && next + 1 < e &&
+        dxf_type_of(next[0] | (static_cast<unsigned>(next[1]) << 8)) == dxf_value_type::unknown) {
+      continue;
+    }
+    return p;
   }
   return nullptr;
 }
