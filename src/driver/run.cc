@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -207,7 +208,7 @@ exit_status scan_drawing(bill_run* run, const char* name) {
   run_observer observer(run);
   count_request request = {&run->console, &run->drawing,         name,     run->drawing_head,
                            head_size,     run->options.dump_names_only, &observer,
-                           &run->options.cad};
+                           &run->options.cad, run->env.dxf_threads};
   counted_drawing counted;
   count_outcome outcome = format->count(&run->tables, request, &counted);
   drawing_close(&run->drawing);
@@ -319,4 +320,14 @@ int tarveld_run(bill_run* run, int argc, char** argv) {
 int tarveld_run(int argc, char** argv, const run_environment& env) {
   bill_run run(env);
   return tarveld_run(&run, argc, argv);
+}
+
+unsigned forced_dxf_threads() {
+  const char* forced = std::getenv("TARVELD_DXF_THREADS");
+  if (forced == nullptr) return 0;
+  unsigned n = 0;
+  for (const char* p = forced; *p >= '0' && *p <= '9' && n <= 16; p++) {
+    n = n * 10 + static_cast<unsigned>(*p - '0');
+  }
+  return n <= 16 ? n : 16;
 }
