@@ -298,48 +298,50 @@ TEST_F(Scan, HeaderGivenUpClosesTheDrawing) {
 }
 
 // Every cut of a few drawings, scanned with buffer boundaries in many places,
-// must leave what the literal read-by-read walk leaves.
-TEST_F(Scan, EveryTruncationMatchesTheLiteralWalk) {
-  std::vector<std::string> drawings = {
-      build_drawing({"PLAN",
-                     {{1, 2, 2}, {}, {3, 400, 1}},
-                     {{"DESK", 1, {{7, 5, 0}, {14, 0, 3}}},
-                      {"desk", 2, {{1, 0, 0}}},
-                      {"LAMP", 3, {{13, 0, 2}, {7, 0, 0}}},
-                      {"", 4, {}}}}),
-  };
-  drawings.push_back(odd_counts_drawing());
-  for (const std::string& whole : drawings) {
-    for (size_t cut = 0; cut <= whole.size(); cut++) {
-      std::string drawing = whole.substr(0, cut);
-      for (bool dump : {false, true}) {
-        reference_result want = reference_scan(drawing, dump);
-        ASSERT_TRUE(want.finished);
-        for (unsigned long ahead : {default_read_ahead, 13ul, 1ul}) {
-          for (bool beside : both_readers) {
-            reset_program_state();
-            read_ahead_size = ahead;
-            read_beside = beside;
-            std::string out = scan(drawing, dump);
-            SCOPED_TRACE("cut " + std::to_string(cut) + " ahead " + std::to_string(ahead) +
-                         reader_name(beside));
-            if (beside && ahead == 1 && cut > drawing_header_size) {
-              EXPECT_TRUE(read_ahead_elsewhere());
-            }
-            if (dump) {
-              EXPECT_EQ(out, want.dump);
-            } else {
-              EXPECT_EQ(slot_table().placement_total, want.placement_total);
-              EXPECT_EQ(0, std::memcmp(slot_table().slot_qty, want.slot_qty, sizeof want.slot_qty));
-              EXPECT_EQ(
-                  0, std::memcmp(slot_table().slot_names, want.slot_names, sizeof want.slot_names));
-            }
-          }
+// must leave what the literal read-by-read walk leaves. One case a drawing
+// and a reader, so that each stays short where runs are slow (under Wine).
+class EveryTruncation : public Scan,
+                        public ::testing::WithParamInterface<std::tuple<int, bool>> {};
+
+TEST_P(EveryTruncation, MatchesTheLiteralWalk) {
+  auto [which, beside] = GetParam();
+  std::string whole = which == 0 ? build_drawing({"PLAN",
+                                                  {{1, 2, 2}, {}, {3, 400, 1}},
+                                                  {{"DESK", 1, {{7, 5, 0}, {14, 0, 3}}},
+                                                   {"desk", 2, {{1, 0, 0}}},
+                                                   {"LAMP", 3, {{13, 0, 2}, {7, 0, 0}}},
+                                                   {"", 4, {}}}})
+                                 : odd_counts_drawing();
+  for (size_t cut = 0; cut <= whole.size(); cut++) {
+    std::string drawing = whole.substr(0, cut);
+    for (bool dump : {false, true}) {
+      reference_result want = reference_scan(drawing, dump);
+      ASSERT_TRUE(want.finished);
+      for (unsigned long ahead : {default_read_ahead, 13ul, 1ul}) {
+        reset_program_state();
+        read_ahead_size = ahead;
+        read_beside = beside;
+        std::string out = scan(drawing, dump);
+        SCOPED_TRACE("cut " + std::to_string(cut) + " ahead " + std::to_string(ahead) +
+                     reader_name(beside));
+        if (beside && ahead == 1 && cut > drawing_header_size) {
+          EXPECT_TRUE(read_ahead_elsewhere());
+        }
+        if (dump) {
+          EXPECT_EQ(out, want.dump);
+        } else {
+          EXPECT_EQ(slot_table().placement_total, want.placement_total);
+          EXPECT_EQ(0, std::memcmp(slot_table().slot_qty, want.slot_qty, sizeof want.slot_qty));
+          EXPECT_EQ(0,
+                    std::memcmp(slot_table().slot_names, want.slot_names, sizeof want.slot_names));
         }
       }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Drawings, EveryTruncation,
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::Bool()));
 
 // Reads that hand over a few bytes at a time, as a pipe's do, end nothing:
 // the walks come to what the literal walk comes to.
