@@ -117,9 +117,17 @@ bool write_json_bill(std::FILE* out, const bill& b) {
   text += ",\n  \"grand_total\": " + printed_amount(b.grand_total);
   text += std::string(",\n  \"complete\": ") + (b.complete ? "true" : "false");
   text += ",\n  \"warnings\": ";
-  json warnings = json::array();
-  for (const std::string& warning : b.warnings) warnings.push_back(warning);
-  append_value(text, warnings, 1);
+  if (b.warnings.empty()) {
+    text += "[]";
+  } else {
+    text += "[\n";
+    for (std::size_t i = 0; i < b.warnings.size(); i++) {
+      if (i > 0) text += ",\n";
+      text += std::string(2 * indent_width, ' ') + string_text(b.warnings[i]);
+      if (text.size() >= 4096 && !put()) return false;
+    }
+    text += "\n  ]";
+  }
   text += "\n}\n";
   return put();
 }
