@@ -34,11 +34,13 @@ bool xlsx(const output_target& target, const bill& b) {
   return write_xlsx_bill(target.out, target.host, b);
 }
 
+const bool always_available = true;
+
 const output_format formats[] = {
-    {"text", false, text, nullptr, false, true},
-    {"csv", true, csv, csv_names, false, true},
-    {"json", true, json, json_names, false, true},
-    {"xlsx", true, xlsx, nullptr, true, xlsx_available},
+    {"text", false, text, nullptr, false, &always_available},
+    {"csv", true, csv, csv_names, false, &always_available},
+    {"json", true, json, json_names, false, &always_available},
+    {"xlsx", true, xlsx, nullptr, true, &xlsx_available},
 };
 
 }  // namespace

@@ -32,8 +32,10 @@ struct output_format {
   bool (*write_names)(const output_target& target, const starter_list& list);
   // A file of bytes that no terminal shows: never written to one.
   bool binary;
-  // False where this build cannot write the format.
-  bool available;
+  // Points at false where this build cannot write the format. A pointer, so
+  // that the table is a constant of the program and never written: the
+  // answer for xlsx is known only when the program is linked.
+  const bool* available;
 };
 
 // The printed list: the format when -F is not given.
