@@ -16,13 +16,22 @@ cmake --build --preset fuzz
 work=build-fuzz/ci
 rm -rf "$work"
 mkdir -p "$work"
-fuzzers=(run cost_file dxf price_list)
+fuzzers=(run cost_file dxf price_list dxf_pieces)
 pids=()
+# The DXF seeds serve the piece fuzzer too: its first four bytes choose the
+# pieces, and the rest is read as a drawing however it starts.
+mkdir -p build-fuzz/fuzz-seeds/dxf_pieces
+for seed in build-fuzz/fuzz-seeds/dxf/*; do
+  [ -f "$seed" ] || continue
+  { printf '\x03\x0a\x01\x00'; tail -c +3 "$seed"; } > "build-fuzz/fuzz-seeds/dxf_pieces/$(basename "$seed")"
+done
 # They run side by side: one core each.
 for name in "${fuzzers[@]}"; do
   mkdir -p "$work/$name-corpus" "$work/$name-artifacts"
   dict=()
-  if [ "$name" = run ] || [ "$name" = dxf ]; then dict=(-dict=fuzz/dxf.dict); fi
+  if [ "$name" = run ] || [ "$name" = dxf ] || [ "$name" = dxf_pieces ]; then
+    dict=(-dict=fuzz/dxf.dict)
+  fi
   timeout --kill-after=10 $((seconds + 120)) \
     "build-fuzz/${name}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -entropic_scale_per_exec_time=1 "${dict[@]}" \

@@ -12,18 +12,31 @@
 #                million at 1 GiB), written by mkdxf
 #   plan-bin.dxf the same content as a binary DXF drawing, which must take no
 #                longer than the ASCII one
+#   parts.dxf    plan.dxf with 200 numbered block names (Part_000 ...) in
+#                place of four, which must take no more than 1.1 times as long
+#   r2018.dxf    about BYTES of a realistic R2018 floor plan drawn with ezdxf
+#                (tools/mkdxf_plan.py: layers, nested blocks, a plan's mix of
+#                entities, extended data, a large OBJECTS section), scaled by
+#                repeating its entities and objects with fresh handles
+#   r2018-bin.dxf the same groups as a binary DXF drawing
+#   names.dxf    a million distinct blocks at 1 GiB (fewer for smaller BYTES),
+#                each defined and placed once: at most 0.5 microseconds and
+#                128 bytes of peak memory a name over the whole run
+#   chain.dxf    a chain of 100,000 blocks at 1 GiB, each placing the next
 #
 # For each it runs tarveld and cat by turns, RUNS times each, from a warm
 # page cache, and prints their medians with min..max, the ratio of the
 # medians against its target, the share of tarveld's run that the walks add
 # over the copy, and tarveld's peak resident memory against its target (8
-# MiB for legacy drawings, 16 MiB for DXF ones). It checks each drawing's
-# list first.
+# MiB for legacy drawings, 16 MiB for DXF ones), and for DXF drawings the
+# threads that count it. It checks each drawing's list first.
 #
 #   bench/run.sh [BYTES] [RUNS]     default 1 GiB, 11 runs of each command
 #
 # TARVELD=path/to/tarveld times that binary instead of a fresh Release build,
-# for the figures of another version. The drawings are written to a
+# for the figures of another version; CPUS=0,1 runs both commands on those
+# processors alone (taskset), as on a 2-core machine. The realistic drawings
+# need Debian's python3-ezdxf; without it they are skipped with a message. The drawings are written to a
 # temporary directory and removed afterwards; run it on an otherwise idle
 # machine, and quote medians.
 set -euo pipefail
@@ -67,15 +80,30 @@ check_names one-entity.dwg
 check_total groups.dwg "$groups"
 "$build/mkdxf" ascii "$bytes" plan.dxf > plan.counts
 "$build/mkdxf" binary "$("$build/mkdxf" inserts "$bytes")" plan-bin.dxf > plan-bin.counts
-for dxf in plan.dxf plan-bin.dxf; do
+"$build/mkdxf" ascii "$bytes" parts.dxf 200 > parts.counts
+names=$((bytes / 1074)); [ "$names" -ge 1000 ] || names=1000
+links=$((bytes / 10737)); [ "$links" -ge 100 ] || links=100
+"$build/mkdxf" names "$names" names.dxf > names.counts
+"$build/mkdxf" chain "$links" chain.dxf > chain.counts
+dxf_shapes="plan.dxf plan-bin.dxf parts.dxf names.dxf chain.dxf"
+if /usr/bin/python3 -c 'import ezdxf' 2>/dev/null; then
+  /usr/bin/python3 "$top/tools/mkdxf_plan.py" ascii "$bytes" r2018.dxf > r2018.counts
+  /usr/bin/python3 "$top/tools/mkdxf_plan.py" binary "$bytes" r2018-bin.dxf > r2018-bin.counts
+  dxf_shapes="$dxf_shapes r2018.dxf r2018-bin.dxf"
+else
+  echo "bench: no python3-ezdxf: the realistic R2018 drawings are skipped"
+fi
+for dxf in $dxf_shapes; do
   "$tool" "$dxf" -Cnone.dat -Fcsv 2> /dev/null | awk -F, 'NR > 1 {print $2, $1}' | cmp -s - "${dxf%.dxf}.counts" ||
     { echo "bench: the counts of $dxf are not those mkdxf wrote" >&2; exit 1; }
 done
 
+pin=()
+[ -z "${CPUS:-}" ] || pin=(taskset -c "$CPUS")
 milliseconds() { # of one run of the command, its output dropped
   local start=$EPOCHREALTIME
   # With none.dat nothing is priced: the account of it is not the point.
-  "$@" > /dev/null 2> /dev/null
+  "${pin[@]}" "$@" > /dev/null 2> /dev/null
   local end=$EPOCHREALTIME
   echo "($end - $start) * 1000" | bc -l
 }
@@ -86,15 +114,27 @@ summary() {
 }
 
 echo "tarveld: $tool"
-echo "$(nproc) cores: $(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | cut -d: -f2- | sed 's/^ *//')"
-printf '%-14s %9s  %-26s %-26s %-15s %-5s %s\n' drawing MiB "tarveld ms, median (range)" \
-  "cat ms, median (range)" "ratio (target)" walks "peak KiB (target)"
+echo "$(nproc) cores: $(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | cut -d: -f2- | sed 's/^ *//')${CPUS:+ (run on processors $CPUS)}"
+# The threads that count a DXF drawing: one below the size where more pay,
+# else one a processor it may run on, at most 16 (src/dxf/dxf_pieces.h).
+threads_for() {
+  local cpus
+  cpus=$("${pin[@]}" nproc)
+  [ "$cpus" -le 16 ] || cpus=16
+  if [ "$(stat -c %s "$1")" -lt $((16 * 1024 * 1024)) ]; then echo 1; else echo "$cpus"; fi
+}
+printf '%-14s %9s  %-26s %-26s %-15s %-5s %-19s %s\n' drawing MiB "tarveld ms, median (range)" \
+  "cat ms, median (range)" "ratio (target)" walks "peak KiB (target)" threads
 missed=0
 for shape in placements.dwg:1.25:8192 entities.dwg:1.25:8192 items.dwg:2.0:8192 \
-  one-entity.dwg:1.6:8192 groups.dwg:1.6:8192 plan.dxf:4.0:16384 plan-bin.dxf:ascii:16384; do
+  one-entity.dwg:1.6:8192 groups.dwg:1.6:8192 plan.dxf:2.0:16384 plan-bin.dxf:ascii:16384 \
+  parts.dxf:plan:16384 r2018.dxf:1.0:16384 r2018-bin.dxf:3.0:16384 names.dxf:names:names \
+  chain.dxf:-:16384; do
   IFS=: read -r drawing target peak_target <<<"$shape"
+  [ -e "$drawing" ] || continue
+  [ "$peak_target" != names ] || peak_target=$((names * 128 / 1024 + 2048))
   cat "$drawing" > /dev/null  # into the page cache
-  "$tool" "$drawing" -Cnone.dat > /dev/null 2> /dev/null
+  "$tool" "$drawing" -Cnone.dat > /dev/null 2>&1
   : > tool.times
   : > cat.times
   for _ in $(seq 1 "$runs"); do
@@ -103,13 +143,21 @@ for shape in placements.dwg:1.25:8192 entities.dwg:1.25:8192 items.dwg:2.0:8192 
   done
   read -r t t_min t_max < <(summary < tool.times)
   read -r c c_min c_max < <(summary < cat.times)
-  peak=$( { /usr/bin/time -f '%M' "$tool" "$drawing" -Cnone.dat > /dev/null; } 2>&1 | tail -1)
+  /usr/bin/time -f '%M' -o peak.kib "$tool" "$drawing" -Cnone.dat > /dev/null 2>&1 || true
+  peak=$(tail -1 peak.kib)
   ratio=$(echo "$t / $c" | bc -l)
   walks=$(echo "($t - $c) / $t * 100" | bc -l)
   verdict=ok
-  # The binary drawing holds what the ASCII one does: it must be no slower.
+  # The binary drawing holds what the ASCII one does: it must be no slower;
+  # 200 names must cost no more than 10% over four.
   if [ "$target" = ascii ]; then
     slower=$(echo "$t > $ascii_ms" | bc -l)
+  elif [ "$target" = plan ]; then
+    slower=$(echo "$t > 1.1 * $ascii_ms" | bc -l)
+  elif [ "$target" = names ]; then
+    slower=$(echo "$t > $names * 0.0005" | bc -l)
+  elif [ "$target" = - ]; then
+    slower=0
   else
     slower=$(echo "$ratio > $target" | bc -l)
   fi
@@ -118,8 +166,10 @@ for shape in placements.dwg:1.25:8192 entities.dwg:1.25:8192 items.dwg:2.0:8192 
     verdict=MISSED
     missed=$((missed + 1))
   fi
-  printf '%-14s %9.1f  %8.1f (%7.1f..%7.1f) %8.1f (%7.1f..%7.1f) %5.2f (%-4s)   %4.0f%% %5s (%s)  %s\n' \
+  threads=-
+  case "$drawing" in *.dxf) threads=$(threads_for "$drawing") ;; esac
+  printf '%-14s %9.1f  %8.1f (%7.1f..%7.1f) %8.1f (%7.1f..%7.1f) %5.2f (%-5s)  %4.0f%% %7s (%6s)  %-7s %s\n' \
     "$drawing" "$(echo "$(stat -c %s "$drawing") / 1048576" | bc -l)" "$t" "$t_min" "$t_max" \
-    "$c" "$c_min" "$c_max" "$ratio" "$target" "$walks" "$peak" "$peak_target" "$verdict"
+    "$c" "$c_min" "$c_max" "$ratio" "$target" "$walks" "$peak" "$peak_target" "$threads" "$verdict"
 done
 echo "targets missed: $missed (times on a shared machine judge nothing)"

@@ -19,10 +19,11 @@ if(TARVELD_FUZZ)
   # The fake host keeps its coverage: it tells which faults were met.
   set_source_files_properties(
     tests/reference_scan.cc fuzz/literal_walk.cc fuzz/reference_costs.cc fuzz/run_fuzzer.cc fuzz/cost_file_fuzzer.cc
-    fuzz/dxf_fuzzer.cc fuzz/price_list_fuzzer.cc tests/dxf_files.cc tests/dxf_reference_count.cc
+    fuzz/dxf_fuzzer.cc fuzz/price_list_fuzzer.cc fuzz/dxf_pieces_fuzzer.cc tests/dxf_files.cc
+    tests/dxf_reference_count.cc
     PROPERTIES COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
 
-  foreach(fuzzer run_fuzzer cost_file_fuzzer dxf_fuzzer price_list_fuzzer)
+  foreach(fuzzer run_fuzzer cost_file_fuzzer dxf_fuzzer price_list_fuzzer dxf_pieces_fuzzer)
     add_executable(${fuzzer} fuzz/${fuzzer}.cc)
     target_link_libraries(${fuzzer} PRIVATE fuzz_support)
     target_compile_options(${fuzzer} PRIVATE ${tarveld_warnings} -Wno-conversion)

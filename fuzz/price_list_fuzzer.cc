@@ -88,6 +88,12 @@ void check(const reading& r) {
   }
 }
 
+bool same_item(const price_item* a, const price_item& b) {
+  return a != nullptr && a->priced == b.priced &&
+         std::memcmp(&a->unit_cost, &b.unit_cost, sizeof b.unit_cost) == 0 &&
+         a->part_number == b.part_number && a->description == b.description && a->unit == b.unit;
+}
+
 bool same(const reading& a, const reading& b) {
   const price_list_reading& x = a.result;
   const price_list_reading& y = b.result;
@@ -97,13 +103,7 @@ bool same(const reading& a, const reading& b) {
     return false;
   }
   for (const auto& [key, item] : a.list.items()) {
-    const price_item* other = b.list.item(key);
-    if (other == nullptr || other->priced != item.priced ||
-        std::memcmp(&other->unit_cost, &item.unit_cost, sizeof item.unit_cost) != 0 ||
-        other->part_number != item.part_number || other->description != item.description ||
-        other->unit != item.unit) {
-      return false;
-    }
+    if (!same_item(b.list.item(key), item)) return false;
   }
   return true;
 }
@@ -131,11 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (cut.result.windows_1252 == whole.result.windows_1252 &&
           whole.result.outcome == price_list_outcome::loaded) {
         for (const auto& [key, item] : cut.list.items()) {
-          const price_item* full = whole.list.item(key);
-          if (full == nullptr || full->priced != item.priced ||
-              std::memcmp(&full->unit_cost, &item.unit_cost, sizeof item.unit_cost) != 0 ||
-              full->part_number != item.part_number || full->description != item.description ||
-              full->unit != item.unit) {
+          if (!same_item(whole.list.item(key), item)) {
             fail("a row read before the failure differs from the whole reading", key);
           }
         }

@@ -343,11 +343,14 @@ void check_bill(const watched_host& w, const run_input& in, const std::string& o
     if (i == got.size()) fail("the bill lacks an object", in, status);
     const written_line& line = got[i++];
     const char* name = slots.slot_names[slot];
-    std::string text = to_utf8(std::string(name, strnlen(name, 8)), name_encoding::dos_code_page);
-    if (line.item != text) fail("an item differs from its slot's name", in, status);
-    for (unsigned char c : line.item) {
-      if (c < 0x20 || c == 0x7F) fail("a control character in an item", in, status);
+    // The name through code page 437, each control byte U+FFFD.
+    std::string text;
+    for (char c : std::string(name, strnlen(name, 8))) {
+      unsigned char byte = static_cast<unsigned char>(c);
+      bool control = byte < 0x20 || byte == 0x7F;
+      text += control ? "\xEF\xBF\xBD" : to_utf8(std::string(1, c), name_encoding::dos_code_page);
     }
+    if (line.item != text) fail("an item differs from its slot's name", in, status);
     if (line.quantity != slots.slot_qty[slot]) fail("a quantity differs from the slot's", in, status);
     const reference_cost* cost = reference_find_cost(costs, name);
     if (line.priced != (cost != nullptr)) fail("an item priced or not against the cost file", in, status);

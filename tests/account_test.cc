@@ -248,6 +248,25 @@ TEST(AccountOfPrices, NamesThatCouldNotBeDecoded) {
   }
 }
 
+// An attribute value that -A splits by is decoded as a name is: where it
+// could not be, the account says so; a tag that is not asked for says nothing.
+TEST(AccountOfPrices, AttributeValuesThatCouldNotBeDecoded) {
+  temp_dir dir;
+  dir.write("tarveld.dat", "CHAIR\n5\n");
+  dxf_groups chair = {{0, "INSERT"}, {2, "CHAIR"}, {66, "1"},     {0, "ATTRIB"},
+                      {2, "COLOUR"}, {1, "bl\xFF" "e"}, {0, "SEQEND"}};
+  chair = chair + chair;  // two chairs of the one value: it is said once
+  dir.write("NEW.DXF", dxf_file(dxf_drawing("AC1021", "", dxf_block("CHAIR", 0, {}), chair),
+                                dxf_test_form::ascii));
+  program_result r = run_tarveld(dir.path(), {"NEW.DXF", "-Acolour", "-Fjson"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(lines_of(r.err),
+            (std::vector<std::string>{
+                "tarveld: NEW.DXF: colour value 'bl\xEF\xBF\xBD" "e' could not be decoded"}));
+  EXPECT_EQ(json_warnings(r.out), lines_of(r.err));
+  EXPECT_EQ(run_tarveld(dir.path(), {"NEW.DXF", "-Apart"}).err, "");
+}
+
 // -C PRICES.DAT: the name is empty and the cost file cannot be opened, as
 // ever; standard error then says where the name goes.
 TEST(AccountOfPrices, ABlankAfterTheCostOption) {

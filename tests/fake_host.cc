@@ -49,6 +49,23 @@ struct fake_services {
                    host_failure* failure) {
     fake_host& fake = of(host);
     std::lock_guard<std::mutex> hold(fake.lock);
+    return planned(fake, handle, buffer, count, nullptr, failure);
+  }
+
+  // A regular file's positioned read is whole up to the end of the file,
+  // whatever pipe the fake stands for.
+  static long read_at(const host_services* host, int handle, void* buffer, unsigned long count,
+                      unsigned long long offset, host_failure* failure) {
+    fake_host& fake = of(host);
+    std::lock_guard<std::mutex> hold(fake.lock);
+    fake.positioned_reads++;
+    return planned(fake, handle, buffer, count, &offset, failure);
+  }
+
+  // A read of count bytes at the handle's position (at: at that offset),
+  // failing or transferring what the file has there, as the plan says.
+  static long planned(fake_host& fake, int handle, void* buffer, unsigned long count,
+                      const unsigned long long* at, host_failure* failure) {
     fake.read_sizes.push_back(count);
     bool elsewhere = std::this_thread::get_id() != fake.owner;
     if (elsewhere) fake.reads_on_other_threads++;
@@ -61,9 +78,12 @@ struct fake_services {
     fake_host::open_file& f = fake.handles[handle];
     const std::string& bytes = fake.files[f.name];
     unsigned long long size = bytes.size();
-    unsigned long long from = f.position < size ? f.position : size;
+    unsigned long long position = at != nullptr ? *at : f.position;
+    unsigned long long from = position < size ? position : size;
     unsigned long long to = from + count < size ? from + count : size;
-    if (fake.max_transfer != 0 && to - from > fake.max_transfer) to = from + fake.max_transfer;
+    if (fake.max_transfer != 0 && to - from > fake.max_transfer && at == nullptr) {
+      to = from + fake.max_transfer;
+    }
     // A read at the end of the file touches no byte, and no bad one.
     int code = 0;
     bool fails = false;
@@ -97,7 +117,7 @@ struct fake_services {
       return -1;
     }
     std::memcpy(buffer, bytes.data() + from, static_cast<size_t>(to - from));
-    f.position = to;
+    if (at == nullptr) f.position = to;
     return static_cast<long>(to - from);
   }
 
@@ -197,6 +217,7 @@ fake_host::fake_host()
     : services_{this,
                 fake_services::open,
                 fake_services::read,
+                fake_services::read_at,
                 fake_services::close,
                 fake_services::read_key,
                 fake_services::console,

@@ -77,6 +77,7 @@ struct fake_host_state {
   int open_handles = 0;
   int opens = 0;
   int reads_failed = 0;
+  int positioned_reads = 0;  // read_at calls, which DXF pieces make
   bool binary_output = false;  // the run asked for standard output as bytes
   int standard_input_taken = 0;     // take_standard_input calls (its file is "-")
   bool terminal_output = false;     // standard output reaches a terminal

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -399,6 +400,36 @@ TEST_F(FuseDrawing, ReadAheadThreadMeetsBadSectorsAsTheWalkWould) {
   EXPECT_EQ(r.out, names(0, 14) + device_question + std::string(9, '\xA5') + "\n0\n" +
                        repeated(device_question, 45));
   EXPECT_EQ(r.status, 4);
+}
+
+// A cost file on a disk that fails mid-way: its reading ends there, as at
+// the end of the file (the legacy rules: status 0, the entries read), and
+// the account says after which line; -S makes that 7.
+TEST_F(FuseDrawing, ACostFileFailingMidwayIsSaid) {
+  std::string costs;
+  for (int i = 0; i < 400; i++) {
+    costs += "D" + std::to_string(i) + "\n2.5 each, as the price list of the day has it\n";
+  }
+  // The loader reads 4096 bytes a call: the second call meets the bad byte.
+  fuse_drawing_mount mount(dir_, costs, {{5000, 5001}});
+  SKIP_WITHOUT_FUSE(mount);
+  std::string drawing = sector_drawing(3, 0);
+  dir_.write("SOUND.DWG", drawing);
+  std::string option = "-C" + mount.drawing_argument();
+  program_result r = run_tarveld(dir_.path(), {"SOUND.DWG", option});
+  EXPECT_EQ(r.status, 0);
+  long lines = std::count(costs.begin(), costs.begin() + 4096, '\n');
+  EXPECT_NE(r.err.find("tarveld: " + mount.drawing_argument() +
+                       ": reading ended at a read error after line " + std::to_string(lines) +
+                       "; the entries after it are not in the bill\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(mount.reads().find("EIO"), std::string::npos);
+  // The entries before the failure price the bill as on a sound disk.
+  dir_.write("prices.dat", costs.substr(0, 4096));
+  program_result sound = run_tarveld(dir_.path(), {"SOUND.DWG", "-Cprices.dat"});
+  EXPECT_EQ(r.out, sound.out);
+  EXPECT_EQ(run_tarveld(dir_.path(), {"SOUND.DWG", option, "-S"}).status, 7);
 }
 
 }  // namespace

@@ -158,10 +158,10 @@ class Dialects(Work):
         for strict, status in (([], 0), (["-S"], 7)):
             code, out, err = run(self.work, "PLAN.DXF", "-Cbad.csv", "-Fcsv", *strict)
             self.assertEqual(code, status, err)
-            self.assertIn('tarveld: bad.csv: line 2, column 3: Desk: the price "1,149" cannot be '
-                          'read without guessing; not priced\n', err)
-            self.assertIn('tarveld: bad.csv: line 3, column 3: %s: the price "12.3.4" cannot be '
-                          'read without guessing; not priced\n' % CHAIR, err)
+            self.assertIn("tarveld: bad.csv: line 2, column 3: the price '1,149' of 'Desk' cannot "
+                          "be read without guessing; not priced\n", err)
+            self.assertIn("tarveld: bad.csv: line 3, column 3: the price '12.3.4' of '%s' cannot "
+                          "be read without guessing; not priced\n" % CHAIR, err)
             bill = list(csv.DictReader(io.StringIO(out.decode("utf-8"), newline="")))
             desk = [row for row in bill if row["item"] == "Desk"][0]
             self.assertEqual((desk["part_number"], desk["unit_cost"]), ("P1", ""),
@@ -244,7 +244,7 @@ class Workbook(Work):
         if openpyxl is None:
             self.skipTest("no openpyxl (python3-openpyxl) to read the workbook")
         rows = [["item", "unit_cost", "part_number", "unit"], ["Desk", "249.5", "D-1", "pc"],
-                [CHAIR, "85", "", "pc"], [KITCHEN, "0.1", "K-9", ""], [TABLE, "", "T-1", ""]]
+                [CHAIR, "85", "", "pc"], [KITCHEN, "0.1", "K-9", ""], [TABLE, "0.1", "T-1", ""]]
         write_price_list(self.path("prices.csv"), rows)
         with open(self.path("PLAN.xlsx"), "wb") as f:
             code = subprocess.run([TARVELD, "PLAN.DXF", "-Cprices.csv", "-Fxlsx"], cwd=self.work,
@@ -267,16 +267,16 @@ class Workbook(Work):
             [7, "Desk", "D-1", "pc", 249.5, 1746.5],
             [9, CHAIR, None, "pc", 85, 765],
             [2, KITCHEN, "K-9", None, 0.1, 0.2],
-            [3, TABLE, "T-1", None, None, None],
+            [3, TABLE, "T-1", None, 0.1, 0.3],  # the list's 0.30, not 0.30000000000000004
             [4, "Lamp", None, None, None, None]])
         self.assertEqual(rows[-1], ["Grand Total", None, None, None, None, "=SUM(F2:F6)"])
-        for row in sheet.iter_rows(min_row=2, max_row=4, min_col=5):
+        for row in sheet.iter_rows(min_row=2, max_row=5, min_col=5):
             self.assertEqual([cell.number_format for cell in row], ["0.00", "0.00"])
         self.assertEqual(sheet["A2"].data_type, "n", "quantities are numbers")
         self.assertEqual(sheet["F7"].number_format, "0.00")
         # The formula's value is stored, so it shows without recalculation.
         cached = openpyxl.load_workbook(path, data_only=True)["PLAN"]
-        self.assertEqual(cached["F7"].value, 2511.7)
+        self.assertEqual(cached["F7"].value, 2512)
         # Each column as wide as its widest text.
         width = {key: dim.width for key, dim in sheet.column_dimensions.items()}
         self.assertGreaterEqual(width["B"], len(KITCHEN))
@@ -290,7 +290,7 @@ class Workbook(Work):
         self.assertEqual(rows[0], ["Quantity", "Item", "Part number", "Unit", "Unit cost", "Total"])
         self.assertEqual(rows[1], ["7", "Desk", "D-1", "pc", "249.50", "1746.50"])
         self.assertEqual(rows[2][1], CHAIR)
-        self.assertEqual(rows[-1], ["Grand Total", "", "", "", "", "2511.70"])
+        self.assertEqual(rows[-1], ["Grand Total", "", "", "", "", "2512.00"])
 
     def test_failures_are_said(self):
         self.needs_dxf()
@@ -340,6 +340,31 @@ def soffice_csv(work, path):
         return list(csv.reader(f))
 
 
+class LibreOfficeOpensTheCsvBill(Work):
+    """The README's way of opening the CSV bill in LibreOffice reads its UTF-8."""
+
+    def test_infilter(self):
+        self.needs_dxf()
+        if openpyxl is None or not SOFFICE:
+            self.skipTest("no openpyxl or no LibreOffice to open the CSV bill")
+        self.write_text("tarveld.dat", "Desk\n249.5\n")
+        code, out, err = run(self.work, "PLAN.DXF", "-Fcsv")
+        self.assertEqual(code, 0, err)
+        with open(self.path("PLAN.CSV"), "wb") as f:
+            f.write(out)
+        profile = os.path.join(self.work, "lo-profile")
+        subprocess.run([SOFFICE, "-env:UserInstallation=file://" + profile, "--headless",
+                        "--infilter=CSV:44,34,76", "--convert-to", "xlsx", "--outdir",
+                        self.path("lo"), self.path("PLAN.CSV")], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       stdin=subprocess.DEVNULL, timeout=180)
+        sheet = openpyxl.load_workbook(os.path.join(self.work, "lo", "PLAN.xlsx")).active
+        items = [row[1].value for row in sheet.iter_rows(min_row=2)]
+        self.assertEqual(sorted(items), sorted(DXF_COUNTS))
+        self.assertIn(KITCHEN, items)
+        self.assertIn(CHAIR, items)
+
+
 class LibreOfficePriceList(Work):
     """A price list kept in a spreadsheet with currency formats, saved as CSV
     by LibreOffice as it shows the cells."""
@@ -364,8 +389,8 @@ class LibreOfficePriceList(Work):
         # "1,149" is a thousands separator or a decimal comma: not guessed.
         self.assertEqual(costs, {"Desk": 1149.99, CHAIR: 12.8, KITCHEN: 329.5, TABLE: None,
                                  "Lamp": None})
-        self.assertIn('prices.csv: line 5, column 2: %s: the price "1,149" cannot be read' % TABLE,
-                      err)
+        self.assertIn("prices.csv: line 5, column 2: the price '1,149' of '%s' cannot be read"
+                      % TABLE, err)
 
 
 def main():

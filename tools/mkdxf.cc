@@ -7,10 +7,17 @@
 //   mkdxf inserts BYTES          how many placements the ASCII drawing of
 //                                BYTES holds: give it to binary for the same
 //                                content
+//   mkdxf ascii|binary N OUTPUT PARTS   as above, with PARTS numbered blocks
+//                                Part_000 ... in place of the four
+//   mkdxf names N OUTPUT         N distinct blocks, each defined and placed once
+//   mkdxf chain N OUTPUT         a chain of N blocks, each placing the next,
+//                                the first placed once in model space
 //
 // The drawing defines CHAIR, DESK, LAMP and WORKSTATION (a desk, a lamp and a
 // grid of two chairs) and places them in turn in model space, with every
-// 1000th placement a grid of 3 by 2 chairs.
+// 1000th placement a grid of 3 by 2 chairs. With PARTS, the numbered blocks
+// (whose names share their first five bytes, as part numbers do) are placed
+// in turn, every 1000th a grid of 3 by 2 of the first.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -178,10 +185,90 @@ void write_drawing(std::FILE* f, bool binary, unsigned long long inserts) {
               placed[1] + workstations, placed[2] + workstations, workstations);
 }
 
+void open_drawing(writer& w) {
+  if (w.binary) w.buffer.append("AutoCAD Binary DXF\r\n\x1a", 22);
+  w.text(0, "SECTION");
+  w.text(2, "HEADER");
+  w.text(9, "$ACADVER");
+  w.text(1, "AC1009");
+  w.text(9, "$DWGCODEPAGE");
+  w.text(3, "ANSI_1252");
+  w.text(0, "ENDSEC");
+  w.text(0, "SECTION");
+  w.text(2, "BLOCKS");
+}
+
+void close_drawing(writer& w) {
+  w.text(0, "ENDSEC");
+  w.text(0, "EOF");
+  w.flush(true);
+}
+
+std::string numbered(const char* prefix, unsigned long long i, int digits) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s%0*llu", prefix, digits, i);
+  return name;
+}
+
+void write_parts(std::FILE* f, bool binary, unsigned long long inserts, unsigned long long parts) {
+  writer w{f, binary, {}};
+  open_drawing(w);
+  std::vector<std::string> names;
+  for (unsigned long long p = 0; p < parts; p++) {
+    names.push_back(numbered("Part_", p, 3));
+    block(w, names.back().c_str());
+    end_block(w);
+  }
+  w.text(0, "ENDSEC");
+  w.text(0, "SECTION");
+  w.text(2, "ENTITIES");
+  std::vector<unsigned long long> placed(parts, 0);
+  for (unsigned long long i = 0; i < inserts; i++) {
+    double x = 1000.0 + static_cast<double>(i % 10000) * 1.25;
+    double y = 2000.0 + static_cast<double>((i / 10000) % 10000) * 0.5;
+    if (i % grid_every == grid_every - 1) {
+      insert(w, names[0].c_str(), x, y, 3, 2);
+      placed[0] += 6;
+    } else {
+      insert(w, names[i % parts].c_str(), x, y, 1, 1);
+      placed[i % parts]++;
+    }
+    w.flush(false);
+  }
+  close_drawing(w);
+  for (unsigned long long p = 0; p < parts; p++) {
+    std::printf("%s %llu\n", names[p].c_str(), placed[p]);
+  }
+}
+
+// N blocks, each defined and placed once (names) or placing the next (chain).
+void write_many(std::FILE* f, unsigned long long n, bool chain) {
+  writer w{f, false, {}};
+  open_drawing(w);
+  for (unsigned long long i = 0; i < n; i++) {
+    std::string name = numbered(chain ? "LINK" : "ITEM-", i, 7);
+    block(w, name.c_str());
+    if (chain && i + 1 < n) insert(w, numbered("LINK", i + 1, 7).c_str(), 0, 0, 1, 1);
+    end_block(w);
+    w.flush(false);
+  }
+  w.text(0, "ENDSEC");
+  w.text(0, "SECTION");
+  w.text(2, "ENTITIES");
+  for (unsigned long long i = 0; i < (chain ? 1 : n); i++) {
+    insert(w, numbered(chain ? "LINK" : "ITEM-", i, 7).c_str(), 0, 0, 1, 1);
+    w.flush(false);
+  }
+  close_drawing(w);
+  for (unsigned long long i = 0; i < n; i++) {
+    std::printf("%s 1\n", numbered(chain ? "LINK" : "ITEM-", i, 7).c_str());
+  }
+}
+
 [[noreturn]] void usage() {
   std::fprintf(stderr,
-               "usage: mkdxf ascii BYTES OUTPUT | mkdxf binary INSERTS OUTPUT | mkdxf inserts "
-               "BYTES\n");
+               "usage: mkdxf ascii BYTES OUTPUT [PARTS] | mkdxf binary INSERTS OUTPUT [PARTS] | "
+               "mkdxf inserts BYTES | mkdxf names N OUTPUT | mkdxf chain N OUTPUT\n");
   std::exit(2);
 }
 
@@ -195,13 +282,24 @@ int main(int argc, char** argv) {
     std::printf("%llu\n", n / ascii_insert_size);
     return 0;
   }
-  if (argc != 4 || (form != "ascii" && form != "binary")) usage();
+  bool many = form == "names" || form == "chain";
+  bool parts = argc == 5 && (form == "ascii" || form == "binary");
+  if (!(argc == 4 && (many || form == "ascii" || form == "binary")) && !parts) usage();
   std::FILE* f = std::fopen(argv[3], "wb");
   if (f == nullptr) {
     std::perror(argv[3]);
     return 1;
   }
-  write_drawing(f, form == "binary", form == "ascii" ? n / ascii_insert_size : n);
+  unsigned long long inserts = form == "ascii" ? n / ascii_insert_size : n;
+  if (many) {
+    write_many(f, n, form == "chain");
+  } else if (parts) {
+    unsigned long long count = std::strtoull(argv[4], nullptr, 10);
+    if (count == 0) usage();
+    write_parts(f, form == "binary", inserts, count);
+  } else {
+    write_drawing(f, form == "binary", inserts);
+  }
   if (std::fclose(f) != 0) {
     std::perror(argv[3]);
     return 1;

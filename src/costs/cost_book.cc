@@ -4,6 +4,18 @@
 
 namespace {
 
+// A read error ends the reading as the end of the file would, by the legacy
+// rules; the account says where, once.
+void note_read_error(cost_book* book, const cost_stream& stream) {
+  if (!stream.read_failed || book->read_error_said) return;
+  book->read_error_said = true;
+  unsigned long lines = stream.line - 1;
+  book->warnings.push_back(book->name + ": reading ended at a read error " +
+                           (lines == 0 ? std::string("before its first line")
+                                       : "after line " + std::to_string(lines)) +
+                           "; the entries after it are not in the bill");
+}
+
 // The whole-line rules: the entries, their notes, and one line on standard
 // error when the file was not UTF-8.
 void read_whole_lines(cost_book* book, cost_stream* stream) {
@@ -11,6 +23,14 @@ void read_whole_lines(cost_book* book, cost_stream* stream) {
   read_named_entries(stream, &book->named, &reading);
   book->notes = std::move(reading.notes);
   book->windows_1252 = reading.windows_1252;
+  note_read_error(book, *stream);
+  if (reading.too_long_line != 0) {
+    book->refused = true;
+    std::string refusal = "tarveld: " + book->name + ": line " +
+                          std::to_string(reading.too_long_line) + " is longer than " +
+                          std::to_string(cost_whole_line_max) + " bytes; not read as a cost file\n";
+    book->host->write_error(book->host, refusal.c_str());
+  }
   if (reading.windows_1252) {
     std::string note = "tarveld: " + book->name + ": not valid UTF-8; read as Windows-1252\n";
     book->host->write_error(book->host, note.c_str());
@@ -57,10 +77,11 @@ bool open_cost_book(operator_console* console, cost_book* book, const char* name
   if (rules == cost_rules::whole_line) {
     read_whole_lines(book, &stream);
     console->host->close(console->host, stream.handle);
-    return true;
+    return !book->refused;
   }
   stream.kept = &book->kept;
   read_cost_entries(&stream, &book->legacy, &book->notes);
+  note_read_error(book, stream);
   book->legacy_read = true;
   if (stream.ended) {
     console->host->close(console->host, stream.handle);

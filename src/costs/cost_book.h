@@ -40,6 +40,11 @@ struct cost_book {
   // The account of the cost file: what its reading could not take as it
   // stands, each text naming the file.
   std::vector<std::string> warnings;
+  // A read error has ended a reading of the file, and the account says so.
+  bool read_error_said = false;
+  // The whole-line rules refused the file (a line longer than
+  // cost_whole_line_max), and standard error said so: no bill is priced.
+  bool refused = false;
   // The entries whose cost is not written plainly, as the rules last read
   // found them; and whether those rules read the file as Windows-1252 (said
   // on standard error as it is found).
@@ -50,14 +55,16 @@ struct cost_book {
 // Opens the named file and reads it by the rules given, or as a price list
 // when is_price_list_name says it is one. Returns false when it cannot be
 // opened, after showing the failure and asking the question (the run then
-// ends whatever the answer), or when it is refused as a price list, after
+// ends whatever the answer), or when it is refused as a price list or by
+// the whole-line rules (a line longer than cost_whole_line_max), after
 // saying why on standard error.
 bool open_cost_book(operator_console* console, cost_book* book, const char* name,
                     cost_rules rules);
 
 // The entries by the rules given: for whole lines after a legacy reading, the
 // kept bytes are read again and the file read on, never opened again. A
-// price list serves every rule.
+// price list serves every rule. When that reading refuses the file, book
+// ->refused is set and standard error has said why.
 const cost_lookup& cost_book_rules(cost_book* book, cost_rules rules);
 
 // Releases what the book still holds open; the entries stay.

@@ -19,6 +19,7 @@ long fill(cost_stream* s, unsigned char* dst, unsigned long count) {
   if (!s->read_on) return 0;
   host_failure dropped;
   long n = s->host->read(s->host, s->handle, dst, count, &dropped);
+  if (n < 0) s->read_failed = true;
   if (n > 0 && s->kept != nullptr) s->kept->append(reinterpret_cast<char*>(dst), static_cast<std::size_t>(n));
   return n;
 }
@@ -83,6 +84,7 @@ void cost_stream_replay(cost_stream* s, const host_services* host, int handle,
   s->replay = replay;
   s->replay_at = 0;
   s->read_on = read_on;
+  s->read_failed = false;
 }
 
 bool open_cost_file(operator_console* console, const char* name, cost_stream* s) {
@@ -108,16 +110,17 @@ bool read_cost_line(cost_stream* s, char* line) {
   return true;
 }
 
-bool read_whole_cost_line(cost_stream* s, std::string* line) {
+int read_whole_cost_line(cost_stream* s, std::string* line) {
   int c = skip_blanks(s);
-  if (c < 0) return false;
+  if (c < 0) return 0;
   line->clear();
   while ((c = peek(s)) >= 0 && c != '\n') {
+    if (line->size() == cost_whole_line_max) return -1;
     line->push_back(static_cast<char>(c));
     s->start++;
   }
   while (!line->empty() && (line->back() == ' ' || line->back() == '\t')) line->pop_back();
-  return true;
+  return 1;
 }
 
 void skip_byte_order_mark(cost_stream* s) {

@@ -9,6 +9,10 @@
 #include "platform/host.h"
 
 constexpr int cost_line_max = 85;
+// The longest whole line (a name of the whole-line rules) a cost file may
+// hold: a longer one refuses the file, as an over-long name refuses a DXF
+// drawing, so that no line can take all memory.
+constexpr std::size_t cost_whole_line_max = 65536;
 
 // A buffered text stream over a host file, as DOS text mode reads it: CR
 // bytes dropped, Ctrl-Z ending the data. A failed read ends the data too.
@@ -30,6 +34,8 @@ struct cost_stream {
   // Once the replay is served, the file itself is read on (false: the data
   // ends with the replay, as the earlier reading's did).
   bool read_on;
+  // A read of the file failed: the data ended there, as at the file's end.
+  bool read_failed;
 };
 
 // Starts a stream at the handle's current place.
@@ -51,10 +57,11 @@ bool open_cost_file(operator_console* console, const char* name, cost_stream* s)
 // rest of a longer line is the next line read, on the same line of the file.
 bool read_cost_line(cost_stream* s, char* line);
 
-// Reads the next line as read_cost_line does, but whole, whatever its
-// length, with its trailing blanks and tabs dropped. Returns false when the data
-// ended before any character.
-bool read_whole_cost_line(cost_stream* s, std::string* line);
+// Reads the next line as read_cost_line does, but whole, up to
+// cost_whole_line_max bytes, with its trailing blanks and tabs dropped.
+// Returns 0 when the data ended before any character, -1 when the line is
+// longer (the rest of it is not read).
+int read_whole_cost_line(cost_stream* s, std::string* line);
 
 // Passes over a UTF-8 byte-order mark at the start of the stream, if one is
 // there. Called before the first line is read.

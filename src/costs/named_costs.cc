@@ -2,31 +2,13 @@
 
 #include "costs/cost_lines.h"
 #include "costs/cost_table.h"
-#include "platform/codepage.h"
+#include "costs/windows_1252.h"
 #include "tarveld/names.h"
-#include "tarveld/utf8.h"
 
 namespace {
 
 bool is_utf8(std::string_view text) {
-  return well_formed_utf8(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-}
-
-std::string from_windows_1252(std::string_view text) {
-  std::string out;
-  if (!append_code_page_text(code_page_western, reinterpret_cast<const unsigned char*>(text.data()),
-                             text.size(), &out)) {
-    // A platform without the code page: only ASCII is certain.
-    out.clear();
-    for (char c : text) {
-      if (static_cast<unsigned char>(c) < 0x80) {
-        out.push_back(c);
-      } else {
-        append_utf8(&out, replacement_character);
-      }
-    }
-  }
-  return out;
+  return is_utf8_text(text);
 }
 
 }  // namespace
@@ -71,7 +53,12 @@ void read_named_entries(cost_stream* stream, named_costs* costs, named_cost_read
   std::string item;
   char line[cost_line_max + 1];
   bool utf8 = true;
-  while (read_whole_cost_line(stream, &item)) {
+  int got;
+  while ((got = read_whole_cost_line(stream, &item)) != 0) {
+    if (got < 0) {
+      reading->too_long_line = stream->last_line;
+      return;
+    }
     unsigned long name_line = stream->last_line;
     utf8 = utf8 && is_utf8(item);
     // As in the legacy table, a last name line without a cost line is an

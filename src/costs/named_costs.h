@@ -44,6 +44,9 @@ struct named_cost_reading {
   std::vector<cost_note> notes;
   // The file was not valid UTF-8 and was read as Windows-1252.
   bool windows_1252 = false;
+  // The line (from 1) of a name longer than cost_whole_line_max: the file
+  // is refused, and the reading stopped there. 0: none.
+  unsigned long too_long_line = 0;
 };
 
 // Fills costs from the named file. Returns false when the file cannot be opened,

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
 
 #include "costs/cost_lines.h"
 #include "costs/price_text.h"
-#include "platform/codepage.h"
+#include "costs/windows_1252.h"
 #include "tarveld/names.h"
-#include "tarveld/utf8.h"
 
 namespace {
 
@@ -20,32 +18,6 @@ std::string_view trimmed(std::string_view text) {
   while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
   while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
   return text;
-}
-
-bool valid_utf8(std::string_view text) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t n = text.size();
-  for (std::size_t i = 0; i < n;) {
-    if (p[i] < 0x80) {
-      i++;
-      continue;
-    }
-    utf8_sequence s = utf8_sequence_at(p + i, n - i);
-    if (!s.well_formed) return false;
-    i += s.length;
-  }
-  return true;
-}
-
-std::string from_windows_1252(std::string_view text) {
-  std::string out;
-  if (!append_code_page_text(code_page_western, reinterpret_cast<const unsigned char*>(text.data()),
-                             text.size(), &out)) {
-    // A platform without the code page: the bytes go on, and every writer
-    // makes U+FFFD of what is not UTF-8.
-    return std::string(text);
-  }
-  return out;
 }
 
 // The bytes of the file as the host reads them. A failed read ends them,
@@ -118,14 +90,23 @@ void take_line_end(bytes& in, int c, record_position* at) {
 
 // Reads one record, as RFC 4180 writes it and as spreadsheets stray from
 // it: a quote within an unquoted field, or after a closing quote, is text.
+// The fields are the first *count of fields, whose strings are kept from
+// record to record so that their room is not made again for every row.
 template <class bytes>
 record_result read_record(bytes& in, char separator, std::vector<csv_field>* fields,
-                          record_position* at) {
-  fields->clear();
+                          std::size_t* count, record_position* at) {
+  *count = 0;
   if (in.peek() < 0) return in.failed() ? record_result::cut : record_result::end;
+  auto next_field = [&]() -> std::string& {
+    if (*count == fields->size()) fields->emplace_back();
+    csv_field& field = (*fields)[(*count)++];
+    field.text.clear();
+    field.line = at->line;
+    return field.text;
+  };
   unsigned long start_line = at->line;
   std::size_t size = 0;
-  fields->push_back({std::string(), at->line});
+  std::string* text = &next_field();
   bool field_start = true;
   for (;;) {
     int c = in.peek();
@@ -134,7 +115,6 @@ record_result read_record(bytes& in, char separator, std::vector<csv_field>* fie
       at->problem_line = start_line;
       return record_result::too_long;
     }
-    std::string& text = fields->back().text;
     if (field_start && c == '"') {
       unsigned long quote_line = at->line;
       in.next();
@@ -156,7 +136,7 @@ record_result read_record(bytes& in, char separator, std::vector<csv_field>* fie
         } else if (c == '\n' || (c == '\r' && in.peek() != '\n')) {
           at->line++;
         }
-        text.push_back(static_cast<char>(c));
+        text->push_back(static_cast<char>(c));
       }
       field_start = false;
       continue;
@@ -164,13 +144,13 @@ record_result read_record(bytes& in, char separator, std::vector<csv_field>* fie
     field_start = false;
     if (c == separator) {
       in.next();
-      fields->push_back({std::string(), at->line});
+      text = &next_field();
       field_start = true;
     } else if (c == '\n' || c == '\r') {
       take_line_end(in, c, at);
       return record_result::record;
     } else {
-      text.push_back(static_cast<char>(c));
+      text->push_back(static_cast<char>(c));
       in.next();
     }
   }
@@ -273,20 +253,32 @@ columns_found find_columns(const std::vector<csv_field>& header) {
 std::vector<csv_field> header_fields(const std::string& raw, char separator) {
   text_bytes in(raw);
   std::vector<csv_field> fields;
+  std::size_t count = 0;
   record_position at;
-  read_record(in, separator, &fields, &at);
+  read_record(in, separator, &fields, &count, &at);
+  fields.resize(count);
   return fields;
 }
 
-// One row that counts, as read: its text still in the file's bytes.
-struct raw_item {
-  std::string name, price, part_number, description, unit;
-  unsigned long price_line;
+// A price that is read once the file's encoding is known: it holds bytes
+// that Windows-1252 would read otherwise, or it cannot be read as it
+// stands and is said, by the item's name as written.
+struct pending_price {
+  price_item* item;
+  std::string name, price;
+  unsigned long line;
 };
 
-std::string cell(const std::vector<csv_field>& fields, int column) {
-  if (column == no_column || static_cast<std::size_t>(column) >= fields.size()) return {};
-  return std::string(trimmed(fields[static_cast<std::size_t>(column)].text));
+std::string_view cell(const std::vector<csv_field>& fields, std::size_t count, int column) {
+  if (column == no_column || static_cast<std::size_t>(column) >= count) return {};
+  return trimmed(fields[static_cast<std::size_t>(column)].text);
+}
+
+bool has_high_byte(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
 }
 
 std::string refusal_at(const char* name, unsigned long line, const char* what) {
@@ -320,8 +312,22 @@ const price_item* price_list::item(std::string_view name) const {
   return entry == items_.end() ? nullptr : &entry->second;
 }
 
-bool price_list::add(std::string_view name, price_item item) {
-  return items_.emplace(folded_name(name), std::move(item)).second;
+price_item* price_list::add(std::string_view name) {
+  auto placed = items_.try_emplace(folded_name(name));
+  return placed.second ? &placed.first->second : nullptr;
+}
+
+void price_list::read_as_windows_1252() {
+  std::unordered_map<std::string, price_item> taken;
+  taken.reserve(items_.size());
+  // a to z fold the same in both codes: the folded key converts as the name does.
+  for (auto& [key, item] : items_) {
+    item.part_number = from_windows_1252(item.part_number);
+    item.description = from_windows_1252(item.description);
+    item.unit = from_windows_1252(item.unit);
+    taken.emplace(from_windows_1252(key), std::move(item));
+  }
+  items_.swap(taken);
 }
 
 price_list_reading load_price_list(operator_console* console, price_list* list,
@@ -335,6 +341,8 @@ price_list_reading load_price_list(operator_console* console, price_list* list,
   const host_services* host = console->host;
   file_bytes in(host, stream.handle);
   auto refuse = [&](std::string why) {
+    // A refused file prices nothing: the rows read before the refusal go.
+    *list = price_list();
     host->close(host, stream.handle);
     reading.outcome = price_list_outcome::refused;
     reading.refusal = std::move(why);
@@ -383,7 +391,7 @@ price_list_reading load_price_list(operator_console* console, price_list* list,
   }
   header = header_fields(raw.text, separator);
   if (columns.item == no_column || columns.price == no_column) {
-    bool header_utf8 = valid_utf8(raw.text);
+    bool header_utf8 = is_utf8_text(raw.text);
     std::string found;
     for (const csv_field& cell : header) {
       if (!found.empty()) found += ", ";
@@ -394,14 +402,16 @@ price_list_reading load_price_list(operator_console* console, price_list* list,
                   (columns.item == no_column ? "item" : "price") + " column (found: " + found +
                   ")");
   }
-  bool utf8 = valid_utf8(raw.text);
+  bool utf8 = is_utf8_text(raw.text);
 
   // The rows: the first of each item counts.
-  std::vector<raw_item> items;
-  std::unordered_set<std::string> names;
+  list->set_columns({columns.part_number != no_column, columns.description != no_column,
+                     columns.unit != no_column});
+  std::vector<pending_price> pending;
   std::vector<csv_field> fields;
+  std::size_t count = 0;
   for (;;) {
-    record_result r = read_record(in, separator, &fields, &at);
+    record_result r = read_record(in, separator, &fields, &count, &at);
     if (r == record_result::end) break;
     if (r == record_result::cut) {
       reading.read_failed = true;
@@ -413,47 +423,47 @@ price_list_reading load_price_list(operator_console* console, price_list* list,
     if (r == record_result::open_quote) {
       return refuse(refusal_at(name, at.problem_line, "a quoted field that never ends"));
     }
-    for (const csv_field& f : fields) {
-      if (utf8 && !valid_utf8(f.text)) utf8 = false;
+    for (std::size_t f = 0; utf8 && f < count; f++) utf8 = is_utf8_text(fields[f].text);
+    std::string_view item_name = cell(fields, count, columns.item);
+    if (item_name.empty()) continue;
+    price_item* item = list->add(item_name);
+    if (item == nullptr) continue;
+    item->part_number = cell(fields, count, columns.part_number);
+    item->description = cell(fields, count, columns.description);
+    item->unit = cell(fields, count, columns.unit);
+    std::string_view price = cell(fields, count, columns.price);
+    price_reading read = read_price_text(price, separator);
+    if (read.kind == price_text_kind::unreadable || has_high_byte(price)) {
+      unsigned long line = static_cast<std::size_t>(columns.price) < count
+                               ? fields[static_cast<std::size_t>(columns.price)].line
+                               : fields[count - 1].line;
+      pending.push_back({item, std::string(item_name), std::string(price), line});
+    } else {
+      item->priced = read.kind == price_text_kind::price;
+      item->unit_cost = read.value;
     }
-    std::string item = cell(fields, columns.item);
-    if (item.empty() || !names.insert(folded_name(item)).second) continue;
-    unsigned long price_line = static_cast<std::size_t>(columns.price) < fields.size()
-                                   ? fields[static_cast<std::size_t>(columns.price)].line
-                                   : fields.back().line;
-    items.push_back({std::move(item), cell(fields, columns.price),
-                     cell(fields, columns.part_number), cell(fields, columns.description),
-                     cell(fields, columns.unit), price_line});
   }
   host->close(host, stream.handle);
   // A read that failed mid-row leaves that row out: the line before it is
   // the last whole one.
   reading.lines_read = at.line - 1;
-  names.clear();
 
   reading.windows_1252 = !utf8;
   auto text = [utf8](const std::string& bytes) {
     return utf8 ? bytes : from_windows_1252(bytes);
   };
-  list->set_columns({columns.part_number != no_column, columns.description != no_column,
-                     columns.unit != no_column});
-  for (raw_item& row : items) {
-    price_item item;
-    std::string item_name = text(row.name);
-    std::string price = text(row.price);
+  for (const pending_price& p : pending) {
+    std::string price = text(p.price);
     price_reading read = read_price_text(price, separator);
-    item.priced = read.kind == price_text_kind::price;
-    item.unit_cost = read.value;
+    p.item->priced = read.kind == price_text_kind::price;
+    p.item->unit_cost = read.value;
     if (read.kind == price_text_kind::unreadable) {
-      reading.warnings.push_back(std::string(name) + ": line " + std::to_string(row.price_line) +
-                                 ", column " + std::to_string(columns.price + 1) + ": " +
-                                 item_name + ": the price \"" + price +
-                                 "\" cannot be read without guessing; not priced");
+      reading.warnings.push_back(std::string(name) + ": line " + std::to_string(p.line) +
+                                 ", column " + std::to_string(columns.price + 1) + ": the price '" +
+                                 price + "' of '" + text(p.name) +
+                                 "' cannot be read without guessing; not priced");
     }
-    item.part_number = text(row.part_number);
-    item.description = text(row.description);
-    item.unit = text(row.unit);
-    list->add(item_name, std::move(item));
   }
+  if (!utf8) list->read_as_windows_1252();
   return reading;
 }

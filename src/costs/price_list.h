@@ -40,8 +40,12 @@ class price_list : public cost_lookup {
 
   // The item of the name, or null when no row has it.
   const price_item* item(std::string_view name) const;
-  // Adds the item unless one of the name is there already; false then.
-  bool add(std::string_view name, price_item item);
+  // Adds an empty item of the name and returns it, or returns null when one
+  // of the name is there already. Valid while the list lives.
+  price_item* add(std::string_view name);
+  // Takes every item added so far as Windows-1252 bytes, to UTF-8: names
+  // and texts.
+  void read_as_windows_1252();
   std::size_t size() const { return items_.size(); }
   void set_columns(detail_columns columns) { columns_ = columns; }
   // Every item, by its name with a to z folded.
@@ -67,8 +71,8 @@ struct price_list_reading {
   bool windows_1252 = false;
   // What the list does not price though it names the item, for the account:
   // each price cell that cannot be read without guessing, with its line and
-  // column ("prices.csv: line 4, column 2: DESK: the price \"1,149\" cannot
-  // be read without guessing; not priced"), in file order.
+  // column ("prices.csv: line 4, column 2: the price '1,149' of 'DESK'
+  // cannot be read without guessing; not priced"), in file order.
   std::vector<std::string> warnings;
   // A read failed: the rows after the last whole one are not in the list.
   bool read_failed = false;
@@ -84,7 +88,8 @@ struct price_list_reading {
 // "_" and "-" alike; other columns are ignored. Rows without an item name
 // are passed over. A header without an item or a price column, a row longer
 // than price_list_row_max bytes and a quoted field that never ends refuse
-// the file. A failed read ends the list at the last whole row.
+// the file, and leave list empty. A failed read ends the list at the last
+// whole row.
 price_list_reading load_price_list(operator_console* console, price_list* list,
                                    const char* name);
 

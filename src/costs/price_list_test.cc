@@ -131,11 +131,11 @@ TEST_F(PriceList, UnreadablePricesSayLineAndColumn) {
   EXPECT_EQ(cost_of("SOFA"), 1) << "an unquoted comma splits the price";
   EXPECT_EQ(part_of("DESK"), "P1") << "an unpriced item keeps its details";
   std::vector<std::string> expected = {
-      "prices.csv: line 2, column 3: DESK: the price \"1,149\" cannot be read without "
+      "prices.csv: line 2, column 3: the price '1,149' of 'DESK' cannot be read without "
       "guessing; not priced",
-      "prices.csv: line 4, column 3: two\nlines: the price \"abc\" cannot be read without "
+      "prices.csv: line 4, column 3: the price 'abc' of 'two\nlines' cannot be read without "
       "guessing; not priced",
-      "prices.csv: line 5, column 3: LAMP: the price \"12.3.4\" cannot be read without "
+      "prices.csv: line 5, column 3: the price '12.3.4' of 'LAMP' cannot be read without "
       "guessing; not priced",
   };
   EXPECT_EQ(reading.warnings, expected);
@@ -175,6 +175,7 @@ TEST_F(PriceList, Refusals) {
   for (const refusal_case& c : cases) {
     load(c.text, price_list_outcome::refused);
     EXPECT_EQ(reading.refusal, c.refusal);
+    EXPECT_EQ(list.size(), 0u) << "a refused list prices nothing: " << c.text;
   }
   std::string long_row = "item,price\nA,1\n" + std::string(price_list_row_max, 'x') + ",1\n";
   load(long_row, price_list_outcome::refused);

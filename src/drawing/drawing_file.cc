@@ -9,7 +9,7 @@ static_assert(max_read_ahead >= max_record_read, "a record's own read goes into 
 // Only a file whose reads all end may be read by a thread that the close
 // waits for.
 void start_reading_ahead(drawing_file* f) {
-  if (!f->host->is_regular_file(f->host, f->handle)) {
+  if (!f->thread_allowed || !f->host->is_regular_file(f->host, f->handle)) {
     f->bulk = bulk_reads::here;
     return;
   }
@@ -36,7 +36,10 @@ long bulk_read(drawing_file* f) {
     return n;
   }
   host_failure dropped;
-  long n = f->host->read(f->host, f->handle, f->ahead, f->ahead_size, &dropped);
+  long n = f->positioned
+               ? f->host->read_at(f->host, f->handle, f->ahead, f->ahead_size, f->position,
+                                  &dropped)
+               : f->host->read(f->host, f->handle, f->ahead, f->ahead_size, &dropped);
   // A read that fills its buffer says that the file may go on.
   if (f->bulk == bulk_reads::here_for_now && n == static_cast<long>(f->ahead_size) &&
       ++f->whole_reads == read_alone_buffers) {
@@ -62,7 +65,9 @@ bool refill(drawing_file* f, unsigned need) {
     // A record's own read may be longer than a small read-ahead: the buffer
     // holds any record.
     asked = need;
-    n = f->host->read(f->host, f->handle, f->ahead, need, &f->last_failure);
+    n = f->positioned
+            ? f->host->read_at(f->host, f->handle, f->ahead, need, f->position, &f->last_failure)
+            : f->host->read(f->host, f->handle, f->ahead, need, &f->last_failure);
     if (n < 0) return false;
   }
   if (n == 0) {
@@ -113,6 +118,21 @@ void drawing_adopt(drawing_file* f, const host_services* host, int handle,
   f->bulk = bulk_reads::here_for_now;
   f->whole_reads = 0;
   f->prefetched = 0;
+  f->thread_allowed = true;
+  f->positioned = false;
+}
+
+void drawing_resume_at(drawing_file* f, unsigned long long offset, bool after_failure) {
+  if (f->reader) f->reader->stop();
+  f->bulk = bulk_reads::here;
+  f->positioned = true;
+  f->ahead = f->area.get();
+  f->start = f->end = 0;
+  f->staged_count = 0;
+  f->at_end = 0;
+  f->prefetched = 0;
+  f->position = offset;
+  f->bulk_resumes_at = after_failure ? offset + f->ahead_size : 0;
 }
 
 void drawing_close(drawing_file* f) {

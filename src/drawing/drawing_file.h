@@ -74,6 +74,12 @@ struct drawing_file {
   unsigned long prefetched;  // ahead[0, prefetched) has been asked for
   bulk_reads bulk;
   std::unique_ptr<read_ahead_thread> reader;
+  // Whether bulk reads may move to a thread of their own; a reader that
+  // reads the file in pieces of its own says no.
+  bool thread_allowed = true;
+  // Reads are positioned (drawing_resume_at): they take the bytes at
+  // position, whatever other readers of the handle do.
+  bool positioned = false;
 };
 
 // Opens the file through host, to be read ahead in bulk reads of read_ahead
@@ -83,6 +89,12 @@ struct drawing_file {
 // filled the buffer.
 bool drawing_open(drawing_file* f, const host_services* host, const char* name,
                   unsigned long read_ahead = default_read_ahead);
+// Goes on with the bytes at offset of a regular file, in positioned reads
+// on the caller's thread, as if every byte before offset had been taken.
+// after_failure: as after a failed bulk read there (the bytes are read
+// record by record for one buffer's length), for a reader whose own read of
+// those bytes failed.
+void drawing_resume_at(drawing_file* f, unsigned long long offset, bool after_failure);
 // As drawing_open, for a file that is open already (standard input): the
 // drawing takes the handle over and closes it.
 void drawing_adopt(drawing_file* f, const host_services* host, int handle,

@@ -54,6 +54,8 @@ struct count_request {
   count_observer* observer;
   // -A, -L, -V and -N, for a format that keeps its nesting; nullptr: none.
   const cad_rules* cad = nullptr;
+  // The threads a format may read the drawing with: 0 for one a processor.
+  unsigned threads;
 };
 
 #endif  // TARVELD_DRAWING_FORMAT_H

@@ -6,5 +6,7 @@
 int main(int argc, char** argv) {
   prepare_host();
   real_host host;
-  return tarveld_run(argc, argv, run_environment{host.services(), stdout});
+  run_environment env{host.services(), stdout};
+  env.dxf_threads = forced_dxf_threads();
+  return tarveld_run(argc, argv, env);
 }

@@ -33,5 +33,7 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<char*> utf8_argv;
   for (std::string& a : args) utf8_argv.push_back(&a[0]);
   utf8_argv.push_back(nullptr);
-  return tarveld_run(argc, utf8_argv.data(), run_environment{host.services(), stdout});
+  run_environment env{host.services(), stdout};
+  env.dxf_threads = forced_dxf_threads();
+  return tarveld_run(argc, utf8_argv.data(), env);
 }

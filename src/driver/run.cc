@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -131,6 +132,8 @@ exit_status finish_bill(bill_run* run, const char* name, const drawing_format& f
     run->reading = run->options.cost_file_name;
     const cost_lookup& costs = cost_book_rules(&run->costs, format.rules);
     run->reading = name;
+    // A cost file that the drawing's rules refuse prices nothing.
+    if (run->costs.refused) return exit_cost_file;
     if (counted->nested) {
       list_nested_objects(counted, run->options.cad,
                           [&](const std::string& item, const std::string& block) {
@@ -191,10 +194,21 @@ exit_status scan_drawing(bill_run* run, const char* name) {
   std::size_t head_size =
       taken < drawing_head_size ? static_cast<std::size_t>(taken) : drawing_head_size;
   const drawing_format* format = format_of(name, run->drawing_head, head_size);
+  if (!run->options.dump_names_only) {
+    // The cost file is read on by the format's rules before the count, so
+    // that a file those rules refuse ends the run before anything is listed.
+    run->reading = run->options.cost_file_name;
+    cost_book_rules(&run->costs, format->rules);
+    run->reading = name;
+    if (run->costs.refused) {
+      drawing_close(&run->drawing);
+      return exit_cost_file;
+    }
+  }
   run_observer observer(run);
   count_request request = {&run->console, &run->drawing,         name,     run->drawing_head,
                            head_size,     run->options.dump_names_only, &observer,
-                           &run->options.cad};
+                           &run->options.cad, run->env.dxf_threads};
   counted_drawing counted;
   count_outcome outcome = format->count(&run->tables, request, &counted);
   drawing_close(&run->drawing);
@@ -306,4 +320,14 @@ int tarveld_run(bill_run* run, int argc, char** argv) {
 int tarveld_run(int argc, char** argv, const run_environment& env) {
   bill_run run(env);
   return tarveld_run(&run, argc, argv);
+}
+
+unsigned forced_dxf_threads() {
+  const char* forced = std::getenv("TARVELD_DXF_THREADS");
+  if (forced == nullptr) return 0;
+  unsigned n = 0;
+  for (const char* p = forced; *p >= '0' && *p <= '9' && n <= 16; p++) {
+    n = n * 10 + static_cast<unsigned>(*p - '0');
+  }
+  return n <= 16 ? n : 16;
 }

@@ -33,6 +33,9 @@ struct run_environment {
   const host_services* host;
   std::FILE* out;
   unsigned long read_ahead = default_read_ahead;
+  // The threads that may read a large DXF drawing in pieces: 0 for one a
+  // processor; tests force 1 to 16 (TARVELD_DXF_THREADS in main).
+  unsigned dxf_threads = 0;
 };
 
 // The bill being counted: everything one run holds, from the command line to
@@ -70,5 +73,9 @@ exit_status scan_drawing(bill_run* run, const char* name);
 int tarveld_run(bill_run* run, int argc, char** argv);
 // The same in a run of its own.
 int tarveld_run(int argc, char** argv, const run_environment& env);
+
+// The thread count that the environment variable TARVELD_DXF_THREADS forces
+// (1 to 16), for tests and measurements; 0 when it forces none.
+unsigned forced_dxf_threads();
 
 #endif  // TARVELD_RUN_H

@@ -5,47 +5,18 @@
 #include <new>
 
 #include "dxf/dxf_mtext.h"
+#include "dxf/dxf_pieces.h"
 #include "dxf/dxf_reader.h"
 
 namespace {
 
 enum class section { none, header, tables, blocks, entities, other };
 
-// The values of group code 0 that the walk tells apart.
+// The values of group code 0 that the walk tells apart, in the order of the
+// interest's keywords; other is any other value.
 enum class keyword {
-  other, section, endsec, eof, block, endblk, insert, block_record, layer, attrib, attdef, seqend
+  section, endsec, eof, block, endblk, insert, block_record, layer, attrib, attdef, seqend, other
 };
-
-// Whether the held value, of the keyword's size, is the keyword: a compare of
-// a size known here, which needs no call.
-template <std::size_t n>
-bool is(const dxf_group& g, const char (&keyword)[n]) {
-  return std::memcmp(g.text, keyword, n - 1) == 0;
-}
-
-keyword keyword_of(const dxf_group& g) {
-  if (!g.held) return keyword::other;
-  switch (g.size) {
-    case 3:
-      return is(g, "EOF") ? keyword::eof : keyword::other;
-    case 5:
-      if (is(g, "BLOCK")) return keyword::block;
-      return is(g, "LAYER") ? keyword::layer : keyword::other;
-    case 6:
-      if (is(g, "INSERT")) return keyword::insert;
-      if (is(g, "ENDSEC")) return keyword::endsec;
-      if (is(g, "ENDBLK")) return keyword::endblk;
-      if (is(g, "ATTRIB")) return keyword::attrib;
-      if (is(g, "ATTDEF")) return keyword::attdef;
-      return is(g, "SEQEND") ? keyword::seqend : keyword::other;
-    case 7:
-      return is(g, "SECTION") ? keyword::section : keyword::other;
-    case 12:
-      return is(g, "BLOCK_RECORD") ? keyword::block_record : keyword::other;
-    default:
-      return keyword::other;
-  }
-}
 
 bool text_is(const dxf_group& g, const char* text) {
   std::size_t n = std::strlen(text);
@@ -91,6 +62,47 @@ struct wanted_by_section {
   dxf_wanted_codes other = wanted_codes({0}, false);
 };
 
+// The one table of what the walk reads, by the code-0 group before it: the
+// keywords it tells apart and the groups of each entity that it may take in
+// any section (what the sets above let through of them is what it takes),
+// and the header's groups. Pieces read by it.
+struct count_interest : dxf_interest {
+  count_interest(const wanted_by_section& w, const dxf_count_options& options) {
+    static const char* const names[] = {"SECTION", "ENDSEC", "EOF",    "BLOCK",  "ENDBLK", "INSERT",
+                                        "BLOCK_RECORD", "LAYER", "ATTRIB", "ATTDEF", "SEQEND"};
+    keywords = static_cast<int>(sizeof names / sizeof names[0]);
+    for (int k = 0; k < keywords; k++) {
+      keyword[k] = names[k];
+      keyword_size[k] = std::strlen(names[k]);
+    }
+    for (int k = 0; k <= keywords; k++) after[k] = wanted_codes({}, false);
+    for (::keyword k : {::keyword::section, ::keyword::endsec, ::keyword::eof}) {
+      every_group[static_cast<int>(k)] = true;
+    }
+    after[static_cast<int>(::keyword::block)] = wanted_codes({2, 70, 102}, false);
+    after[static_cast<int>(::keyword::insert)] = wanted_codes({2, 67, 70, 71, 102}, false);
+    // The layers and the attributes only where the count reads them.
+    if (options.layers) also(&after[static_cast<int>(::keyword::insert)], {8});
+    after[static_cast<int>(::keyword::block_record)] =
+        wanted_codes({2, 5, 102, 1001, 1005}, false);
+    if (options.layers) {
+      after[static_cast<int>(::keyword::layer)] = wanted_codes({2, 62, 70, 102}, false);
+    }
+    if (!options.tags.empty()) {
+      after[static_cast<int>(::keyword::attrib)] = wanted_codes({1, 2, 3, 101, 102}, false);
+      after[static_cast<int>(::keyword::attdef)] = wanted_codes({1, 2, 3, 101, 102}, false);
+    }
+    section = static_cast<int>(::keyword::section);
+    whole_section = "HEADER";
+    section_end = static_cast<int>(::keyword::endsec);
+    variable_code = 9;
+    in_whole_section = wanted_codes({1, 3, 9}, false);
+    whole_section_wanted = &w.header;
+    placement = static_cast<int>(::keyword::insert);
+    runs_whole = options.tags.empty() && !options.layers;
+  }
+};
+
 // The hexadecimal handle, or 0 when the value is none.
 std::uint64_t handle_of(const dxf_group& g) {
   if (!g.held || g.size == 0 || g.size > 16) return 0;
@@ -125,13 +137,16 @@ struct attribute {
 
 class walk {
  public:
-  walk(block_source* source, const dxf_count_options& options)
-      : options_(options), wanted_(options), reader_(source, &wanted_.between),
-        held_values_(options.tags.size()), defaults_(options.tags.size()) {}
+  walk(block_source* source, const dxf_count_options& options, const dxf_piece_plan* plan)
+      : options_(options), wanted_(options), interest_(wanted_, options),
+        reader_(source, &wanted_.between, &interest_, plan), held_values_(options.tags.size()),
+        defaults_(options.tags.size()) {}
   dxf_count_result run();
 
  private:
   bool group_in_section(const dxf_group& g);
+  bool take_run();
+  dxf_count_result run_all();
   bool start_entity(const dxf_group& g, keyword k);
   bool finish_entity();
   bool finish_other_entity(pending p);
@@ -144,9 +159,18 @@ class walk {
   bool take_integer(const dxf_group& g, long long* value);
   bool refuse(const char* what, std::uint64_t where);
 
+  keyword keyword_of(const dxf_group& g) const {
+    if (!g.held) return keyword::other;
+    return static_cast<keyword>(interest_.keyword_of(g.text, g.size));
+  }
+  // Runs of INSERTs are taken whole only where each places its block on
+  // layer 0 with no values.
+  bool takes_runs() const { return options_.tags.empty() && !options_.layers; }
+
   const dxf_count_options& options_;
   wanted_by_section wanted_;
-  dxf_reader reader_;
+  count_interest interest_;
+  dxf_group_stream reader_;
   dxf_tally tally_;
   dxf_count_result result_;
   section section_ = section::none;
@@ -186,9 +210,7 @@ class walk {
 
 bool walk::refuse(const char* what, std::uint64_t where) {
   result_.outcome = dxf_outcome::unreadable;
-  result_.failure = what;
-  result_.failure += reader_.binary() ? " at byte " : " at line ";
-  result_.failure += std::to_string(where);
+  result_.failure = what + dxf_position_text(reader_.binary(), where);
   return false;
 }
 
@@ -396,7 +418,32 @@ inline bool walk::start_entity(const dxf_group& g, keyword k) {
   return true;
 }
 
+// A run of INSERTs is taken whole where each of them would place its block
+// and nothing else: in ENTITIES, and within a block.
+bool walk::take_run() {
+  if (section_ != section::entities && !(section_ == section::blocks && in_block_)) {
+    reader_.leave_run();
+    return true;
+  }
+  if (!finish_entity()) return false;
+  const dxf_placement_run& run = reader_.run();
+  std::uint64_t before = tally_.events();
+  for (std::size_t i = 0; i < run.count; i++) {
+    const dxf_placement_run::placed& p = run.names[i];
+    std::uint32_t name = tally_.name_id(p.raw, p.size);
+    if (section_ == section::entities) {
+      tally_.place_in_model_at(name, p.quantity, before + p.first + 1);
+    } else {
+      tally_.place_in_block_at(definition_, name, p.quantity, before + p.first + 1);
+    }
+  }
+  tally_.set_events(before + run.inserts);
+  reader_.take_run();
+  return true;
+}
+
 inline bool walk::group_in_section(const dxf_group& g) {
+  if (g.code == dxf_run_code) return take_run();
   if (g.code == 0) {
     keyword k = keyword_of(g);
     if (k == keyword::endsec) {
@@ -406,6 +453,7 @@ inline bool walk::group_in_section(const dxf_group& g) {
       header_ended_ = section_ == section::header;
       section_ = section::none;
       reader_.set_wanted(&wanted_.between);
+      reader_.set_runs_wanted(false);
       return true;
     }
     if (k == keyword::section) return refuse("SECTION inside a section", g.where);
@@ -481,6 +529,12 @@ inline bool walk::group_in_section(const dxf_group& g) {
 }
 
 dxf_count_result walk::run() {
+  dxf_count_result r = run_all();
+  r.pieces = reader_.pieces_joined();
+  return r;
+}
+
+dxf_count_result walk::run_all() {
   dxf_group g;
   for (;;) {
     dxf_read r = reader_.next(&g);
@@ -550,9 +604,11 @@ dxf_count_result walk::run() {
     } else if (text_is(g, "BLOCKS")) {
       section_ = section::blocks;
       reader_.set_wanted(&wanted_.blocks);
+      reader_.set_runs_wanted(takes_runs());
     } else if (text_is(g, "ENTITIES")) {
       section_ = section::entities;
       reader_.set_wanted(&wanted_.entities);
+      reader_.set_runs_wanted(takes_runs());
     } else {
       section_ = section::other;
       reader_.set_wanted(&wanted_.other);
@@ -572,7 +628,8 @@ dxf_count_result walk::run() {
 
 }  // namespace
 
-dxf_count_result count_dxf(block_source* source, const dxf_count_options& options) {
-  walk w(source, options);
+dxf_count_result count_dxf(block_source* source, const dxf_count_options& options,
+                           const dxf_piece_plan* plan) {
+  walk w(source, options, plan);
   return w.run();
 }

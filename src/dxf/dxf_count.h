@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "drawing/block_source.h"
+#include "dxf/dxf_pieces.h"
 #include "drawing/placements.h"
 #include "dxf/dxf_tally.h"
 
@@ -51,6 +52,8 @@ struct dxf_count_result {
   // Counted, though the file ended after an ENDSEC without 0 EOF: the
   // drawing may have been cut, and the counts may be short.
   bool missing_eof = false;
+  // The pieces that were read on threads and joined (0: read in one piece).
+  std::uint64_t pieces = 0;
   // When unreadable: "WHAT at line N" (ASCII) or "WHAT at byte N" (binary),
   // or "block 'NAME' contains itself".
   std::string failure;
@@ -70,9 +73,11 @@ struct dxf_count_options {
   bool layers = false;
 };
 
-// Reads the drawing from the source's first byte to its 0 EOF (or its end).
-// Memory running out throws std::bad_alloc, on which the run ends: a
-// drawing too big to count is no unreadable one.
-dxf_count_result count_dxf(block_source* source, const dxf_count_options& options = {});
+// Reads the drawing from the source's first byte to its 0 EOF (or its end),
+// in pieces on threads where plan allows (dxf_pieces.h): the result is the
+// same either way. Memory running out throws std::bad_alloc, on which the
+// run ends: a drawing too big to count is no unreadable one.
+dxf_count_result count_dxf(block_source* source, const dxf_count_options& options = {},
+                           const dxf_piece_plan* plan = nullptr);
 
 #endif  // TARVELD_DXF_COUNT_H

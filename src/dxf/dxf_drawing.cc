@@ -1,6 +1,8 @@
 #include "dxf/dxf_drawing.h"
 
+#include <set>
 #include <string>
+#include <utility>
 
 #include "drawing/drawing_blocks.h"
 #include "drawing/nested_list.h"
@@ -31,7 +33,13 @@ count_outcome count_dxf_drawing(const count_request& request, counted_drawing* o
     options.tags = request.cad->tags;
     options.layers = request.cad->reads_layers();
   }
-  dxf_count_result counted = count_dxf(&source, options);
+  // A large regular file is read in pieces past the bytes that one thread
+  // reads faster alone; a pipe or a FIFO always in one, forward.
+  drawing_file* f = request.drawing;
+  dxf_piece_plan plan = {request.console, f, dxf_threads(request.threads),
+                         dxf_pieces_from * f->ahead_size, dxf_piece_size(f->ahead_size)};
+  bool pieces = plan.threads > 1 && f->host->is_regular_file(f->host, f->handle);
+  dxf_count_result counted = count_dxf(&source, options, pieces ? &plan : nullptr);
   if (counted.outcome == dxf_outcome::given_up) return count_outcome::given_up;
   if (counted.outcome == dxf_outcome::unreadable) {
     std::string message =
@@ -60,6 +68,17 @@ count_outcome count_dxf_drawing(const count_request& request, counted_drawing* o
     out->object_names.push_back(std::move(object.name));
   }
   out->placements = std::move(counted.placements);
+  // The values of the tags that -A asks for are decoded as names are; each
+  // is said once, however many placements carry it.
+  std::set<std::pair<std::size_t, std::string>> said;
+  for (const auto& values : out->placements.values) {
+    for (std::size_t t = 0; t < values.size() && t < out->tags.size(); t++) {
+      if (values[t] && dxf_name_undecodable(*values[t]) && said.emplace(t, *values[t]).second) {
+        out->warnings.push_back(std::string(request.file_name) + ": " + out->tags[t] +
+                                " value '" + *values[t] + "' could not be decoded");
+      }
+    }
+  }
   if (request.names_only) {
     for (const std::string& text : nested_item_texts(*out)) request.observer->object_name(text);
   }

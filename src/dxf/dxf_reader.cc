@@ -103,11 +103,26 @@ dxf_value_type dxf_type_of(unsigned code) {
   return code < dxf_code_limit ? value_types[code] : dxf_value_type::unknown;
 }
 
+std::string dxf_position_text(bool binary, std::uint64_t where) {
+  return (binary ? " at byte " : " at line ") + std::to_string(where);
+}
+
 dxf_reader::dxf_reader(block_source* source, const dxf_wanted_codes* wanted)
     : source_(source), wanted_(wanted) {}
 
+dxf_reader::dxf_reader(block_source* source, const dxf_wanted_codes* wanted,
+                       const dxf_reader_start& start)
+    : source_(source), wanted_(wanted) {
+  stage_ = 2;
+  binary_ = start.binary;
+  one_byte_codes_ = start.one_byte_codes;
+  block_offset_ = start.offset;
+  line_ = start.line;
+  started_ = true;
+}
+
 std::uint64_t dxf_reader::position() const {
-  return binary_ ? block_offset_ + static_cast<std::uint64_t>(at_ - block_begin_) : line_;
+  return binary_ ? offset() : line_;
 }
 
 // Gathers the head, which may come in blocks of any size, and tells the form.
@@ -180,9 +195,8 @@ int dxf_reader::peek() {
 }
 
 dxf_read dxf_reader::fail(const char* what, std::uint64_t where) {
-  failure_ = what;
-  failure_ += binary_ ? " at byte " : " at line ";
-  failure_ += std::to_string(where);
+  failure_what_ = what;
+  failure_where_ = where;
   return final_ = dxf_read::unreadable;
 }
 
@@ -192,7 +206,6 @@ dxf_read dxf_reader::stop() {
 
 void dxf_reader::set_wanted(const dxf_wanted_codes* wanted) {
   wanted_ = wanted;
-  for (code_line& entry : code_lines_) entry.text = 0;
 }
 
 dxf_read dxf_reader::next_first(dxf_group* g) {
@@ -302,7 +315,7 @@ dxf_read dxf_reader::next_binary(dxf_group* g) {
       continue;
     }
     g->code = code;
-    g->where = block_offset_ + static_cast<std::uint64_t>(p - block_begin_);
+    g->where = g->offset = block_offset_ + static_cast<std::uint64_t>(p - block_begin_);
     set_value(g, v, n, t == dxf_value_type::text);
     if (is_integer(t)) {
       g->has_integer = true;
@@ -351,7 +364,7 @@ dxf_read dxf_reader::next_binary_slow(dxf_group* g) {
   if (t == dxf_value_type::unknown) return fail("unknown value type", where);
   std::uint64_t value_at = position();
   g->code = code;
-  g->where = where;
+  g->where = g->offset = where;
   if (t == dxf_value_type::text) {
     bool want = wants(code);
     bool found = false, any = false;

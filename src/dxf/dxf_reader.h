@@ -60,6 +60,8 @@ struct dxf_group {
   // Where the group starts: the 1-based line of its code in an ASCII file,
   // the byte offset of its code in a binary one.
   std::uint64_t where;
+  // The byte offset of its code (in an ASCII file, of its code line).
+  std::uint64_t offset;
   // When held, the value's bytes [text, text + size), valid until the next
   // call: an ASCII value's line without its line end, or a binary string
   // without its zero byte (a binary file's other values are not held).
@@ -80,12 +82,28 @@ enum class dxf_read {
   given_up,    // the source gave up a read
 };
 
+// "at line N" in an ASCII file, "at byte N" in a binary one: the one
+// spelling of a place in the file that messages use.
+std::string dxf_position_text(bool binary, std::uint64_t where);
+
+// Where a reader starts that does not start at the file's first byte: the
+// form of the file, told from its head, and the group that the source's
+// first byte begins.
+struct dxf_reader_start {
+  bool binary;
+  bool one_byte_codes;  // binary: an R12 file's codes
+  std::uint64_t offset;  // of the source's first byte in the file
+  std::uint64_t line;    // ASCII: its line
+};
+
 class dxf_reader {
  public:
   // Reads the source from its first byte, as binary when it opens with the
   // sentinel, else as ASCII, handing over the groups that wanted names. The
   // source and wanted outlive the reader.
   dxf_reader(block_source* source, const dxf_wanted_codes* wanted);
+  // Reads the source as the group at start, in the form start tells.
+  dxf_reader(block_source* source, const dxf_wanted_codes* wanted, const dxf_reader_start& start);
   dxf_reader(const dxf_reader&) = delete;
   dxf_reader& operator=(const dxf_reader&) = delete;
 
@@ -100,8 +118,16 @@ class dxf_reader {
   }
 
   // After unreadable: "WHAT at line N" or "WHAT at byte N".
-  const std::string& failure() const { return failure_; }
+  std::string failure() const { return failure_what_ + dxf_position_text(binary_, failure_where_); }
+  // The same in parts: what, and its line or byte.
+  const char* failure_what() const { return failure_what_; }
+  std::uint64_t failure_where() const { return failure_where_; }
   bool binary() const { return binary_; }
+  bool one_byte_codes() const { return one_byte_codes_; }
+  // The byte offset of the next byte the reader takes.
+  std::uint64_t offset() const {
+    return block_offset_ + static_cast<std::uint64_t>(at_ - block_begin_);
+  }
   // The 1-based line (ASCII) or the byte offset (binary) where the next group
   // would start: at the end of the file, where the file ends.
   std::uint64_t position() const;
@@ -155,18 +181,18 @@ class dxf_reader {
   bool started_ = false;              // a group has been read
   std::uint64_t line_ = 1;            // the line of at_ in an ASCII file
   dxf_read final_ = dxf_read::group;  // what every further call returns, once not group
-  std::string failure_;
+  const char* failure_what_ = "";
+  std::uint64_t failure_where_ = 0;
   std::string carry_;  // a value that spans blocks
   // The line ends not yet handed out among the 64 bytes at window_; null
   // when the slow path has moved at_ since.
   const unsigned char* window_ = nullptr;
   std::uint64_t mask_ = 0;
   // Code lines parsed before: the text and its LF, first byte lowest, in a
-  // word (0 marks a free entry), its code and whether it is wanted.
+  // word (0 marks a free entry), and its code.
   struct code_line {
     std::uint64_t text;
     unsigned code;
-    int want;
   };
   code_line code_lines_[64] = {};
 };

@@ -91,15 +91,14 @@ inline bool dxf_reader::code_of(const unsigned char* at, const unsigned char* lf
     code_line& entry = code_lines_[(w * 0x9E3779B97F4A7C15ull) >> 58];
     if (entry.text == w) {
       *code = entry.code;
-      *want = entry.want;
+      *want = wants(*code);
       return true;
     }
     if (n > 0 && lf[-1] == '\r') n--;
     if (!parse_code(at, n, code)) return false;
     entry.text = w;
     entry.code = *code;
-    entry.want = wants(*code);
-    *want = entry.want;
+    *want = wants(*code);
     return true;
   }
 #endif
@@ -155,6 +154,7 @@ dxf_read dxf_reader::next_ascii(dxf_group* g) {
         if (size > 0 && value[size - 1] == '\r') size--;
         g->code = code;
         g->where = lines;
+        g->offset = block_offset_ + static_cast<std::uint64_t>(at - block_begin_);
         set_value(g, value, size, true);
         line_ = lines + 2;
         at_ = value_end + 1;
@@ -178,6 +178,7 @@ dxf_read dxf_reader::next_ascii(dxf_group* g) {
 dxf_read dxf_reader::next_ascii_slow(dxf_group* g) {
   for (;;) {
     std::uint64_t code_at = line_;
+    std::uint64_t code_offset = offset();
     int c;
     while (is_blank(c = peek())) at_++;
     unsigned code = 0;
@@ -218,6 +219,7 @@ dxf_read dxf_reader::next_ascii_slow(dxf_group* g) {
     }
     g->code = code;
     g->where = code_at;
+    g->offset = code_offset;
     set_value(g, reinterpret_cast<const unsigned char*>(carry_.data()), size, want);
     started_ = true;
     return dxf_read::group;

@@ -14,30 +14,8 @@ std::uint64_t word_at(const unsigned char* p, std::size_t n) {
   return w;
 }
 
-// A name's first and last few bytes, which hold all of it up to 16 bytes:
-// most names are found by these words alone, without a loop over bytes that
-// mispredicts as the lengths vary from one name to the next.
-struct name_words {
-  std::uint64_t first, last;
-};
-name_words words_of(const unsigned char* p, std::size_t n) {
-  if (n >= 8) return {word_at(p, 8), word_at(p + n - 8, 8)};
-  if (n >= 4) return {word_at(p, 4), word_at(p + n - 4, 4)};
-  if (n > 0) {
-    return {p[0] | (static_cast<std::uint64_t>(p[n / 2]) << 8) |
-                (static_cast<std::uint64_t>(p[n - 1]) << 16),
-            0};
-  }
-  return {0, 0};
-}
-
-std::uint64_t hash_of(const unsigned char* p, std::size_t n, const name_words& w) {
-  std::uint64_t a = w.first;
-  for (std::size_t i = 8; i + 8 < n; i += 8) a = (a ^ word_at(p + i, 8)) * 0xFF51AFD7ED558CCDull;
-  std::uint64_t h = ((a ^ 0x9E3779B97F4A7C15ull) * 0xC4CEB9FE1A85EC53ull) ^ (w.last + n);
-  h *= 0x9E3779B97F4A7C15ull;
-  return h ^ (h >> 31);
-}
+// Blocks of the name arena; a longer name has a block of its own.
+constexpr std::size_t arena_block_size = 64 * 1024;
 
 // Names of blocks that are not objects: '*' names (model and paper space,
 // dimensions, hatches, anonymous groups) and R12's two layout blocks.
@@ -88,30 +66,55 @@ void dxf_tally::grow_table() {
   table_.swap(bigger);
 }
 
+const unsigned char* dxf_tally::name_arena::keep(const unsigned char* raw, std::size_t n) {
+  if (size_ - used_ < n) {
+    std::size_t size = n > arena_block_size ? n : arena_block_size;
+    blocks_.emplace_back(new unsigned char[size]);
+    used_ = 0;
+    size_ = size;
+  }
+  unsigned char* kept = blocks_.back().get() + used_;
+  if (n > 0) std::memcpy(kept, raw, n);
+  used_ += n;
+  return kept;
+}
+
 std::uint32_t dxf_tally::name_id(const unsigned char* raw, std::size_t n) {
   if ((spellings_.size() + 1) * 2 > table_.size()) grow_table();
-  name_words words = words_of(raw, n);
-  std::uint64_t h = hash_of(raw, n, words);
+  std::uint64_t h = dxf_name_hash(raw, n);
+  std::uint64_t first = word_at(raw, n < 8 ? n : 8);
   std::size_t mask = table_.size() - 1;
   std::size_t slot = h & mask;
   for (;; slot = (slot + 1) & mask) {
     std::uint32_t entry = table_[slot];
     if (entry == 0) break;
     const spelling& s = spellings_[entry - 1];
-    if (s.hash == h && s.raw.size() == n && s.first == words.first && s.last == words.last &&
-        (n <= 16 || std::memcmp(s.raw.data(), raw, n) == 0)) {
+    if (s.hash == h && s.size == n && s.first == first &&
+        (n <= 8 || std::memcmp(s.raw + 8, raw + 8, n - 8) == 0)) {
       return entry - 1;
     }
   }
   spelling s;
-  s.raw.assign(reinterpret_cast<const char*>(raw), n);
+  s.raw = names_.keep(raw, n);
+  s.size = static_cast<std::uint32_t>(n);
   s.hash = h;
-  s.first = words.first;
-  s.last = words.last;
-  spellings_.push_back(std::move(s));
+  s.first = first;
+  spellings_.push_back(s);
   std::uint32_t id = static_cast<std::uint32_t>(spellings_.size() - 1);
   table_[slot] = id + 1;
   return id;
+}
+
+std::size_t dxf_tally::longest_probe() const {
+  std::size_t longest = 0;
+  std::size_t mask = table_.size() - 1;
+  for (std::size_t slot = 0; slot < table_.size(); slot++) {
+    if (table_[slot] == 0) continue;
+    std::size_t home = spellings_[table_[slot] - 1].hash & mask;
+    std::size_t probe = ((slot - home) & mask) + 1;
+    if (probe > longest) longest = probe;
+  }
+  return longest;
 }
 
 std::uint32_t dxf_tally::define(std::uint32_t name, unsigned flags) {
@@ -124,21 +127,28 @@ std::uint32_t dxf_tally::define(std::uint32_t name, unsigned flags) {
 }
 
 void dxf_tally::place_in_model(std::uint32_t name, std::uint64_t n) {
-  events_++;
+  place_in_model_at(name, n, ++events_);
+}
+
+void dxf_tally::place_in_model_at(std::uint32_t name, std::uint64_t n, std::uint64_t event) {
   spelling& s = spellings_[name];
   s.model_quantity = dxf_add_count(s.model_quantity, n);
-  if (s.first_model_placement == UINT64_MAX) s.first_model_placement = events_;
+  if (s.first_model_placement == UINT64_MAX) s.first_model_placement = event;
 }
 
 void dxf_tally::place_in_block(std::uint32_t within, std::uint32_t name, std::uint64_t n) {
-  events_++;
+  place_in_block_at(within, name, n, ++events_);
+}
+
+void dxf_tally::place_in_block_at(std::uint32_t within, std::uint32_t name, std::uint64_t n,
+                                  std::uint64_t event) {
   if (within == dxf_no_definition) return;
   std::uint64_t key = (static_cast<std::uint64_t>(within) << 32) | name;
   auto found = child_index_.find(key);
   std::vector<child>& children = definitions_[within].children;
   if (found == child_index_.end()) {
     child_index_.emplace(key, static_cast<std::uint32_t>(children.size()));
-    children.push_back({name, n, events_});
+    children.push_back({name, n, event});
   } else {
     child& c = children[found->second];
     c.quantity = dxf_add_count(c.quantity, n);
@@ -264,8 +274,7 @@ void dxf_tally::merge_spellings(const dxf_text_encoding& encoding, merged* m) co
   code_page_converter converter(encoding.code_page);
   for (std::uint32_t i = 0; i < spellings_.size(); i++) {
     const spelling& s = spellings_[i];
-    m->texts[i] = dxf_name_text(reinterpret_cast<const unsigned char*>(s.raw.data()),
-                                s.raw.size(), encoding, &converter);
+    m->texts[i] = dxf_name_text(s.raw, s.size, encoding, &converter);
     std::string key = dxf_name_key(m->texts[i]);
     auto inserted = by_key.emplace(key, static_cast<std::uint32_t>(objects.size()));
     if (inserted.second) {

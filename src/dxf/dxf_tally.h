@@ -22,6 +22,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <optional>
 #include <unordered_map>
@@ -35,6 +37,11 @@ constexpr unsigned dxf_xref_flags = 4 | 8;
 
 // A definition that is not recorded: its placements count for nothing.
 constexpr std::uint32_t dxf_no_definition = 0xFFFFFFFF;
+
+// The hash of a name's raw bytes: every byte moves every bit, so that names
+// that share all but a byte (numbered parts, a common prefix) spread over a
+// table by any of its bits.
+inline std::uint64_t dxf_name_hash(const unsigned char* raw, std::size_t n);
 
 // Adds, saturating at the largest 64-bit count rather than wrapping.
 std::uint64_t dxf_add_count(std::uint64_t a, std::uint64_t b);
@@ -50,6 +57,8 @@ class dxf_tally {
  public:
   // The id of a spelling, the same for the same bytes, new for new ones.
   std::uint32_t name_id(const unsigned char* raw, std::size_t n);
+  // The most slots a lookup of a spelling held has to look at.
+  std::size_t longest_probe() const;
 
   // A block definition of the name with the block-type flags. Returns the
   // definition to place within, or dxf_no_definition when the same spelling
@@ -60,6 +69,15 @@ class dxf_tally {
   void place_in_model(std::uint32_t name, std::uint64_t n);
   // n placements of the name within a definition, on layer 0 with no values.
   void place_in_block(std::uint32_t within, std::uint32_t name, std::uint64_t n);
+  // Definitions and placements so far: the number of the last one.
+  std::uint64_t events() const { return events_; }
+  // For placements taken in a run, on layer 0 with no values: as the two
+  // above, numbered event (which must lie past events() as it stood before
+  // the run); then set_events to the run's last number.
+  void place_in_model_at(std::uint32_t name, std::uint64_t n, std::uint64_t event);
+  void place_in_block_at(std::uint32_t within, std::uint32_t name, std::uint64_t n,
+                         std::uint64_t event);
+  void set_events(std::uint64_t last) { events_ = last; }
   // The same on a layer (layer_id) with values (values_id).
   void place_in_model(std::uint32_t name, std::uint32_t layer, std::uint32_t values,
                       std::uint64_t n) {
@@ -110,9 +128,10 @@ class dxf_tally {
                                std::vector<dxf_object>* out) const;
 
   struct spelling {
-    std::string raw;
+    const unsigned char* raw;  // in names_
+    std::uint32_t size;
     std::uint64_t hash;
-    std::uint64_t first, last;  // words of the raw bytes that find it quickly
+    std::uint64_t first;  // the first 8 bytes, which tell most names apart without a call
     std::uint64_t model_quantity = 0;
     std::uint64_t first_model_placement = UINT64_MAX;  // the event number
     std::uint32_t definition = dxf_no_definition;
@@ -149,6 +168,17 @@ class dxf_tally {
 
   void grow_table();
 
+  // The spellings' bytes, in blocks that never move.
+  class name_arena {
+   public:
+    const unsigned char* keep(const unsigned char* raw, std::size_t n);
+
+   private:
+    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+    std::size_t used_ = 0, size_ = 0;
+  };
+
+  name_arena names_;
   std::vector<spelling> spellings_;
   std::vector<std::uint32_t> table_;  // open addressing: spelling id + 1, 0 for free
   std::vector<definition> definitions_;
@@ -179,5 +209,42 @@ class dxf_tally {
   std::unordered_map<std::string, std::uint32_t> tuple_index_;
   std::uint64_t events_ = 0;  // definitions and placements so far, numbering them
 };
+
+namespace dxf_hash_detail {
+inline std::uint64_t load(const unsigned char* p, std::size_t n) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, n);
+  return w;
+}
+// The finish of MurmurHash3: each input bit flips each output bit with a
+// chance of about one half.
+inline std::uint64_t mix(std::uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 33);
+}
+}  // namespace dxf_hash_detail
+
+// Words of 8 bytes, and the last 1 to 8 bytes in loads of fixed sizes (which
+// overlap), so that no load has a size known only at run time.
+inline std::uint64_t dxf_name_hash(const unsigned char* raw, std::size_t n) {
+  using dxf_hash_detail::load;
+  using dxf_hash_detail::mix;
+  std::uint64_t h = 0x9E3779B97F4A7C15ull * (n + 1);
+  std::size_t i = 0;
+  for (; i + 8 < n; i += 8) h = mix(h ^ load(raw + i, 8));
+  std::uint64_t last = 0;
+  if (n >= 8) {
+    last = load(raw + n - 8, 8);
+  } else if (n >= 4) {
+    last = load(raw, 4) | (load(raw + n - 4, 4) << 32);
+  } else if (n > 0) {
+    last = raw[0] | (static_cast<std::uint64_t>(raw[n / 2]) << 8) |
+           (static_cast<std::uint64_t>(raw[n - 1]) << 16);
+  }
+  return mix(h ^ last);
+}
 
 #endif  // TARVELD_DXF_TALLY_H

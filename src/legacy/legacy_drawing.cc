@@ -1,6 +1,8 @@
 #include "legacy/legacy_drawing.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "legacy/records.h"
 
@@ -26,6 +28,22 @@ count_outcome count_legacy_drawing(legacy_scan* scan, const count_request& reque
   out->title = std::string(title);
   out->encoding = name_encoding::dos_code_page;
   out->complete = placements == walk_result::completed && definitions == walk_result::completed;
+  // The legacy rules list what a cut drawing holds, as if its last records
+  // repeated; the account says that the file ended first.
+  if (request.head_size < drawing_header_size) {
+    out->warnings.push_back(std::string(request.file_name) + ": the drawing ends within its header (" +
+                            std::to_string(request.head_size) + " of " +
+                            std::to_string(drawing_header_size) + " bytes)");
+  } else if (scan->groups_held >= 0 || scan->definitions_held >= 0) {
+    int groups = std::max(header_group_count(request.head), 0);
+    int promised = std::max(header_definition_count(request.head), 0);
+    out->warnings.push_back(
+        std::string(request.file_name) + ": the drawing ends before its records do: its header promises " +
+        std::to_string(groups) + " placement groups and " + std::to_string(promised) +
+        " definitions, the file holds " +
+        std::to_string(scan->groups_held >= 0 ? scan->groups_held : groups) + " and " +
+        std::to_string(scan->definitions_held >= 0 ? scan->definitions_held : promised));
+  }
   if (!request.names_only) out->objects = counted_slots(scan->slots);
   return count_outcome::counted;
 }

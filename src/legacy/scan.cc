@@ -162,6 +162,7 @@ void start_scan(legacy_scan* scan) {
   std::memset(scan->record_buffer, 0, sizeof scan->record_buffer);
   std::memset(scan->definition_buffer, 0, sizeof scan->definition_buffer);
   std::memset(scan->name_chain_head, 0, sizeof scan->name_chain_head);
+  scan->groups_held = scan->definitions_held = -1;
   for (unsigned s = 0; s < slot_capacity; s++) {
     scan->slot_keys[s] = name_key(scan->slots.slot_names[s]);
     if (s != 0 && scan->slot_keys[s] != 0) chain_slot(scan, s);
@@ -172,6 +173,7 @@ walk_result walk_placements(legacy_scan* scan, drawing_file* f, int group_count)
   walk_result result = walk_result::completed;
   for (int g = 1; g <= group_count; g++) {
     if (drawing_drained(f)) {
+      if (scan->groups_held < 0) scan->groups_held = g - 1;
       // Each missing group repeats the last one, and its records are missing too.
       int count = group_placement_count(scan->group_buffer);
       if (count > 0) {
@@ -188,6 +190,8 @@ walk_result walk_placements(legacy_scan* scan, drawing_file* f, int group_count)
     records_result r =
         walk_records(scan, f, group_placement_count(scan->group_buffer), group_count - g);
     if (r == records_result::given_up) result = walk_result::read_given_up;
+    // A read that met the end wanted bytes the file does not hold.
+    if (f->at_end && scan->groups_held < 0) scan->groups_held = g - 1;
     if (r == records_result::file_drained) return result;
   }
   return result;
@@ -197,6 +201,7 @@ walk_result walk_definitions(legacy_scan* scan, drawing_file* f, int definition_
   walk_result result = walk_result::completed;
   for (int d = 1; d <= definition_count; d++) {
     if (drawing_drained(f)) {
+      if (scan->definitions_held < 0) scan->definitions_held = d - 1;
       // Each missing definition repeats the last one with no entities. Named
       // again it changes nothing; dumped, it writes its name again.
       if (scan->dump_names_only) {
@@ -213,6 +218,7 @@ walk_result walk_definitions(legacy_scan* scan, drawing_file* f, int definition_
     }
     take_definition(scan, scan->definition_buffer);
     entities_result e = walk_entities(scan, f, scan->definition_buffer);
+    if (f->at_end && scan->definitions_held < 0) scan->definitions_held = d - 1;
     if (e != entities_result::read) result = walk_result::read_given_up;
     if (e == entities_result::entity_given_up) return result;
   }

@@ -52,6 +52,10 @@ struct legacy_scan {
   count_observer* names = nullptr;
   // Where failed reads are asked about.
   operator_console* console = nullptr;
+  // Where the file ended before its records did: the placement groups and
+  // the definitions it held whole (-1: all that the header promises).
+  int groups_held = -1;
+  int definitions_held = -1;
 };
 
 // How a walk ended: every read went through (or met the end of the file), or

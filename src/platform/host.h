@@ -44,6 +44,12 @@ struct host_services {
   // file; -1 with *failure filled, with nothing transferred.
   long (*read)(const host_services* host, int handle, void* buffer, unsigned long count,
                host_failure* failure);
+  // Reads up to count bytes at offset, for a handle that is_regular_file
+  // says is one, without moving the file's position: several threads may
+  // read one handle at once. Returns as read does (fewer than count only at
+  // the end of the file).
+  long (*read_at)(const host_services* host, int handle, void* buffer, unsigned long count,
+                  unsigned long long offset, host_failure* failure);
   // Releases the handle; its result is of no use to anyone.
   void (*close)(const host_services* host, int handle);
   // Waits for one key, without echo and without Enter. Returns the byte

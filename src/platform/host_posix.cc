@@ -49,6 +49,25 @@ long posix_read(const host_services*, int handle, void* buffer, unsigned long co
   return static_cast<long>(n);
 }
 
+long posix_read_at(const host_services*, int handle, void* buffer, unsigned long count,
+                   unsigned long long offset, host_failure* failure) {
+  unsigned long done = 0;
+  // A regular file's read is short only at its end, but a signal may still
+  // cut it.
+  while (done < count) {
+    ssize_t n = ::pread(handle, static_cast<char*>(buffer) + done, count - done,
+                        static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *failure = host_failure{errno};
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<unsigned long>(n);
+  }
+  return static_cast<long>(done);
+}
+
 void posix_close(const host_services*, int handle) {
   ::close(handle);
 }
@@ -346,6 +365,7 @@ real_host::real_host()
       services_{nullptr,
                 posix_open_read,
                 posix_read,
+                posix_read_at,
                 posix_close,
                 posix_read_key,
                 posix_write_console,

@@ -149,6 +149,26 @@ long win32_read(const host_services* host, int handle, void* buffer, unsigned lo
   return static_cast<long>(got);
 }
 
+long win32_read_at(const host_services* host, int handle, void* buffer, unsigned long count,
+                   unsigned long long offset, host_failure* failure) {
+  const open_file* f = file_of(host, handle);
+  if (f == nullptr) {
+    *failure = host_failure{static_cast<int>(win32_invalid_handle)};
+    return -1;
+  }
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  if (!ReadFile(f->handle, buffer, static_cast<DWORD>(count), &got, &at)) {
+    DWORD code = GetLastError();
+    if (code == ERROR_HANDLE_EOF) return 0;
+    *failure = win32_failure(code, f->place, false);
+    return -1;
+  }
+  return static_cast<long>(got);
+}
+
 void win32_close(const host_services* host, int handle) {
   open_file* f = file_of(host, handle);
   if (f == nullptr) return;
@@ -364,6 +384,7 @@ real_host::real_host()
       services_{state_,
                 win32_open_read,
                 win32_read,
+                win32_read_at,
                 win32_close,
                 win32_read_key,
                 win32_write_console,

@@ -11,4 +11,8 @@
 // itself.
 std::thread start_quiet_thread(void (*body)(void* argument), void* argument);
 
+// The processors that this program may run on (its affinity, which taskset
+// or a container may narrow), at least 1.
+unsigned usable_processors();
+
 #endif  // TARVELD_THREAD_H

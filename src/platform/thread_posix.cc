@@ -1,5 +1,6 @@
 // Threads on POSIX systems.
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <system_error>
@@ -21,4 +22,16 @@ std::thread start_quiet_thread(void (*body)(void* argument), void* argument) {
   }
   ::pthread_sigmask(SIG_SETMASK, &kept, nullptr);
   return started;
+}
+
+unsigned usable_processors() {
+#if defined(__linux__)
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    int n = CPU_COUNT(&set);
+    if (n > 0) return static_cast<unsigned>(n);
+  }
+#endif
+  unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? n : 1;
 }

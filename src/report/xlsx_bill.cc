@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,12 @@ double cost_width(double value) {
   char text[400];
   int n = std::snprintf(text, sizeof text, "%.2f", value);
   return n > 0 ? static_cast<double>(n) : 1.0;
+}
+
+// An amount as the text list prints it, to the cent: the workbook's totals
+// are the list's figures, as the other data formats' are.
+double printed(double amount) {
+  return std::strtod(printed_amount(amount).c_str(), nullptr);
 }
 
 std::string column_letter(std::size_t column) {
@@ -147,7 +154,7 @@ std::string make_workbook(const std::string& path, const bill& b) {
           if (line.priced) w.number(row, columns, c, line.unit_cost, w.cost);
           break;
         case column_kind::total:
-          if (line.priced) w.number(row, columns, c, line.line_total, w.cost);
+          if (line.priced) w.number(row, columns, c, printed(line.line_total), w.cost);
           break;
       }
     }
@@ -159,7 +166,7 @@ std::string make_workbook(const std::string& path, const bill& b) {
                                         : "=SUM(" + letter + "2:" + letter +
                                               std::to_string(row) + ")";
   w.keep(worksheet_write_formula_num(w.sheet, row, static_cast<lxw_col_t>(total_column),
-                                     formula.c_str(), w.bold_cost, b.grand_total));
+                                     formula.c_str(), w.bold_cost, printed(b.grand_total)));
   columns[total_column].width = std::max(columns[total_column].width, cost_width(b.grand_total));
   worksheet_freeze_panes(w.sheet, 1, 0);
   // Printed, the bill is one page wide, its header on every page.

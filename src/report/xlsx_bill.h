@@ -18,9 +18,10 @@ extern const bool xlsx_available;
 // "Item", the price list's "Part number", "Description" and "Unit" where the
 // bill has those columns, "Unit cost", "Total"; one row per line of the bill
 // in its order, quantities and costs as numbers, costs and totals in a
-// two-decimal number format, the cells of an unpriced line and of empty
-// details left empty; and a last row "Grand Total" whose total is a SUM
-// formula over the totals with the bill's grand total stored as its value,
+// two-decimal number format, totals the amounts the text list prints (to the
+// cent), the cells of an unpriced line and of empty details left empty; and
+// a last row "Grand Total" whose total is a SUM formula over the totals with
+// the grand total the list prints stored as its value,
 // so that it shows without a recalculation. The header row is frozen; the
 // columns are as wide as their widest text. The workbook is made in a
 // temporary file of the host's and then copied to out, which is bytes.

@@ -1,0 +1,81 @@
+#include "dxf/dxf_tally.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The name sets that defeat a hash whose low bits follow a name's first or
+// last bytes: numbered parts, a long shared prefix, names one byte apart.
+std::vector<std::string> hostile_set(int which, int n) {
+  std::vector<std::string> names;
+  char text[96];
+  for (int i = 0; i < n; i++) {
+    switch (which) {
+      case 0:
+        std::snprintf(text, sizeof text, "Part_%03d", i);
+        break;
+      case 1:
+        std::snprintf(text, sizeof text, "Company-Standard-Furniture-Library/Chair-%d", i);
+        break;
+      case 2:
+        std::snprintf(text, sizeof text, "%06d-PLAN", i);
+        break;
+      default: {
+        std::string one_apart(40, 'A');
+        one_apart[i % 40] = static_cast<char>('B' + i / 40 % 24);
+        one_apart += std::to_string(i / 960);
+        names.push_back(one_apart);
+        continue;
+      }
+    }
+    names.push_back(text);
+  }
+  return names;
+}
+
+TEST(NameHash, HostileSetsKeepShortChains) {
+  for (int which = 0; which < 4; which++) {
+    for (int n : {200, 5000, 100000}) {
+      std::vector<std::string> names = hostile_set(which, n);
+      dxf_tally tally;
+      for (std::size_t i = 0; i < names.size(); i++) {
+        const auto* raw = reinterpret_cast<const unsigned char*>(names[i].data());
+        ASSERT_EQ(tally.name_id(raw, names[i].size()), i) << names[i];
+      }
+      // Open addressing at most half full: a good spread keeps every probe
+      // within a few dozen slots, where a collapsed one runs to thousands.
+      EXPECT_LE(tally.longest_probe(), 40u) << "set " << which << " of " << n;
+      for (std::size_t i = 0; i < names.size(); i += 97) {
+        const auto* raw = reinterpret_cast<const unsigned char*>(names[i].data());
+        EXPECT_EQ(tally.name_id(raw, names[i].size()), i) << names[i];
+      }
+    }
+  }
+}
+
+TEST(NameHash, EveryBitOfEveryByteCounts) {
+  // Each single-bit change of a name moves the table's low bits and its high
+  // bits alike: about half of each flips.
+  std::string name = "Part_000-Door-Left";
+  auto hash = [](const std::string& s) {
+    return dxf_name_hash(reinterpret_cast<const unsigned char*>(s.data()), s.size());
+  };
+  std::uint64_t base = hash(name);
+  for (std::size_t i = 0; i < name.size(); i++) {
+    for (int bit = 0; bit < 8; bit++) {
+      std::string changed = name;
+      changed[i] = static_cast<char>(changed[i] ^ (1 << bit));
+      std::uint64_t d = base ^ hash(changed);
+      EXPECT_GE(__builtin_popcountll(d & 0xFFFF), 2) << i << ":" << bit;
+      EXPECT_GE(__builtin_popcountll(d >> 48), 2) << i << ":" << bit;
+    }
+  }
+  EXPECT_NE(hash(std::string("A\0", 2)), hash("A"));
+  EXPECT_NE(hash(""), hash(std::string(1, '\0')));
+}
+
+}  // namespace

@@ -1,0 +1,308 @@
+// A drawing read in pieces counts, fails and asks exactly as the same drawing
+// read from its first byte on one thread: pieces cut at every byte, damaged
+// drawings, failing reads inside pieces, and every thread count.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "drawing/drawing_blocks.h"
+#include "drawing/drawing_file.h"
+#include "driver/run.h"
+#include "dxf/dxf_count.h"
+#include "dxf_files.h"
+#include "fake_host.h"
+#include "host_codes.h"
+#include "program.h"
+
+namespace {
+
+// Nesting three deep, a grid, paper space, comments, an anonymous block,
+// a block defined twice and an INSERT of a name nobody defines.
+dxf_groups nested_drawing() {
+  dxf_groups blocks = dxf_block("CHAIR", 0, {{8, "0"}}) +
+                      dxf_block("DESK", 0, dxf_insert("CHAIR", 2, 1) + dxf_insert("LAMP")) +
+                      dxf_block("*U1", 0, dxf_insert("DESK")) + dxf_block("LAMP", 0, {}) +
+                      dxf_block("ROOM", 0, dxf_insert("DESK", 3, 2) + dxf_insert("*U1")) +
+                      dxf_block("CHAIR", 0, dxf_insert("DESK"));
+  dxf_groups entities;
+  for (int i = 0; i < 6; i++) {
+    entities = entities + dxf_insert(i % 2 ? "ROOM" : "DESK") +
+               dxf_groups{{0, "INSERT"}, {8, "FLOOR2"}, {2, "LAMP"}, {66, "1"}, {0, "ATTRIB"},
+                          {2, "PART"}, {1, "L-" + std::to_string(i % 3)}, {0, "SEQEND"}} +
+               dxf_groups{{0, "LINE"}, {8, "WALLS"}, {10, "1.5"}, {20, "2.5"}, {999, "0"}} +
+               dxf_insert("CHAIR", 1, 4) + dxf_insert("DESK", 1, 1, true) + dxf_insert("RUG");
+  }
+  return dxf_drawing("AC1015", "ANSI_1252", blocks, entities);
+}
+
+std::string placements_text(const drawing_placements& p) {
+  std::string text;
+  auto add = [&](const placement& q) {
+    text += std::to_string(q.block) + "/" + std::to_string(q.layer) + "/" +
+            std::to_string(q.values) + "x" + std::to_string(q.quantity) + "@" +
+            std::to_string(q.first) + " ";
+  };
+  for (const placement& q : p.model) add(q);
+  for (const placed_block& b : p.blocks) {
+    text += "| " + std::to_string(b.object) + (b.opened ? " open: " : ": ");
+    for (const placement& q : b.holds) add(q);
+  }
+  for (const placed_layer& l : p.layers) text += "L" + l.name;
+  return text;
+}
+
+void expect_same(const dxf_count_result& one, const dxf_count_result& pieces,
+                 const std::string& where) {
+  EXPECT_EQ(placements_text(one.placements), placements_text(pieces.placements)) << where;
+  ASSERT_EQ(static_cast<int>(one.outcome), static_cast<int>(pieces.outcome)) << where;
+  EXPECT_EQ(one.failure, pieces.failure) << where;
+  EXPECT_EQ(one.missing_eof, pieces.missing_eof) << where;
+  ASSERT_EQ(one.objects.size(), pieces.objects.size()) << where;
+  for (std::size_t i = 0; i < one.objects.size(); i++) {
+    EXPECT_EQ(one.objects[i].name, pieces.objects[i].name) << where;
+    EXPECT_EQ(one.objects[i].quantity, pieces.objects[i].quantity) << where;
+    EXPECT_EQ(one.objects[i].defined, pieces.objects[i].defined) << where;
+  }
+}
+
+// The drawing counted through the fake host's regular file, in one piece
+// (threads 1) or in pieces from first_piece on.
+dxf_count_result count_in(const std::string& bytes, unsigned threads, std::uint64_t first_piece,
+                          std::uint64_t piece_size, const dxf_count_options& options = {}) {
+  fake_host fake;
+  fake.regular_files = true;
+  fake.files["PLAN.DXF"] = bytes;
+  fake.keys = "N";
+  operator_console console;
+  console.host = fake.services();
+  drawing_file f;
+  EXPECT_TRUE(drawing_open(&f, fake.services(), "PLAN.DXF", 64));
+  drawing_blocks source(&console, &f);
+  dxf_piece_plan plan = {&console, &f, threads, first_piece, piece_size};
+  dxf_count_result r = count_dxf(&source, options, threads > 1 ? &plan : nullptr);
+  drawing_close(&f);
+  return r;
+}
+
+const dxf_test_form forms[] = {dxf_test_form::ascii, dxf_test_form::ascii_crlf,
+                               dxf_test_form::binary_r12, dxf_test_form::binary};
+
+TEST(PieceJoin, EveryCutCountsAsOneThreadDoes) {
+  dxf_count_options cad;
+  cad.layers = true;
+  cad.tags = {"PART"};
+  for (dxf_test_form form : forms) {
+    std::string bytes = dxf_file(nested_drawing(), form);
+    dxf_count_result one = count_in(bytes, 1, 0, 0);
+    ASSERT_EQ(static_cast<int>(one.outcome), static_cast<int>(dxf_outcome::counted));
+    ASSERT_GT(one.objects.size(), 4u);
+    // Pieces of s bytes from each first in 1..s: a boundary at every byte.
+    for (std::uint64_t size : {7u, 40u, 211u}) {
+      std::uint64_t joined = 0;
+      for (std::uint64_t first = 1; first <= size; first++) {
+        std::string where = "form " + std::to_string(static_cast<int>(form)) + " from " +
+                            std::to_string(first) + " by " + std::to_string(size);
+        dxf_count_result pieces = count_in(bytes, 2 + first % 2, first, size);
+        expect_same(one, pieces, where);
+        joined += pieces.pieces;
+        // With layers and attribute tags, the count reads more of each INSERT.
+        expect_same(count_in(bytes, 1, 0, 0, cad), count_in(bytes, 2, first, size, cad),
+                    "with layers, " + where);
+      }
+      // The pieces are joined, not read on in one piece: of the blocks of
+      // all the cuts (about the file's size in all), at least half.
+      if (size > 7) {
+        EXPECT_GE(joined, bytes.size() / 2) << size;
+      }
+    }
+  }
+}
+
+// Damaged drawings: whatever stops the count (a code that is not a number, a
+// value cut off, a file that ends in a section, an INSERT without a name, a
+// value like a group), the pieces stop it at the same group with the same
+// words.
+TEST(PieceJoin, DamagedDrawingsFailAsOneThreadDoes) {
+  for (dxf_test_form form : forms) {
+    std::string whole = dxf_file(nested_drawing(), form);
+    std::vector<std::string> damaged;
+    for (std::size_t cut = 1; cut < whole.size(); cut += 97) damaged.push_back(whole.substr(0, cut));
+    for (std::size_t at = 5; at < whole.size(); at += 151) {
+      for (char c : {'\n', 'X', '0', '\0'}) {
+        std::string d = whole;
+        d[at] = c;
+        damaged.push_back(d);
+      }
+    }
+    for (std::size_t i = 0; i < damaged.size(); i++) {
+      dxf_count_result one = count_in(damaged[i], 1, 0, 0);
+      for (std::uint64_t first : {1u, 333u}) {
+        expect_same(one, count_in(damaged[i], 3, first, 17 + first % 50),
+                    "damaged " + std::to_string(i) + " form " +
+                        std::to_string(static_cast<int>(form)) + " from " + std::to_string(first));
+      }
+    }
+  }
+}
+
+// Values that look like a group of code 0 at a piece's start: the guess is
+// wrong, and the join reads on from the last group it knows.
+TEST(PieceJoin, ValuesLikeGroupsAreNotTakenForThem) {
+  dxf_groups entities;
+  for (int i = 0; i < 40; i++) {
+    entities = entities + dxf_groups{{0, "TEXT"}, {1, "  0"}, {1, "LINE"}, {3, "0"}, {3, "INSERT"}} +
+               dxf_insert("DESK");
+  }
+  for (dxf_test_form form : forms) {
+    std::string bytes = dxf_file(dxf_drawing("AC1009", "", {}, entities), form);
+    dxf_count_result one = count_in(bytes, 1, 0, 0);
+    ASSERT_EQ(one.objects.size(), 1u);
+    EXPECT_EQ(one.objects[0].quantity, 40u);
+    for (std::uint64_t first = 1; first <= 23; first++) {
+      expect_same(one, count_in(bytes, 2, first, 23), "cut at " + std::to_string(first));
+    }
+  }
+}
+
+// The thread count that the program runs with (0: as many as it likes).
+void force_threads(unsigned threads) {
+  std::string n = threads == 0 ? "" : std::to_string(threads);
+#if defined(_WIN32)
+  _putenv_s("TARVELD_DXF_THREADS", n.c_str());
+#else
+  if (threads == 0) {
+    unsetenv("TARVELD_DXF_THREADS");
+  } else {
+    setenv("TARVELD_DXF_THREADS", n.c_str(), 1);
+  }
+#endif
+}
+
+// INSERTs where the count does not take them as placements (a section it
+// does not read, a block's section outside a block): the pieces' runs of
+// them are read again as groups.
+TEST(PieceJoin, PlacementsOutsideTheCountAreReadAsGroups) {
+  dxf_groups inserts;
+  for (int i = 0; i < 30; i++) inserts = inserts + dxf_insert(i % 2 ? "DESK" : "CHAIR", 2, 1);
+  dxf_groups other = dxf_groups{{0, "SECTION"}, {2, "OBJECTS"}} + inserts +
+                     dxf_groups{{0, "ENDSEC"}};
+  dxf_groups outside = dxf_groups{{0, "SECTION"}, {2, "BLOCKS"}} + inserts +
+                       dxf_groups{{0, "ENDSEC"}};
+  dxf_groups entities = dxf_groups{{0, "SECTION"}, {2, "ENTITIES"}} + inserts +
+                        dxf_groups{{0, "ENDSEC"}};
+  for (const dxf_groups& drawing : {other + entities + dxf_groups{{0, "EOF"}},
+                                    entities + outside + dxf_groups{{0, "EOF"}}}) {
+    for (dxf_test_form form : {dxf_test_form::ascii, dxf_test_form::binary}) {
+      std::string bytes = dxf_file(drawing, form);
+      dxf_count_result one = count_in(bytes, 1, 0, 0);
+      for (std::uint64_t first = 1; first <= 31; first += 2) {
+        expect_same(one, count_in(bytes, 2, first, 31), "from " + std::to_string(first));
+      }
+    }
+  }
+}
+
+struct run_seen {
+  int status;
+  std::string out, console;
+  int failed_reads;
+};
+
+// A whole run of the program on the fake's regular file, with a small
+// read-ahead so that pieces begin early, forced to threads.
+run_seen run_with(const std::string& bytes, unsigned threads, const std::vector<read_fault>& faults,
+                  const std::string& keys) {
+  fake_host fake;
+  fake.regular_files = true;
+  fake.files["PLAN.DXF"] = bytes;
+  fake.files["tarveld.dat"] = "DESK\n10\n";
+  fake.faults = faults;
+  fake.keys = keys;
+  output_capture out;
+  std::string args[] = {"tarveld", "PLAN.DXF", "-Fcsv"};
+  char* argv[] = {&args[0][0], &args[1][0], &args[2][0]};
+  run_environment env{fake.services(), out.file(), 64};
+  env.dxf_threads = threads;
+  int status = tarveld_run(3, argv, env);
+  EXPECT_EQ(fake.open_handles, 0);
+  return {status, out.take(), fake.console, fake.reads_failed};
+}
+
+// A failing read inside a piece is asked about where the one-thread read
+// asks, as often, with the same end; a failure in bytes past the drawing's
+// EOF, which no group needs, is never asked about.
+TEST(PieceJoin, FailingReadsAskAsOneThreadDoes) {
+  dxf_groups entities;
+  for (int i = 0; i < 400; i++) entities = entities + dxf_insert(i % 3 ? "DESK" : "CHAIR", 1, 1);
+  std::string bytes = dxf_file(dxf_drawing("AC1009", "", {}, entities), dxf_test_form::ascii);
+  bytes += std::string(3000, '\n');
+  int device = host_error_code(failure_cause::device_error);
+  unsigned long long pieces_from = dxf_pieces_from * 64;
+  ASSERT_GT(bytes.size(), pieces_from + 4000);
+  for (unsigned long long at : {pieces_from - 30, pieces_from + 1, pieces_from + 700,
+                                pieces_from + 2047, static_cast<unsigned long long>(bytes.size()) - 100}) {
+    for (const std::string& keys : {std::string("N"), std::string("YN"), std::string("YYYN")}) {
+      for (int times : {-1, 1, 2}) {
+        std::vector<read_fault> faults = {{"PLAN.DXF", at, at + 1, times, device}};
+        run_seen one = run_with(bytes, 1, faults, keys);
+        run_seen whole = run_with(bytes, 1, {}, "");
+        for (unsigned threads : {2u, 5u, 16u}) {
+          run_seen many = run_with(bytes, threads, faults, keys);
+          std::string where = "fault at " + std::to_string(at) + " times " +
+                              std::to_string(times) + " keys " + keys + " threads " +
+                              std::to_string(threads);
+          if (times == -1) {
+            EXPECT_EQ(one.status, many.status) << where;
+            EXPECT_EQ(one.out, many.out) << where;
+            EXPECT_EQ(one.console, many.console) << where;
+          } else {
+            // A piece's own read may be one the fault counts: it can heal
+            // sooner, never later, and then the bill is whole.
+            EXPECT_LE(occurrences(many.console, "Drawing File: "),
+                      occurrences(one.console, "Drawing File: ")) << where;
+            if (many.status != one.status) {
+              EXPECT_EQ(many.status, 0) << where;
+              EXPECT_EQ(many.out, whole.out) << where;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The thread count, forced through the environment of the built binary, from
+// 1 to 16: the same bill byte for byte, ASCII and binary.
+TEST(PieceJoin, EveryThreadCountWritesTheSameBill) {
+  temp_dir dir;
+  dxf_groups blocks = dxf_block("DESK", 0, dxf_insert("CHAIR", 2, 2));
+  dxf_groups entities;
+  for (int i = 0; i < 200; i++) entities = entities + dxf_insert("Part_" + std::to_string(i % 7));
+  entities = entities + dxf_insert("DESK", 3, 1) + dxf_groups{{0, "LINE"}, {8, "0"}};
+  std::string unit = dxf_file(entities, dxf_test_form::ascii);
+  std::string many;
+  while (many.size() < 20 * 1024 * 1024) many += unit;
+  dxf_groups head = {{0, "SECTION"}, {2, "BLOCKS"}};
+  std::string text = dxf_file(head + blocks + dxf_groups{{0, "ENDSEC"}, {0, "SECTION"},
+                                                          {2, "ENTITIES"}},
+                              dxf_test_form::ascii) +
+                     many + dxf_file({{0, "ENDSEC"}, {0, "EOF"}}, dxf_test_form::ascii);
+  dir.write("plan.dxf", text);
+  dir.write("tarveld.dat", "DESK\n10\nCHAIR\n2\n");
+  force_threads(1);
+  program_result one = run_tarveld(dir.path(), {"plan.dxf", "-Fjson"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_NE(one.out.find("\"CHAIR\""), std::string::npos);
+  for (unsigned threads = 2; threads <= 16; threads++) {
+    force_threads(threads);
+    program_result r = run_tarveld(dir.path(), {"plan.dxf", "-Fjson"});
+    EXPECT_EQ(r.status, 0) << threads;
+    EXPECT_EQ(r.out, one.out) << threads;
+    EXPECT_EQ(r.err, one.err) << threads;
+  }
+  force_threads(0);
+}
+
+}  // namespace
