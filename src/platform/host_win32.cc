@@ -77,19 +77,27 @@ failure_place current_directory_place() {
   return win32_place_of(head, no_drive);
 }
 
-int win32_open_read(const host_services* host, const char* name, host_failure* failure) {
-  real_host_state* state = state_of(host);
+// A slot of the file table that no open file holds; -1 with *failure filled
+// when every one is taken, or when the host has no table.
+int free_slot(real_host_state* state, host_failure* failure) {
   if (state == nullptr) {
     *failure = host_failure{ERROR_NOT_ENOUGH_MEMORY};
     return -1;
   }
-  open_file* open_files = state->open_files;
   int slot = 0;
-  while (slot < max_open_files && open_files[slot].in_use) slot++;
+  while (slot < max_open_files && state->open_files[slot].in_use) slot++;
   if (slot == max_open_files) {
     *failure = host_failure{static_cast<int>(win32_too_many_open_files)};
     return -1;
   }
+  return slot;
+}
+
+int win32_open_read(const host_services* host, const char* name, host_failure* failure) {
+  real_host_state* state = state_of(host);
+  int slot = free_slot(state, failure);
+  if (slot < 0) return -1;
+  open_file* open_files = state->open_files;
   wchar_t* wide_name = state->wide_name;
   if (!to_wide(name, wide_name)) {
     *failure = host_failure{ERROR_FILENAME_EXCED_RANGE};
@@ -278,17 +286,9 @@ void win32_echo_prompt(const host_services* host, const char* text) {
 // and never from the drawing.
 int win32_take_standard_input(const host_services* host, host_failure* failure) {
   real_host_state* state = state_of(host);
-  if (state == nullptr) {
-    *failure = host_failure{ERROR_NOT_ENOUGH_MEMORY};
-    return -1;
-  }
+  int slot = free_slot(state, failure);
+  if (slot < 0) return -1;
   open_file* open_files = state->open_files;
-  int slot = 0;
-  while (slot < max_open_files && open_files[slot].in_use) slot++;
-  if (slot == max_open_files) {
-    *failure = host_failure{static_cast<int>(win32_too_many_open_files)};
-    return -1;
-  }
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   HANDLE mine = INVALID_HANDLE_VALUE;
   if (in == nullptr || in == INVALID_HANDLE_VALUE ||
