@@ -305,13 +305,15 @@ class EveryTruncation : public Scan,
 
 TEST_P(EveryTruncation, MatchesTheLiteralWalk) {
   auto [which, beside] = GetParam();
-  std::string whole = which == 0 ? build_drawing({"PLAN",
-                                                  {{1, 2, 2}, {}, {3, 400, 1}},
-                                                  {{"DESK", 1, {{7, 5, 0}, {14, 0, 3}}},
-                                                   {"desk", 2, {{1, 0, 0}}},
-                                                   {"LAMP", 3, {{13, 0, 2}, {7, 0, 0}}},
-                                                   {"", 4, {}}}})
-                                 : odd_counts_drawing();
+  std::string whole = odd_counts_drawing();
+  if (which == 0) {
+    whole = build_drawing({"PLAN",
+                           {{1, 2, 2}, {}, {3, 400, 1}},
+                           {{"DESK", 1, {{7, 5, 0}, {14, 0, 3}}},
+                            {"desk", 2, {{1, 0, 0}}},
+                            {"LAMP", 3, {{13, 0, 2}, {7, 0, 0}}},
+                            {"", 4, {}}}});
+  }
   for (size_t cut = 0; cut <= whole.size(); cut++) {
     std::string drawing = whole.substr(0, cut);
     for (bool dump : {false, true}) {
