@@ -21,6 +21,11 @@ struct open_file {
   HANDLE handle;
   failure_place place;
   bool in_use;
+  // Where the next read of a disk file starts. Such a file is always read at
+  // an offset of its own: a ReadFile at an offset moves the handle's file
+  // pointer, so the pieces that threads read at their offsets would
+  // otherwise move the reads of the caller's thread too.
+  unsigned long long position;
 };
 constexpr int max_open_files = 20;
 
@@ -114,7 +119,7 @@ int win32_open_read(const host_services* host, const char* name, host_failure* f
     *failure = win32_failure(code, place, false);
     return -1;
   }
-  open_files[slot] = {h, place, true};
+  open_files[slot] = {h, place, true, 0};
   return slot;
 }
 
@@ -128,12 +133,20 @@ open_file* file_of(const host_services* host, int handle) {
 
 // One ReadFile: a pipe hands over what has arrived, and waiting for more than
 // that could wait for a writer that has nothing more to send.
+long win32_read_at(const host_services* host, int handle, void* buffer, unsigned long count,
+                   unsigned long long offset, host_failure* failure);
+
 long win32_read(const host_services* host, int handle, void* buffer, unsigned long count,
                 host_failure* failure) {
-  const open_file* f = file_of(host, handle);
+  open_file* f = file_of(host, handle);
   if (f == nullptr) {
     *failure = host_failure{static_cast<int>(win32_invalid_handle)};
     return -1;
+  }
+  if (GetFileType(f->handle) == FILE_TYPE_DISK) {
+    long n = win32_read_at(host, handle, buffer, count, f->position, failure);
+    if (n > 0) f->position += static_cast<unsigned long long>(n);
+    return n;
   }
   DWORD got = 0;
   if (!ReadFile(f->handle, buffer, static_cast<DWORD>(count), &got, nullptr)) {
@@ -298,7 +311,14 @@ int win32_take_standard_input(const host_services* host, host_failure* failure) 
                              current_directory_place(), false);
     return -1;
   }
-  open_files[slot] = {mine, current_directory_place(), true};
+  // A redirected file may have been read from before: its reads start where
+  // the file pointer stands.
+  LARGE_INTEGER zero = {}, at = {};
+  unsigned long long start = 0;
+  if (GetFileType(mine) == FILE_TYPE_DISK && SetFilePointerEx(mine, zero, &at, FILE_CURRENT)) {
+    start = static_cast<unsigned long long>(at.QuadPart);
+  }
+  open_files[slot] = {mine, current_directory_place(), true, start};
   HANDLE keys = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   // Only a console gives keys: anything else that opened by that name would

@@ -29,6 +29,23 @@ class Win32Host : public ::testing::Test {
   temp_dir dir_;
 };
 
+// Reads at an offset, as the threads that count a large drawing in pieces
+// make them, leave the handle's own reads where they were.
+TEST_F(Win32Host, ReadsAtAnOffsetLeaveTheReadsInTurnAlone) {
+  std::string bytes;
+  for (int i = 0; i < 3000; i++) bytes.push_back(static_cast<char>('a' + i % 26));
+  dir_.write("PLAN.DXF", bytes);
+  int h = real_->open_read(real_, dir_.file("PLAN.DXF").c_str(), &failure_);
+  ASSERT_GE(h, 0);
+  char first[10], at[5], next[10];
+  ASSERT_EQ(real_->read(real_, h, first, sizeof first, &failure_), 10);
+  ASSERT_EQ(real_->read_at(real_, h, at, sizeof at, 2000, &failure_), 5);
+  EXPECT_EQ(std::string(at, 5), bytes.substr(2000, 5));
+  ASSERT_EQ(real_->read(real_, h, next, sizeof next, &failure_), 10);
+  EXPECT_EQ(std::string(first, 10) + std::string(next, 10), bytes.substr(0, 20));
+  real_->close(real_, h);
+}
+
 TEST_F(Win32Host, FailedOpensGiveTheClassicReasons) {
   expect_open_fails(dir_.file("NONE.DWG"), win32_file_not_found, "No such file or directory");
   expect_open_fails(dir_.file("nodir/NONE.DWG"), win32_path_not_found, "No such file or directory");
