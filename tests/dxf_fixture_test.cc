@@ -13,6 +13,7 @@
 
 #include "dxf/dxf_count.h"
 #include "dxf_files.h"
+#include "dxf_reference_count.h"
 
 namespace {
 
@@ -57,6 +58,33 @@ TEST(dxf_fixtures, CountsAsEzdxfDoes) {
     EXPECT_EQ(program_counts(drawing, {512 * 1024}), expected);
     EXPECT_EQ(program_counts(drawing, {1, 2, 3, 61}), expected);
   }
+}
+
+// The DXF fuzzer's independent count (dxf_reference_count.h) agrees with
+// ezdxf wherever it is sure (ASCII drawings of one spelling a name), and is
+// sure of some of these drawings.
+TEST(dxf_fixtures, TheFuzzersReferenceCountsAsEzdxfDoes) {
+  nlohmann::json index = nlohmann::json::parse(read_file(fixture_dir + "/counts.json"));
+  std::size_t sure = 0;
+  for (const nlohmann::json& entry : index) {
+    const std::string file = entry.at("file").get<std::string>();
+    SCOPED_TRACE(file);
+    dxf_reference_result r = dxf_reference_count(read_file(fixture_dir + "/" + file));
+    if (r.outcome == dxf_reference_outcome::unsure) continue;
+    ASSERT_EQ(r.outcome, dxf_reference_outcome::counted);
+    sure++;
+    std::vector<std::string> lines, expected;
+    for (const dxf_reference_object& o : r.objects) {
+      lines.push_back(o.name + " " + std::to_string(o.quantity) + (o.defined ? "" : " (undefined)"));
+    }
+    for (const nlohmann::json& o : entry.at("objects")) {
+      expected.push_back(o[0].get<std::string>() + " " +
+                         std::to_string(o[1].get<unsigned long long>()) +
+                         (o[2].get<bool>() ? "" : " (undefined)"));
+    }
+    EXPECT_EQ(lines, expected);
+  }
+  EXPECT_GT(sure, 0u);
 }
 
 }  // namespace
