@@ -597,7 +597,13 @@ void dxf_group_stream::join::scan(piece* p, std::vector<unsigned char>* block,
         return;
       }
       runs.entity_starts(keyword, e.where, g.offset);
-      p->log.push_back(e);
+      // Entities of no keyword in a row, with nothing kept between them,
+      // are as the first of them to a count: what it does for one (end the
+      // entity before, or refuse it where no entity may stand) the next
+      // ones do not change.
+      bool same_as_last = keyword == interest->keywords && !p->log.empty() &&
+                          p->log.back().code == 0 && p->log.back().keyword == keyword;
+      if (!same_as_last) p->log.push_back(e);
       r.set_wanted(table_of(keyword, in_section));
       continue;
     }
