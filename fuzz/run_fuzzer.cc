@@ -522,7 +522,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     unsigned long other_size = read_ahead == 1 ? in.drawing.size() + 1 : 1;
     watched_host second;
     int other = run_once(second, in, other_size, other_out, other_slots);
-    if (other != status) fail("the read-ahead changed the exit status", in, status);
+    if (other != status) {
+      std::fprintf(stderr, "run fuzzer: read-ahead %lu: status %d; read-ahead %lu: status %d\n", read_ahead,
+                   status, other_size, other);
+      fail("the read-ahead changed the exit status", in, status);
+    }
     if (other_out != out) fail("the read-ahead changed the output", in, status);
     if (second.seen.questions != w.seen.questions) {
       fail("the read-ahead changed the questions", in, status);
