@@ -89,11 +89,14 @@ dxf_count_result count_in(const std::string& bytes, unsigned threads, std::uint6
 const dxf_test_form forms[] = {dxf_test_form::ascii, dxf_test_form::ascii_crlf,
                                dxf_test_form::binary_r12, dxf_test_form::binary};
 
-TEST(PieceJoin, EveryCutCountsAsOneThreadDoes) {
+// One case a form, so that each stays short where runs are slow (under Wine).
+class PieceJoinOfForm : public ::testing::TestWithParam<int> {};
+
+TEST_P(PieceJoinOfForm, EveryCutCountsAsOneThreadDoes) {
   dxf_count_options cad;
   cad.layers = true;
   cad.tags = {"PART"};
-  for (dxf_test_form form : forms) {
+  for (dxf_test_form form : {forms[GetParam()]}) {
     std::string bytes = dxf_file(nested_drawing(), form);
     dxf_count_result one = count_in(bytes, 1, 0, 0);
     ASSERT_EQ(static_cast<int>(one.outcome), static_cast<int>(dxf_outcome::counted));
@@ -124,8 +127,8 @@ TEST(PieceJoin, EveryCutCountsAsOneThreadDoes) {
 // value cut off, a file that ends in a section, an INSERT without a name, a
 // value like a group), the pieces stop it at the same group with the same
 // words.
-TEST(PieceJoin, DamagedDrawingsFailAsOneThreadDoes) {
-  for (dxf_test_form form : forms) {
+TEST_P(PieceJoinOfForm, DamagedDrawingsFailAsOneThreadDoes) {
+  for (dxf_test_form form : {forms[GetParam()]}) {
     std::string whole = dxf_file(nested_drawing(), form);
     std::vector<std::string> damaged;
     for (std::size_t cut = 1; cut < whole.size(); cut += 97) damaged.push_back(whole.substr(0, cut));
@@ -146,6 +149,8 @@ TEST(PieceJoin, DamagedDrawingsFailAsOneThreadDoes) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, PieceJoinOfForm, ::testing::Range(0, 4));
 
 // Values that look like a group of code 0 at a piece's start: the guess is
 // wrong, and the join reads on from the last group it knows.
@@ -233,7 +238,10 @@ run_seen run_with(const std::string& bytes, unsigned threads, const std::vector<
 // A failing read inside a piece is asked about where the one-thread read
 // asks, as often, with the same end; a failure in bytes past the drawing's
 // EOF, which no group needs, is never asked about.
-TEST(PieceJoin, FailingReadsAskAsOneThreadDoes) {
+// One case a place of the fault, so that each stays short under Wine.
+class PieceJoinFault : public ::testing::TestWithParam<int> {};
+
+TEST_P(PieceJoinFault, FailingReadsAskAsOneThreadDoes) {
   dxf_groups entities;
   for (int i = 0; i < 400; i++) entities = entities + dxf_insert(i % 3 ? "DESK" : "CHAIR", 1, 1);
   std::string bytes = dxf_file(dxf_drawing("AC1009", "", {}, entities), dxf_test_form::ascii);
@@ -241,8 +249,10 @@ TEST(PieceJoin, FailingReadsAskAsOneThreadDoes) {
   int device = host_error_code(failure_cause::device_error);
   unsigned long long pieces_from = dxf_pieces_from * 64;
   ASSERT_GT(bytes.size(), pieces_from + 4000);
-  for (unsigned long long at : {pieces_from - 30, pieces_from + 1, pieces_from + 700,
-                                pieces_from + 2047, static_cast<unsigned long long>(bytes.size()) - 100}) {
+  const unsigned long long places[] = {pieces_from - 30, pieces_from + 1, pieces_from + 700,
+                                       pieces_from + 2047,
+                                       static_cast<unsigned long long>(bytes.size()) - 100};
+  for (unsigned long long at : {places[GetParam()]}) {
     for (const std::string& keys : {std::string("N"), std::string("YN"), std::string("YYYN")}) {
       for (int times : {-1, 1, 2}) {
         std::vector<read_fault> faults = {{"PLAN.DXF", at, at + 1, times, device}};
@@ -272,6 +282,8 @@ TEST(PieceJoin, FailingReadsAskAsOneThreadDoes) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, PieceJoinFault, ::testing::Range(0, 5));
 
 // The thread count, forced through the environment of the built binary, from
 // 1 to 16: the same bill byte for byte, ASCII and binary.
