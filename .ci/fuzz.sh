@@ -9,7 +9,9 @@ cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
 
 ./tools/deps.sh clang libclang-rt-dev
-seconds="${FUZZ_SECONDS:-60}"
+# Five fuzzers share the leg: 40 s each keeps it near the three minutes it
+# had with three.
+seconds="${FUZZ_SECONDS:-40}"
 cmake --preset fuzz --fresh
 cmake --build --preset fuzz
 
