@@ -332,7 +332,7 @@ std::vector<written_line> json_lines(const std::string& out, const run_input& in
 
 // The bill's items and unit costs: the walk's objects in slot order, each
 // priced from a plain reading of the cost file, and names that are text.
-void check_bill(const watched_host& w, const run_input& in, const std::string& out, int status,
+void check_bill(const run_input& in, const std::string& out, int status,
                 const slot_table_t& slots) {
   std::vector<written_line> got =
       in.format == 2 ? csv_lines(out, in, status) : json_lines(out, in, status);
@@ -423,7 +423,7 @@ void check_run(const watched_host& w, const run_input& in, const std::string& ou
   }
   if (!in.dump_names && in.format >= 2 && !cost_file_faulted(in) &&
       (status == exit_completed || status == exit_reads_given_up)) {
-    check_bill(w, in, out, status, slots);
+    check_bill(in, out, status, slots);
   }
   if (literal) check_against_literal(w, in, out, status, slots);
 }
