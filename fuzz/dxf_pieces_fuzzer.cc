@@ -13,6 +13,7 @@
 #include "drawing/drawing_blocks.h"
 #include "drawing/drawing_file.h"
 #include "dxf/dxf_count.h"
+#include "dxf_files.h"
 #include "fake_host.h"
 
 namespace {
@@ -22,22 +23,6 @@ void check(bool ok, const char* what) {
     std::fprintf(stderr, "dxf_pieces_fuzzer: %s\n", what);
     std::abort();
   }
-}
-
-std::string placements_text(const drawing_placements& p) {
-  std::string text;
-  auto add = [&](const placement& q) {
-    text += std::to_string(q.block) + "/" + std::to_string(q.layer) + "/" +
-            std::to_string(q.values) + "x" + std::to_string(q.quantity) + "@" +
-            std::to_string(q.first) + " ";
-  };
-  for (const placement& q : p.model) add(q);
-  for (const placed_block& b : p.blocks) {
-    text += "| " + std::to_string(b.object) + (b.opened ? " open: " : ": ");
-    for (const placement& q : b.holds) add(q);
-  }
-  for (const placed_layer& l : p.layers) text += "L" + l.name;
-  return text;
 }
 
 dxf_count_result count(const std::string& drawing, const dxf_count_options& options,

@@ -145,3 +145,19 @@ block_status dxf_memory_source::next(const unsigned char** data, std::size_t* si
   blocks_++;
   return block_status::bytes;
 }
+
+std::string placements_text(const drawing_placements& p) {
+  std::string text;
+  auto add = [&](const placement& q) {
+    text += std::to_string(q.block) + "/" + std::to_string(q.layer) + "/" +
+            std::to_string(q.values) + "x" + std::to_string(q.quantity) + "@" +
+            std::to_string(q.first) + " ";
+  };
+  for (const placement& q : p.model) add(q);
+  for (const placed_block& b : p.blocks) {
+    text += "| " + std::to_string(b.object) + (b.opened ? " open: " : ": ");
+    for (const placement& q : b.holds) add(q);
+  }
+  for (const placed_layer& l : p.layers) text += "L" + l.name;
+  return text;
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "drawing/block_source.h"
+#include "drawing/placements.h"
 
 struct dxf_test_group {
   unsigned code;
@@ -61,5 +62,9 @@ class dxf_memory_source : public block_source {
   long blocks_ = 0;
   int after_end_ = 0;
 };
+
+// What a count placed, as one text, so that two counts compare whole: every
+// placement's block, layer, values, quantity and first event, by holder.
+std::string placements_text(const drawing_placements& p);
 
 #endif  // TARVELD_TESTS_DXF_FILES_H

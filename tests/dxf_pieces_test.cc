@@ -37,22 +37,6 @@ dxf_groups nested_drawing() {
   return dxf_drawing("AC1015", "ANSI_1252", blocks, entities);
 }
 
-std::string placements_text(const drawing_placements& p) {
-  std::string text;
-  auto add = [&](const placement& q) {
-    text += std::to_string(q.block) + "/" + std::to_string(q.layer) + "/" +
-            std::to_string(q.values) + "x" + std::to_string(q.quantity) + "@" +
-            std::to_string(q.first) + " ";
-  };
-  for (const placement& q : p.model) add(q);
-  for (const placed_block& b : p.blocks) {
-    text += "| " + std::to_string(b.object) + (b.opened ? " open: " : ": ");
-    for (const placement& q : b.holds) add(q);
-  }
-  for (const placed_layer& l : p.layers) text += "L" + l.name;
-  return text;
-}
-
 void expect_same(const dxf_count_result& one, const dxf_count_result& pieces,
                  const std::string& where) {
   EXPECT_EQ(placements_text(one.placements), placements_text(pieces.placements)) << where;
