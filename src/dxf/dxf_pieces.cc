@@ -366,16 +366,33 @@ unsigned dxf_threads(unsigned forced) {
   return cores < dxf_most_threads ? cores : dxf_most_threads;
 }
 
+namespace {
+
+bool wants_only_code_zero(const dxf_wanted_codes& w) {
+  if (w.others != 0 || w.wanted[0] == 0) return false;
+  for (unsigned c = 1; c < dxf_code_limit; c++) {
+    if (w.wanted[c] != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 struct dxf_group_stream::join {
   join(block_source* s, const dxf_wanted_codes* w, const dxf_interest* i, const dxf_piece_plan* p)
       : source(s), wanted(w), interest(i), plan(p), reader(new dxf_reader(s, w)) {
     possible = p != nullptr && p->threads > 1 && p->piece_size > 0 && p->first_piece > 0;
     if (possible) make_tables();
+    narrow();
   }
   ~join() { stop_workers(); }
 
   void make_tables();
   const dxf_wanted_codes* table_of(int keyword, bool whole_section) const;
+  bool only_code_zero(int keyword, bool whole_section) const;
+  void narrow();
+  void read_on_after(int keyword);
+  dxf_read read_one(dxf_group* g);
   dxf_read next(dxf_group* g);
   dxf_read replay(dxf_group* g);
   bool enter(std::uint64_t index, std::uint64_t offset, std::uint64_t line);
@@ -408,6 +425,12 @@ struct dxf_group_stream::join {
 
   dxf_wanted_codes every;
   std::vector<dxf_wanted_codes> after, after_in_section;
+  std::vector<bool> after_zero, after_in_section_zero;  // only code 0 wanted
+  // Read in one piece: the walk's wanted codes, cut to what the interest
+  // may want after each keyword, and the keyword of the last code 0 read.
+  std::vector<dxf_wanted_codes> narrowed;
+  std::vector<bool> narrowed_zero;
+  int reading = 0;
 
   piece* current = nullptr;
   std::size_t at = 0;
@@ -445,6 +468,51 @@ void dxf_group_stream::join::make_tables() {
     }
     if (interest->in_whole_section.others) after_in_section[k].others = 1;
   }
+  for (std::size_t k = 0; k < after.size(); k++) {
+    after_zero.push_back(wants_only_code_zero(after[k]));
+    after_in_section_zero.push_back(wants_only_code_zero(after_in_section[k]));
+  }
+}
+
+// The reader in one piece wants no more than the interest may want after
+// the code 0 before: the groups of the entities the count does not read are
+// stepped over to the next code 0 unseen.
+void dxf_group_stream::join::narrow() {
+  std::size_t kinds = static_cast<std::size_t>(interest->keywords) + 1;
+  narrowed.assign(kinds, *wanted);
+  narrowed_zero.assign(kinds, false);
+  // Within the section that the interest wants whole, the walk's codes hold.
+  if (wanted == interest->whole_section_wanted) return;
+  for (std::size_t k = 0; k < kinds; k++) {
+    if (interest->every_group[k]) continue;
+    dxf_wanted_codes& n = narrowed[k];
+    for (unsigned c = 1; c < dxf_code_limit; c++) {
+      if (interest->after[k].wanted[c] == 0) n.wanted[c] = 0;
+    }
+    if (interest->after[k].others == 0) n.others = 0;
+    narrowed_zero[k] = wants_only_code_zero(n);
+  }
+}
+
+void dxf_group_stream::join::read_on_after(int keyword) {
+  reading = keyword;
+  std::size_t k = static_cast<std::size_t>(keyword);
+  reader->set_wanted(&narrowed[k], narrowed_zero[k]);
+}
+
+// The next group read in one piece.
+dxf_read dxf_group_stream::join::read_one(dxf_group* g) {
+  dxf_read r = reader->next(g);
+  if (r == dxf_read::group && g->code == 0) {
+    read_on_after(g->held ? interest->keyword_of(g->text, g->size) : interest->keywords);
+  }
+  return r;
+}
+
+bool dxf_group_stream::join::only_code_zero(int keyword, bool whole_section) const {
+  if (interest->every_group[keyword]) return false;
+  std::size_t k = static_cast<std::size_t>(keyword);
+  return whole_section ? after_in_section_zero[k] : after_zero[k];
 }
 
 const dxf_wanted_codes* dxf_group_stream::join::table_of(int keyword, bool whole_section) const {
@@ -604,13 +672,13 @@ void dxf_group_stream::join::scan(piece* p, std::vector<unsigned char>* block,
       bool same_as_last = keyword == interest->keywords && !p->log.empty() &&
                           p->log.back().code == 0 && p->log.back().keyword == keyword;
       if (!same_as_last) p->log.push_back(e);
-      r.set_wanted(table_of(keyword, in_section));
+      r.set_wanted(table_of(keyword, in_section), only_code_zero(keyword, in_section));
       continue;
     }
     if (after_section_end && g.code == interest->variable_code && !in_section) {
       // Header variables after an ENDSEC: the header read on.
       in_section = true;
-      r.set_wanted(table_of(keyword, in_section));
+      r.set_wanted(table_of(keyword, in_section), only_code_zero(keyword, in_section));
     }
     if (expect_name && g.code != 999) {
       expect_name = false;
@@ -618,7 +686,7 @@ void dxf_group_stream::join::scan(piece* p, std::vector<unsigned char>* block,
       if (g.code == 2 && g.held && g.size == n_name &&
           std::memcmp(g.text, interest->whole_section, n_name) == 0) {
         in_section = true;
-        r.set_wanted(table_of(keyword, in_section));
+        r.set_wanted(table_of(keyword, in_section), only_code_zero(keyword, in_section));
       }
     }
     e.text = static_cast<std::uint32_t>(p->texts.size());
@@ -726,13 +794,13 @@ dxf_read dxf_group_stream::join::piece_ended(dxf_group* g) {
     if (q->end == piece_end::block_failed && block_of(next + 1) > offset) {
       release(next);
       fall_back(offset, line, true);
-      return reader->next(g);
+      return read_one(g);
     }
     if (enter(next, offset, line)) return replay(g);
     release(next);
   }
   fall_back(offset, line, false);
-  return reader->next(g);
+  return read_one(g);
 }
 
 dxf_read dxf_group_stream::join::replay(dxf_group* g) {
@@ -746,7 +814,7 @@ dxf_read dxf_group_stream::join::replay(dxf_group* g) {
       if (!runs_wanted) {
         if (!kept.dropped) continue;
         leave_piece(kept.offset, binary ? 0 : base_line + kept.where);
-        return reader->next(g);
+        return read_one(g);
       }
       names.clear();
       for (std::uint32_t i = kept.first; i < kept.first + kept.count; i++) {
@@ -795,7 +863,7 @@ dxf_read dxf_group_stream::join::replay(dxf_group* g) {
 dxf_read dxf_group_stream::join::next(dxf_group* g) {
   if (final != dxf_read::group) return final;
   if (in_pieces) return replay(g);
-  dxf_read r = reader->next(g);
+  dxf_read r = read_one(g);
   if (!possible) return r;
   if (r != dxf_read::group) {
     stop_workers();
@@ -829,7 +897,8 @@ dxf_read dxf_group_stream::next(dxf_group* g) {
 
 void dxf_group_stream::set_wanted(const dxf_wanted_codes* wanted) {
   join_->wanted = wanted;
-  join_->reader->set_wanted(wanted);
+  join_->narrow();
+  join_->read_on_after(join_->reading);
 }
 
 std::string dxf_group_stream::failure() const {
