@@ -104,40 +104,24 @@ __attribute__((target("avx2"))) std::uint64_t line_ends_avx2(const unsigned char
 #endif
 
 int lowest_bit(std::uint64_t m) {
-#if defined(__GNUC__)
   return __builtin_ctzll(m);
-#else
-  int i = 0;
-  while ((m & 1) == 0) {
-    m >>= 1;
-    i++;
-  }
-  return i;
-#endif
 }
 
 int highest_bit(std::uint64_t m) {
-#if defined(__GNUC__)
   return 63 - __builtin_clzll(m);
-#else
-  int i = 63;
-  while ((m >> i) == 0) i--;
-  return i;
-#endif
 }
 
-int bit_count(std::uint64_t m) {
-#if defined(__GNUC__)
-  return __builtin_popcountll(m);
-#else
-  int n = 0;
-  for (; m != 0; m &= m - 1) n++;
-  return n;
-#endif
+std::uint64_t bit_count(std::uint64_t m) {
+  return static_cast<std::uint64_t>(__builtin_popcountll(m));
+}
+
+// All ones when an odd number of m's bits are set, else none.
+std::uint64_t odd_mask(std::uint64_t m) {
+  return std::uint64_t{0} - (bit_count(m) & 1);
 }
 
 // Bit i: whether an odd number of bits [0, i] of m are set.
-inline std::uint64_t prefix_xor(std::uint64_t m) {
+inline std::uint64_t prefix_xor_shifts(std::uint64_t m) {
   m ^= m << 1;
   m ^= m << 2;
   m ^= m << 4;
@@ -147,86 +131,133 @@ inline std::uint64_t prefix_xor(std::uint64_t m) {
   return m;
 }
 
-// Bits [0, i].
-inline std::uint64_t through_bit(int i) {
-  return i >= 63 ? ~std::uint64_t{0} : (std::uint64_t{1} << (i + 1)) - 1;
-}
+struct portable_path {
+  static void masks(const unsigned char* p, dxf_line_masks* m) { masks_portable(p, m); }
+  static std::uint64_t prefix_xor(std::uint64_t m) { return prefix_xor_shifts(m); }
+};
 
-// The step loop, for each search's masks. Each 64 bytes begin at a code
-// line, so that lines pair up within them: the even lines are code lines.
-// A code line passes when its bytes are blanks, one run of 1 to 6 digits
-// and blanks, with a CR only before its LF; its code is 0 when its run of
-// digits is all zeros. The search stops at the first code line that is
-// code 0 or does not pass, and at bytes too few for a step.
-template <class Masks>
+#if defined(__SSE2__)
+struct sse2_path {
+  static void masks(const unsigned char* p, dxf_line_masks* m) { masks_sse2(p, m); }
+  static std::uint64_t prefix_xor(std::uint64_t m) { return prefix_xor_shifts(m); }
+};
+#endif
+
+#if defined(TARVELD_HAS_AVX2_PATH)
+#define TARVELD_AVX2_TARGET __attribute__((target("avx2,popcnt,bmi,pclmul")))
+struct avx2_path {
+  TARVELD_AVX2_TARGET static void masks(const unsigned char* p, dxf_line_masks* m) {
+    masks_avx2(p, m);
+  }
+  // A carry-less multiply by all ones.
+  TARVELD_AVX2_TARGET static std::uint64_t prefix_xor(std::uint64_t m) {
+    __m128i v = _mm_set_epi64x(0, static_cast<long long>(m));
+    return static_cast<std::uint64_t>(
+        _mm_cvtsi128_si64(_mm_clmulepi64_si128(v, _mm_set1_epi8(-1), 0)));
+  }
+};
+#endif
+
+// The step loop, for each search's masks, 64 bytes a step. Lines pair up
+// from the first, a code line's start: the even ones are code lines. A
+// code line passes when its bytes are blanks, one run of 1 to 6 digits and
+// blanks, with a CR only just before its LF; its code is 0 when its digits
+// are all zeros. What a line needs of the bytes before a step is carried
+// over as bits, so that no step waits for the one before it.
+template <class Path>
 inline __attribute__((always_inline)) const unsigned char* step_loop(const unsigned char* at,
                                                                      const unsigned char* end,
-                                                                     std::uint64_t* lines,
-                                                                     Masks masks_of) {
+                                                                     std::uint64_t* lines) {
   std::uint64_t counted = *lines;
+  // The last code line's start passed, and its line: where the step ends
+  // when too few bytes are left.
+  const unsigned char* resume = at;
+  std::uint64_t resume_lines = counted;
+  const unsigned char* line_start = at;  // of the line that the step's first byte is in
+  std::uint64_t in_code = ~std::uint64_t{0};  // ones: the first byte is in a code line
+  std::uint64_t in_digits = 0;  // ones: that code line's digits have begun
+  std::uint64_t digit_before = 0;  // the step before: its digits in code lines
+  std::uint64_t cr_before = 0;     // bit 0: a CR of a code line just before
+  std::uint64_t zeros_before = 0;  // bit 0: a code line's run of zeros goes on
   dxf_line_masks m;
   while (end - at >= 64) {
-    masks_of(at, &m);
+    Path::masks(at, &m);
     std::uint64_t lf = m.lf;
-    if (lf == 0) break;  // a code line of 64 bytes or more
-    std::uint64_t code = ~(prefix_xor(lf) << 1) & through_bit(highest_bit(lf));
+    std::uint64_t code = (Path::prefix_xor(lf) << 1) ^ in_code;
     std::uint64_t code_ends = lf & code;
     std::uint64_t digit = m.digit & code;
-    std::uint64_t starts = digit & ~(digit << 1);
-    // Starts and ends of code lines must come by turns, a start first.
-    std::uint64_t started = prefix_xor(starts | code_ends);
+    std::uint64_t starts = digit & ~((digit << 1) | (digit_before >> 63));
+    // Starts of digits and ends of code lines must come by turns.
+    std::uint64_t turns = starts | code_ends;
+    std::uint64_t begun = Path::prefix_xor(turns) ^ in_digits;
     std::uint64_t seven = digit;
-    for (int k = 1; k <= 6; k++) seven &= digit << k;
+    for (int k = 1; k <= 6; k++) seven &= (digit << k) | (digit_before >> (64 - k));
+    std::uint64_t cr = m.cr & code;
     std::uint64_t failing = (code & ~(m.digit | m.blank | m.cr | lf)) |
-                            (m.cr & code & ~(lf >> 1)) | (starts & ~started) |
-                            (code_ends & started) | seven;
-    // A run of zeros from a start of digits, carried past its end: where
-    // it lands is no digit only when every digit of the line was a zero.
+                            (((cr << 1) | cr_before) & ~lf) | (starts & ~begun) |
+                            (code_ends & begun) | seven;
+    // A run of zeros from a start of digits, carried past its end: where it
+    // lands is no digit only when every digit of the line was a zero.
     std::uint64_t zeros = m.zero & code;
-    std::uint64_t zero_codes = (zeros + (starts & zeros)) & ~zeros & ~m.digit;
+    std::uint64_t sum = zeros + (starts & zeros);
+    std::uint64_t carry = sum < zeros ? 1 : 0;
+    std::uint64_t landed = sum + zeros_before;
+    carry |= landed < sum ? 1 : 0;
+    std::uint64_t zero_codes = landed & ~zeros & ~m.digit;
     std::uint64_t stop = failing | zero_codes;
     if (stop != 0) {
       std::uint64_t before = lf & ((std::uint64_t{1} << lowest_bit(stop)) - 1);
-      if (before != 0) {
-        counted += static_cast<std::uint64_t>(bit_count(before));
-        at += highest_bit(before) + 1;
+      if (before == 0) {
+        *lines = counted;
+        return line_start;
       }
-      break;
+      *lines = counted + bit_count(before);
+      return at + highest_bit(before) + 1;
     }
-    std::uint64_t value_ends = lf & ~code;
-    if (value_ends != 0) {
-      int last = highest_bit(value_ends);
-      counted += static_cast<std::uint64_t>(bit_count(lf & through_bit(last)));
-      at += last + 1;
-      continue;
+    std::uint64_t next_in_code = in_code ^ odd_mask(lf);
+    if (lf != 0) {
+      counted += bit_count(lf);
+      const unsigned char* after_last = at + highest_bit(lf) + 1;
+      if (next_in_code != 0) {
+        resume = after_last;
+        resume_lines = counted;
+      } else {
+        // A value line begins after the last LF: its code line began after
+        // the LF before, or where this step's first line did.
+        std::uint64_t earlier = lf & ~(std::uint64_t{1} << highest_bit(lf));
+        resume = earlier != 0 ? at + highest_bit(earlier) + 1 : line_start;
+        resume_lines = counted - 1;
+      }
+      line_start = after_last;
     }
-    // One code line, and a value that runs on past the 64 bytes.
-    const void* value_end = std::memchr(at + 64, '\n', static_cast<std::size_t>(end - at - 64));
-    if (value_end == nullptr) break;
-    counted += 2;
-    at = static_cast<const unsigned char*>(value_end) + 1;
+    in_code = next_in_code;
+    in_digits ^= odd_mask(turns);
+    digit_before = digit;
+    cr_before = cr >> 63;
+    zeros_before = carry;
+    at += 64;
   }
-  *lines = counted;
-  return at;
+  *lines = resume_lines;
+  return resume;
 }
 
 const unsigned char* step_portable(const unsigned char* at, const unsigned char* end,
                                    std::uint64_t* lines) {
-  return step_loop(at, end, lines, masks_portable);
+  return step_loop<portable_path>(at, end, lines);
 }
 
 #if defined(__SSE2__)
 const unsigned char* step_sse2(const unsigned char* at, const unsigned char* end,
                                std::uint64_t* lines) {
-  return step_loop(at, end, lines, masks_sse2);
+  return step_loop<sse2_path>(at, end, lines);
 }
 #endif
 
 #if defined(TARVELD_HAS_AVX2_PATH)
-__attribute__((target("avx2"))) const unsigned char* step_avx2(const unsigned char* at,
-                                                                const unsigned char* end,
-                                                                std::uint64_t* lines) {
-  return step_loop(at, end, lines, masks_avx2);
+TARVELD_AVX2_TARGET const unsigned char* step_avx2(const unsigned char* at,
+                                                   const unsigned char* end,
+                                                   std::uint64_t* lines) {
+  return step_loop<avx2_path>(at, end, lines);
 }
 #endif
 
@@ -244,7 +275,8 @@ bool dxf_line_search_available(dxf_line_search search) {
 #endif
     case dxf_line_search::avx2:
 #if defined(TARVELD_HAS_AVX2_PATH)
-      return __builtin_cpu_supports("avx2") != 0;
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
+             __builtin_cpu_supports("bmi") && __builtin_cpu_supports("pclmul");
 #else
       return false;
 #endif

@@ -30,7 +30,7 @@ std::uint64_t dxf_line_ends(dxf_line_search search, const unsigned char* p);
 // code line of code 0, by the search given, adding the lines stepped over
 // to *lines: returns that line's start, or where it stopped short of it,
 // always at a code line's start: at a code line that is no code (the
-// reader tells why), one of 64 bytes or more, or fewer than 64 bytes
+// reader tells why), or at the last code line begun fewer than 64 bytes
 // before end. Every search stops at the same byte.
 const unsigned char* dxf_step_to_code_zero(dxf_line_search search, const unsigned char* at,
                                            const unsigned char* end, std::uint64_t* lines);

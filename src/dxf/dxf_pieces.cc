@@ -141,12 +141,30 @@ const unsigned char* binary_start(const unsigned char* p, const unsigned char* e
   return nullptr;
 }
 
+// The bytes that reads at offsets of one kind go to: they begin where
+// bytes + skew lies on a page boundary, as the file offsets of the reads
+// do. Some processors copy a file's pages slowly to a place a few bytes
+// past where the page's bytes lie in their own page.
+struct read_buffer {
+  static constexpr std::size_t page = 4096;
+  std::vector<unsigned char> storage;
+  unsigned char* bytes = nullptr;
+  std::size_t size = 0;
+
+  void make(std::size_t n, std::size_t skew) {
+    storage.resize(n + page);
+    std::uintptr_t at = reinterpret_cast<std::uintptr_t>(storage.data()) + skew;
+    bytes = storage.data() + (page - at % page) % page;
+    size = n;
+  }
+};
+
 // A piece's bytes: its block from the start, then reads past it.
 class piece_source : public block_source {
  public:
   piece_source(const host_services* host, int handle, const unsigned char* from,
                const unsigned char* to, std::uint64_t tail_at, bool file_ended,
-               std::vector<unsigned char>* tail)
+               read_buffer* tail)
       : host_(host), handle_(handle), from_(from), to_(to), tail_at_(tail_at),
         ended_(file_ended), tail_(tail) {}
 
@@ -159,7 +177,7 @@ class piece_source : public block_source {
     }
     if (ended_ || failed) return failed ? block_status::given_up : block_status::end;
     host_failure dropped;
-    long n = host_->read_at(host_, handle_, tail_->data(), tail_size_, tail_at_, &dropped);
+    long n = host_->read_at(host_, handle_, tail_->bytes, tail_size_, tail_at_, &dropped);
     if (n < 0) {
       failed = true;
       return block_status::given_up;
@@ -167,7 +185,7 @@ class piece_source : public block_source {
     if (static_cast<unsigned long>(n) < tail_size_) ended_ = true;
     if (n == 0) return block_status::end;
     tail_at_ += static_cast<std::uint64_t>(n);
-    *data = tail_->data();
+    *data = tail_->bytes;
     *size = static_cast<std::size_t>(n);
     if (tail_size_ < longest_tail_read) tail_size_ *= 2;
     return block_status::bytes;
@@ -182,7 +200,7 @@ class piece_source : public block_source {
   const unsigned char* to_;
   std::uint64_t tail_at_;
   bool ended_;
-  std::vector<unsigned char>* tail_;
+  read_buffer* tail_;
   unsigned long tail_size_ = first_tail_read;
 };
 
@@ -407,7 +425,7 @@ struct dxf_group_stream::join {
   void stop_workers();
   static void work(void* self) { static_cast<join*>(self)->serve(); }
   void serve();
-  void scan(piece* p, std::vector<unsigned char>* block, std::vector<unsigned char>* tail,
+  void scan(piece* p, read_buffer* block, read_buffer* tail,
             run_table* table);
   // The piece once it is read; null past the piece where the file ends.
   piece* wait_for(std::uint64_t index);
@@ -544,12 +562,13 @@ void dxf_group_stream::join::stop_workers() {
 }
 
 void dxf_group_stream::join::serve() {
-  std::vector<unsigned char> block, tail;
+  read_buffer block, tail;
   std::unique_ptr<run_table> table;
   bool usable = true;
   try {
-    block.resize(plan->piece_size + 1);
-    tail.resize(longest_tail_read);
+    // The block is read from the byte before a piece's first.
+    block.make(plan->piece_size + 1, 1);
+    tail.make(longest_tail_read, 0);
     table.reset(new run_table());
   } catch (const std::bad_alloc&) {
     usable = false;  // its pieces are read on in one piece
@@ -584,8 +603,8 @@ void dxf_group_stream::join::serve() {
   }
 }
 
-void dxf_group_stream::join::scan(piece* p, std::vector<unsigned char>* block,
-                                  std::vector<unsigned char>* tail, run_table* table) {
+void dxf_group_stream::join::scan(piece* p, read_buffer* block, read_buffer* tail,
+                                  run_table* table) {
   p->log.clear();
   p->texts.clear();
   p->runs.clear();
@@ -596,19 +615,19 @@ void dxf_group_stream::join::scan(piece* p, std::vector<unsigned char>* block,
   drawing_file* f = plan->drawing;
   host_failure dropped;
   // From the byte before the block, which tells whether a line starts there.
-  long n = f->host->read_at(f->host, f->handle, block->data(),
-                            static_cast<unsigned long>(block->size()), first - 1, &dropped);
+  long n = f->host->read_at(f->host, f->handle, block->bytes,
+                            static_cast<unsigned long>(block->size), first - 1, &dropped);
   if (n < 0) {
     p->end = piece_end::block_failed;
     return;
   }
-  if (static_cast<std::size_t>(n) < block->size()) p->file_ends_in_block = true;
+  if (static_cast<std::size_t>(n) < block->size) p->file_ends_in_block = true;
   if (n <= 1) {
     p->end = piece_end::beyond;
     return;
   }
-  const unsigned char* bytes = block->data() + 1;
-  const unsigned char* bytes_end = block->data() + n;
+  const unsigned char* bytes = block->bytes + 1;
+  const unsigned char* bytes_end = block->bytes + n;
   const unsigned char* start = binary ? binary_start(bytes, bytes_end, one_byte_codes)
                                       : ascii_start(bytes, bytes_end);
   if (start == nullptr) {
