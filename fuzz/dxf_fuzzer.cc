@@ -8,7 +8,10 @@
 // (tests/dxf_reference_count.h) is sure of an ASCII drawing, the names,
 // quantities and the missing 0 EOF are its, and a drawing it refuses is
 // refused. The drawing cut into blocks counts the same as whole, unless a
-// read is given up before its end: then the count ends as given up.
+// read is given up before its end: then the count ends as given up. Its
+// groups, read by each search of the lines this processor has and stepped
+// over to each code 0 where only code 0 is wanted, are those of the plainest
+// search reading every group.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "drawing/placements.h"
+#include "dxf/dxf_ascii_lines.h"
 #include "dxf/dxf_count.h"
 #include "dxf/dxf_names.h"
 #include "dxf_reference_count.h"
@@ -203,6 +207,50 @@ void check_kept_placements(const std::string& drawing, unsigned seed,
 
 }  // namespace
 
+// The groups of code 0, and of codes 2 and 70 after a code 0 of INSERT, as
+// one text, and how the read ended. With step, only those are wanted: after
+// any other code 0, code 0 alone.
+std::string groups_read(const std::string& drawing, const std::vector<std::size_t>* sizes,
+                        dxf_line_search search, bool step) {
+  dxf_wanted_codes all, zero, insert;
+  std::memset(&all, 1, sizeof all);
+  std::memset(&zero, 0, sizeof zero);
+  zero.wanted[0] = 1;
+  insert = zero;
+  insert.wanted[2] = insert.wanted[70] = 1;
+  slices source(drawing, sizes, -1);
+  dxf_reader reader(&source, step ? &zero : &all);
+  reader.use_line_search(search);
+  std::string seen;
+  bool in_insert = false;
+  dxf_group g;
+  for (;;) {
+    dxf_read r = reader.next(&g);
+    if (r == dxf_read::end) return seen + "end at " + std::to_string(reader.position());
+    if (r != dxf_read::group) return seen + (r == dxf_read::unreadable ? reader.failure() : "given up");
+    if (g.code == 0) {
+      in_insert = g.held && g.size == 6 && std::memcmp(g.text, "INSERT", 6) == 0;
+      if (step) reader.set_wanted(in_insert ? &insert : &zero, !in_insert);
+    }
+    if (g.code != 0 && !(in_insert && (g.code == 2 || g.code == 70))) continue;
+    seen += std::to_string(g.code) + "@" + std::to_string(g.where) + ":" + std::to_string(g.offset);
+    if (g.held) seen.append(reinterpret_cast<const char*>(g.text), g.size);
+    seen += g.too_long ? "+\n" : "\n";
+  }
+}
+
+void check_searches(const std::string& drawing, const std::vector<std::size_t>& sizes) {
+  std::string want = groups_read(drawing, nullptr, dxf_line_search::portable, false);
+  for (dxf_line_search s :
+       {dxf_line_search::portable, dxf_line_search::sse2, dxf_line_search::avx2}) {
+    if (!dxf_line_search_available(s)) continue;
+    check(groups_read(drawing, nullptr, s, false) == want, "a search read other groups");
+    check(groups_read(drawing, nullptr, s, true) == want, "a search stepped to other groups");
+    check(groups_read(drawing, &sizes, s, true) == want,
+          "a search stepped to other groups through blocks");
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   unsigned seed = data[0] | (data[1] << 8);
@@ -227,5 +275,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(cut.outcome == dxf_outcome::given_up || same(whole, cut),
         "the blocks changed the count, or a read given up did not end it");
   if (give_up_at < 0) check(same(whole, cut), "the blocks changed the count");
+  check_searches(drawing, sizes);
   return 0;
 }
