@@ -116,22 +116,42 @@ std::string drawing_text(unsigned seed, bool crlf, bool final_end) {
   return f;
 }
 
+enum class mode {
+  every,  // every group read, those kept picked out
+  step,   // only those wanted, stepped to
+  pass,   // and the code 0s of other entities after one passed over
+};
+
+const char* const kept_names[] = {"INSERT", "SECTION", "ENDSEC", "EOF"};
+const std::size_t kept_sizes[] = {6, 7, 6, 3};
+const dxf_code_zero_values kept_values = {4, kept_names, kept_sizes};
+
+bool is_kept(const dxf_group& g) {
+  for (int k = 0; k < kept_values.count; k++) {
+    if (g.held && g.size == kept_sizes[k] && std::memcmp(g.text, kept_names[k], g.size) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // What the reader hands over: after a code 0 of INSERT the codes 0, 2 and
-// 70, after any other only code 0, stepped to when step is set; then how
-// it ended.
+// 70, after any other only code 0 (in pass mode, after one of no keyword
+// up to the file's middle, only those of a keyword); then how it ended.
 std::vector<std::string> read_all(const std::string& file, std::vector<std::size_t> sizes,
-                                  dxf_line_search search, bool step) {
+                                  dxf_line_search search, mode how, int* passable = nullptr) {
   dxf_wanted_codes all, zero, insert;
   std::memset(&all, 1, sizeof all);
   std::memset(&zero, 0, sizeof zero);
   zero.wanted[0] = 1;
   insert = zero;
   insert.wanted[2] = insert.wanted[70] = 1;
+  std::uint64_t until = file.size() / 2;
   dxf_memory_source source(file, std::move(sizes));
-  dxf_reader reader(&source, step ? &zero : &all);
+  dxf_reader reader(&source, how == mode::every ? &all : &zero);
   reader.use_line_search(search);
   std::vector<std::string> seen;
-  bool in_insert = false;
+  bool in_insert = false, after_other = false;
   dxf_group g;
   for (;;) {
     dxf_read r = reader.next(&g);
@@ -141,8 +161,21 @@ std::vector<std::string> read_all(const std::string& file, std::vector<std::size
                                                  : "given up");
       return seen;
     }
-    if (g.code == 0) in_insert = g.held && std::string(reinterpret_cast<const char*>(g.text), g.size) == "INSERT";
-    if (step) reader.set_wanted(in_insert ? &insert : &zero, !in_insert);
+    if (g.code == 0) {
+      bool kept = is_kept(g);
+      bool passed = after_other && !kept && g.offset < until;
+      if (!kept) after_other = true;
+      if (kept) after_other = false;
+      in_insert = g.held && std::string(reinterpret_cast<const char*>(g.text), g.size) == "INSERT";
+      if (how != mode::every) reader.set_wanted(in_insert ? &insert : &zero, !in_insert);
+      if (how == mode::pass && !kept) reader.pass_over_code_zero(&kept_values, until);
+      // What pass mode may step over is left out here; where the bytes at
+      // hand are too few, it comes.
+      if (passed) {
+        if (passable != nullptr) ++*passable;
+        continue;
+      }
+    }
     bool kept = g.code == 0 || (in_insert && (g.code == 2 || g.code == 70));
     if (!kept) continue;
     std::string s = std::to_string(g.code) + "@" + std::to_string(g.where) + ":" +
@@ -155,14 +188,18 @@ std::vector<std::string> read_all(const std::string& file, std::vector<std::size
 // Each search stepping, against every group read by the plainest search,
 // at every cut of the file into two blocks and in blocks of 7 bytes.
 void expect_same_steps(const std::string& file) {
-  std::vector<std::string> want = read_all(file, {}, dxf_line_search::portable, false);
+  std::vector<std::string> want = read_all(file, {}, dxf_line_search::portable, mode::every);
   for (dxf_line_search s : available_searches()) {
     SCOPED_TRACE(name_of(s));
-    ASSERT_EQ(read_all(file, {}, s, false), want);
-    ASSERT_EQ(read_all(file, {}, s, true), want);
-    ASSERT_EQ(read_all(file, {7}, s, true), want);
+    ASSERT_EQ(read_all(file, {}, s, mode::every), want);
+    ASSERT_EQ(read_all(file, {}, s, mode::step), want);
+    int passable = 0;
+    ASSERT_EQ(read_all(file, {}, s, mode::pass, &passable), want);
+    EXPECT_LE(passable, 1) << "code 0s handed over that the file's bytes let pass";
+    ASSERT_EQ(read_all(file, {7}, s, mode::pass), want);
     for (std::size_t cut = 1; cut < file.size(); cut++) {
-      ASSERT_EQ(read_all(file, {cut, file.size()}, s, true), want) << "cut at " << cut;
+      ASSERT_EQ(read_all(file, {cut, file.size()}, s, mode::step), want) << "cut at " << cut;
+      ASSERT_EQ(read_all(file, {cut, file.size()}, s, mode::pass), want) << "cut at " << cut;
     }
   }
 }
@@ -174,7 +211,8 @@ TEST(CodeZeroStep, EverySpellingAtEveryCut) {
         SCOPED_TRACE("seed " + std::to_string(seed) + (crlf ? " CR LF" : " LF") +
                      (final_end ? "" : ", no final line end"));
         std::string file = drawing_text(seed, crlf, final_end);
-        std::vector<std::string> want = read_all(file, {}, dxf_line_search::portable, false);
+        std::vector<std::string> want =
+            read_all(file, {}, dxf_line_search::portable, mode::every);
         ASSERT_EQ(want.back().rfind("end at ", 0), 0u) << want.back();
         expect_same_steps(file);
       }
@@ -218,7 +256,7 @@ TEST(CodeZeroStep, ACodeLineThatIsNoCodeIsFoundWhereverItIs) {
   for (const char* bad : broken) {
     SCOPED_TRACE(std::string("'") + bad + "'");
     std::string file = good.substr(0, middle) + bad + "\nvalue\n" + good.substr(middle);
-    std::vector<std::string> want = read_all(file, {}, dxf_line_search::portable, false);
+    std::vector<std::string> want = read_all(file, {}, dxf_line_search::portable, mode::every);
     ASSERT_EQ(want.back().rfind("unreadable: group code is not a number at line ", 0), 0u)
         << want.back();
     expect_same_steps(file);
@@ -229,10 +267,10 @@ TEST(CodeZeroStep, TheFileEndsWhereverItIsCut) {
   std::string file = drawing_text(5, true, true);
   for (std::size_t n = 1; n < file.size(); n += 3) {
     std::string cut = file.substr(0, n);
-    std::vector<std::string> want = read_all(cut, {}, dxf_line_search::portable, false);
+    std::vector<std::string> want = read_all(cut, {}, dxf_line_search::portable, mode::every);
     for (dxf_line_search s : available_searches()) {
-      ASSERT_EQ(read_all(cut, {}, s, true), want) << name_of(s) << " cut to " << n;
-      ASSERT_EQ(read_all(cut, {n / 2 + 1, n}, s, true), want) << name_of(s) << " cut to " << n;
+      ASSERT_EQ(read_all(cut, {}, s, mode::pass), want) << name_of(s) << " cut to " << n;
+      ASSERT_EQ(read_all(cut, {n / 2 + 1, n}, s, mode::pass), want) << name_of(s) << " cut to " << n;
     }
   }
 }

@@ -401,6 +401,7 @@ struct dxf_group_stream::join {
       : source(s), wanted(w), interest(i), plan(p), reader(new dxf_reader(s, w)) {
     possible = p != nullptr && p->threads > 1 && p->piece_size > 0 && p->first_piece > 0;
     if (possible) make_tables();
+    keywords = {i->keywords, i->keyword, i->keyword_size};
     narrow();
   }
   ~join() { stop_workers(); }
@@ -409,7 +410,8 @@ struct dxf_group_stream::join {
   const dxf_wanted_codes* table_of(int keyword, bool whole_section) const;
   bool only_code_zero(int keyword, bool whole_section) const;
   void narrow();
-  void read_on_after(int keyword);
+  void read_on_after(int keyword, std::uint64_t offset);
+  std::uint64_t next_boundary(std::uint64_t offset) const;
   dxf_read read_one(dxf_group* g);
   dxf_read next(dxf_group* g);
   dxf_read replay(dxf_group* g);
@@ -449,6 +451,9 @@ struct dxf_group_stream::join {
   std::vector<dxf_wanted_codes> narrowed;
   std::vector<bool> narrowed_zero;
   int reading = 0;
+  std::uint64_t reading_at = 0;  // that code 0's offset
+  // The keywords, which end a stretch of other entities stepped over.
+  dxf_code_zero_values keywords = {0, nullptr, nullptr};
 
   piece* current = nullptr;
   std::size_t at = 0;
@@ -512,17 +517,34 @@ void dxf_group_stream::join::narrow() {
   }
 }
 
-void dxf_group_stream::join::read_on_after(int keyword) {
+// Entities of no keyword in a row are as the first of them to a count (see
+// scan): after one, the others are stepped over up to the next keyword, or
+// up to where the join may look for a piece.
+void dxf_group_stream::join::read_on_after(int keyword, std::uint64_t offset) {
   reading = keyword;
+  reading_at = offset;
   std::size_t k = static_cast<std::size_t>(keyword);
   reader->set_wanted(&narrowed[k], narrowed_zero[k]);
+  if (keyword == interest->keywords && narrowed_zero[k]) {
+    reader->pass_over_code_zero(&keywords, next_boundary(offset));
+  }
+}
+
+// The first offset past offset where the join looks at the groups read in
+// one piece: where the threads start, and where each piece begins.
+std::uint64_t dxf_group_stream::join::next_boundary(std::uint64_t offset) const {
+  if (!possible) return UINT64_MAX;
+  if (workers.empty() && offset < plan->first_piece / 2) return plan->first_piece / 2;
+  if (offset < plan->first_piece) return plan->first_piece;
+  return block_of((offset - plan->first_piece) / plan->piece_size + 1);
 }
 
 // The next group read in one piece.
 dxf_read dxf_group_stream::join::read_one(dxf_group* g) {
   dxf_read r = reader->next(g);
   if (r == dxf_read::group && g->code == 0) {
-    read_on_after(g->held ? interest->keyword_of(g->text, g->size) : interest->keywords);
+    read_on_after(g->held ? interest->keyword_of(g->text, g->size) : interest->keywords,
+                  g->offset);
   }
   return r;
 }
@@ -692,6 +714,9 @@ void dxf_group_stream::join::scan(piece* p, read_buffer* block, read_buffer* tai
                           p->log.back().code == 0 && p->log.back().keyword == keyword;
       if (!same_as_last) p->log.push_back(e);
       r.set_wanted(table_of(keyword, in_section), only_code_zero(keyword, in_section));
+      if (keyword == interest->keywords && only_code_zero(keyword, in_section)) {
+        r.pass_over_code_zero(&keywords, next_block);
+      }
       continue;
     }
     if (after_section_end && g.code == interest->variable_code && !in_section) {
@@ -917,7 +942,7 @@ dxf_read dxf_group_stream::next(dxf_group* g) {
 void dxf_group_stream::set_wanted(const dxf_wanted_codes* wanted) {
   join_->wanted = wanted;
   join_->narrow();
-  join_->read_on_after(join_->reading);
+  join_->read_on_after(join_->reading, join_->reading_at);
 }
 
 std::string dxf_group_stream::failure() const {

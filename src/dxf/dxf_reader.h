@@ -108,6 +108,13 @@ struct dxf_reader_start {
 
 struct dxf_ascii_cache;
 
+// Values of code 0, by their bytes: [text[i], text[i] + size[i]).
+struct dxf_code_zero_values {
+  int count;
+  const char* const* text;
+  const std::size_t* size;
+};
+
 class dxf_reader {
  public:
   // Reads the source from its first byte, as binary when it opens with the
@@ -127,6 +134,17 @@ class dxf_reader {
   void set_wanted(const dxf_wanted_codes* wanted, bool only_code_zero = false) {
     wanted_ = wanted;
     only_code_zero_ = only_code_zero;
+    keep_ = nullptr;
+  }
+
+  // ASCII, with only code 0 wanted, up to the next set_wanted: a group of
+  // code 0 whose value is none of keep's and that starts before the byte
+  // offset until is stepped over too, where the bytes at hand hold it and
+  // the next code line (else it is handed over as before). keep outlives
+  // that.
+  void pass_over_code_zero(const dxf_code_zero_values* keep, std::uint64_t until) {
+    keep_ = keep;
+    keep_until_ = until;
   }
 
   // For tests: searches an ASCII file's lines by search (one that is
@@ -168,6 +186,7 @@ class dxf_reader {
   dxf_read next_ascii(dxf_group* g);
   dxf_read next_ascii_slow(dxf_group* g);
   bool step_to_code_zero();
+  bool is_kept(const unsigned char* value, std::size_t size) const;
   bool code_of(const unsigned char* at, const unsigned char* lf, unsigned* code, int* want);
   dxf_read skip_trailing_blanks(std::uint64_t blank_line);
   dxf_read next_binary(dxf_group* g);
@@ -213,6 +232,8 @@ class dxf_reader {
   std::unique_ptr<dxf_ascii_cache> ascii_;
   dxf_line_search search_ = dxf_best_line_search();
   bool only_code_zero_ = false;
+  const dxf_code_zero_values* keep_ = nullptr;  // null: every code 0 is handed over
+  std::uint64_t keep_until_ = 0;
 };
 
 // The integer value of a group: a binary file's integer, or an ASCII value

@@ -93,13 +93,40 @@ inline bool dxf_reader::code_of(const unsigned char* at, const unsigned char* lf
 }
 
 // Where only code 0 is wanted: the groups before the next one are stepped
-// over by their line ends (dxf_ascii_lines.h). True when the reader moved.
+// over by their line ends (dxf_ascii_lines.h), and with keep_, the groups
+// of code 0 that are not to be kept as well. True when the reader moved.
 bool dxf_reader::step_to_code_zero() {
-  const unsigned char* to = dxf_step_to_code_zero(search_, at_, end_, &line_);
-  if (to == at_) return false;
-  at_ = to;
+  const unsigned char* from = at_;
+  for (;;) {
+    at_ = dxf_step_to_code_zero(search_, at_, end_, &line_);
+    if (keep_ == nullptr || end_ - at_ < 64) break;
+    if (block_offset_ + static_cast<std::uint64_t>(at_ - block_begin_) >= keep_until_) break;
+    // The step stops at a code 0 or at a line that is no code.
+    const unsigned char* code_end = find_byte(at_, end_, '\n');
+    if (code_end == nullptr) break;
+    std::size_t n = static_cast<std::size_t>(code_end - at_);
+    if (n > 0 && code_end[-1] == '\r') n--;
+    unsigned code;
+    if (!dxf_parse_code(at_, n, &code) || code != 0) break;
+    const unsigned char* value = code_end + 1;
+    const unsigned char* value_end = find_byte(value, end_, '\n');
+    if (value_end == nullptr) break;
+    std::size_t size = static_cast<std::size_t>(value_end - value);
+    if (size > 0 && value_end[-1] == '\r') size--;
+    if (is_kept(value, size)) break;
+    at_ = value_end + 1;
+    line_ += 2;
+  }
+  if (at_ == from) return false;
   started_ = true;
   return true;
+}
+
+bool dxf_reader::is_kept(const unsigned char* value, std::size_t size) const {
+  for (int k = 0; k < keep_->count; k++) {
+    if (keep_->size[k] == size && std::memcmp(keep_->text[k], value, size) == 0) return true;
+  }
+  return false;
 }
 
 // The common case: each group lies whole in the block. The line ends are
