@@ -159,9 +159,10 @@ class walk {
   bool take_integer(const dxf_group& g, long long* value);
   bool refuse(const char* what, std::uint64_t where);
 
+  // Of g, the group of code 0 just read.
   keyword keyword_of(const dxf_group& g) const {
-    if (!g.held) return keyword::other;
-    return static_cast<keyword>(interest_.keyword_of(g.text, g.size));
+    (void)g;
+    return static_cast<keyword>(reader_.keyword());
   }
   // Runs of INSERTs are taken whole only where each places its block on
   // layer 0 with no values.

@@ -386,6 +386,43 @@ unsigned dxf_threads(unsigned forced) {
 
 namespace {
 
+// The interest's keywords by a hash of a value's size and first and last
+// bytes: the look-up that every group of code 0 needs takes one probe for
+// most values, rather than a comparison with each keyword.
+class keyword_index {
+ public:
+  explicit keyword_index(const dxf_interest* interest) : interest_(interest) {
+    std::memset(slot_, -1, sizeof slot_);
+    for (int k = 0; k < interest->keywords; k++) {
+      unsigned h = hash(reinterpret_cast<const unsigned char*>(interest->keyword[k]),
+                        interest->keyword_size[k]);
+      while (slot_[h] >= 0) h = (h + 1) % slots;
+      slot_[h] = static_cast<signed char>(k);
+    }
+  }
+
+  int of(const unsigned char* text, std::size_t size) const {
+    for (unsigned h = hash(text, size); slot_[h] >= 0; h = (h + 1) % slots) {
+      int k = slot_[h];
+      if (interest_->keyword_size[k] != size) continue;
+      const char* word = interest_->keyword[k];
+      std::size_t i = 0;
+      while (i < size && static_cast<unsigned char>(word[i]) == text[i]) i++;
+      if (i == size) return k;
+    }
+    return interest_->keywords;
+  }
+
+ private:
+  static constexpr unsigned slots = 256;
+  static unsigned hash(const unsigned char* text, std::size_t size) {
+    if (size == 0) return 0;
+    return static_cast<unsigned>((size * 37 + text[0] * 5u + text[size - 1]) % slots);
+  }
+  const dxf_interest* interest_;
+  signed char slot_[slots];
+};
+
 bool wants_only_code_zero(const dxf_wanted_codes& w) {
   if (w.others != 0 || w.wanted[0] == 0) return false;
   for (unsigned c = 1; c < dxf_code_limit; c++) {
@@ -398,7 +435,8 @@ bool wants_only_code_zero(const dxf_wanted_codes& w) {
 
 struct dxf_group_stream::join {
   join(block_source* s, const dxf_wanted_codes* w, const dxf_interest* i, const dxf_piece_plan* p)
-      : source(s), wanted(w), interest(i), plan(p), reader(new dxf_reader(s, w)) {
+      : source(s), wanted(w), interest(i), plan(p), reader(new dxf_reader(s, w)),
+        keywords_by_hash(i) {
     possible = p != nullptr && p->threads > 1 && p->piece_size > 0 && p->first_piece > 0;
     if (possible) make_tables();
     keywords = {i->keywords, i->keyword, i->keyword_size};
@@ -452,6 +490,8 @@ struct dxf_group_stream::join {
   std::vector<bool> narrowed_zero;
   int reading = 0;
   std::uint64_t reading_at = 0;  // that code 0's offset
+  int handed_keyword = 0;  // of the last code 0 handed over
+  keyword_index keywords_by_hash;
   // The keywords, which end a stretch of other entities stepped over.
   dxf_code_zero_values keywords = {0, nullptr, nullptr};
 
@@ -542,10 +582,11 @@ std::uint64_t dxf_group_stream::join::next_boundary(std::uint64_t offset) const 
 // The next group read in one piece.
 dxf_read dxf_group_stream::join::read_one(dxf_group* g) {
   dxf_read r = reader->next(g);
-  if (r == dxf_read::group && g->code == 0) {
-    read_on_after(g->held ? interest->keyword_of(g->text, g->size) : interest->keywords,
-                  g->offset);
-  }
+  if (r != dxf_read::group || g->code != 0) return r;
+  int keyword = g->held ? keywords_by_hash.of(g->text, g->size) : interest->keywords;
+  handed_keyword = keyword;
+  // Nothing changes after a keyword like the one before.
+  if (keyword != reading || keyword == interest->keywords) read_on_after(keyword, g->offset);
   return r;
 }
 
@@ -690,7 +731,7 @@ void dxf_group_stream::join::scan(piece* p, read_buffer* block, read_buffer* tai
     }
     logged e = {binary ? g.where : g.where - 1, g.code, 0, 0, 0, 0};
     if (g.code == 0) {
-      keyword = g.held ? interest->keyword_of(g.text, g.size) : interest->keywords;
+      keyword = g.held ? keywords_by_hash.of(g.text, g.size) : interest->keywords;
       if (keyword == interest->section) {
         in_section = false;
         expect_name = true;
@@ -886,6 +927,7 @@ dxf_read dxf_group_stream::join::replay(dxf_group* g) {
     g->integer = 0;
     g->too_long = (e.flags & too_long_flag) != 0;
     if (e.code == 0) {
+      handed_keyword = e.keyword;
       bool keyword = e.keyword < interest->keywords;
       g->held = keyword;
       g->text = keyword ? reinterpret_cast<const unsigned char*>(interest->keyword[e.keyword])
@@ -972,6 +1014,10 @@ void dxf_group_stream::take_run() {
 
 void dxf_group_stream::leave_run() {
   if (join_->run_dropped) join_->leave_piece(join_->run_offset, join_->run_line);
+}
+
+int dxf_group_stream::keyword() const {
+  return join_->handed_keyword;
 }
 
 std::uint64_t dxf_group_stream::pieces_joined() const {

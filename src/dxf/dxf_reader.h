@@ -187,7 +187,8 @@ class dxf_reader {
   dxf_read next_ascii_slow(dxf_group* g);
   bool step_to_code_zero();
   bool is_kept(const unsigned char* value, std::size_t size) const;
-  bool code_of(const unsigned char* at, const unsigned char* lf, unsigned* code, int* want);
+  bool code_of(dxf_ascii_cache& cache, const unsigned char* at, const unsigned char* lf,
+               unsigned* code, int* want);
   dxf_read skip_trailing_blanks(std::uint64_t blank_line);
   dxf_read next_binary(dxf_group* g);
   dxf_read next_binary_slow(dxf_group* g);

@@ -64,15 +64,15 @@ dxf_reader::~dxf_reader() = default;
 // Most code lines are one of a few short texts ("  0", " 10", "330"): each is
 // parsed once and then found by its bytes, line end included, read as one
 // word. Every caller has 8 bytes to read at at.
-inline bool dxf_reader::code_of(const unsigned char* at, const unsigned char* lf, unsigned* code,
-                                int* want) {
+inline bool dxf_reader::code_of(dxf_ascii_cache& cache, const unsigned char* at,
+                                const unsigned char* lf, unsigned* code, int* want) {
   std::size_t n = static_cast<std::size_t>(lf - at);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   if (n < 8) {
     std::uint64_t w;
     std::memcpy(&w, at, 8);
     w &= ~0ull >> (56 - 8 * n);  // the line and its LF
-    dxf_ascii_cache::code_line& entry = ascii_->code_lines[(w * 0x9E3779B97F4A7C15ull) >> 58];
+    dxf_ascii_cache::code_line& entry = cache.code_lines[(w * 0x9E3779B97F4A7C15ull) >> 58];
     if (entry.text == w) {
       *code = entry.code;
       *want = wants(*code);
@@ -136,6 +136,7 @@ bool dxf_reader::is_kept(const unsigned char* value, std::size_t size) const {
 dxf_read dxf_reader::next_ascii(dxf_group* g) {
   if (ascii_ == nullptr) ascii_.reset(new dxf_ascii_cache());
   dxf_ascii_cache& cache = *ascii_;
+  const dxf_line_search search = search_;  // in a register, not read through this
   for (;;) {
     if (only_code_zero_ && step_to_code_zero()) cache.window = nullptr;
     if (cache.window == nullptr) {
@@ -145,7 +146,7 @@ dxf_read dxf_reader::next_ascii(dxf_group* g) {
         continue;
       }
       cache.window = at_;
-      cache.mask = line_ends(search_, at_);
+      cache.mask = line_ends(search, at_);
     }
     // Kept in registers while groups are stepped over.
     const unsigned char* at = at_;
@@ -155,7 +156,7 @@ dxf_read dxf_reader::next_ascii(dxf_group* g) {
     for (;;) {
       while (mask == 0 && end_ - window >= 64 + window_need) {
         window += 64;
-        mask = line_ends(search_, window);
+        mask = line_ends(search, window);
       }
       if (mask == 0) break;
       const unsigned char* code_end = window + lowest_bit(mask);
@@ -163,13 +164,13 @@ dxf_read dxf_reader::next_ascii(dxf_group* g) {
       const unsigned char* value_window = window;
       while (rest == 0 && end_ - value_window >= 64 + window_need) {
         value_window += 64;
-        rest = line_ends(search_, value_window);
+        rest = line_ends(search, value_window);
       }
       if (rest == 0) break;
       const unsigned char* value_end = value_window + lowest_bit(rest);
       unsigned code;
       int want;
-      if (!code_of(at, code_end, &code, &want)) break;
+      if (!code_of(cache, at, code_end, &code, &want)) break;
       window = value_window;
       mask = rest & (rest - 1);
       if (want) {
