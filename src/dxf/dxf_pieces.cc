@@ -439,7 +439,7 @@ struct dxf_group_stream::join {
         keywords_by_hash(i) {
     possible = p != nullptr && p->threads > 1 && p->piece_size > 0 && p->first_piece > 0;
     if (possible) make_tables();
-    keywords = {i->keywords, i->keyword, i->keyword_size};
+    keyword_values = {i->keywords, i->keyword, i->keyword_size};
     narrow();
   }
   ~join() { stop_workers(); }
@@ -493,7 +493,7 @@ struct dxf_group_stream::join {
   int handed_keyword = 0;  // of the last code 0 handed over
   keyword_index keywords_by_hash;
   // The keywords, which end a stretch of other entities stepped over.
-  dxf_code_zero_values keywords = {0, nullptr, nullptr};
+  dxf_code_zero_values keyword_values = {0, nullptr, nullptr};
 
   piece* current = nullptr;
   std::size_t at = 0;
@@ -566,7 +566,7 @@ void dxf_group_stream::join::read_on_after(int keyword, std::uint64_t offset) {
   std::size_t k = static_cast<std::size_t>(keyword);
   reader->set_wanted(&narrowed[k], narrowed_zero[k]);
   if (keyword == interest->keywords && narrowed_zero[k]) {
-    reader->pass_over_code_zero(&keywords, next_boundary(offset));
+    reader->pass_over_code_zero(&keyword_values, next_boundary(offset));
   }
 }
 
@@ -756,7 +756,7 @@ void dxf_group_stream::join::scan(piece* p, read_buffer* block, read_buffer* tai
       if (!same_as_last) p->log.push_back(e);
       r.set_wanted(table_of(keyword, in_section), only_code_zero(keyword, in_section));
       if (keyword == interest->keywords && only_code_zero(keyword, in_section)) {
-        r.pass_over_code_zero(&keywords, next_block);
+        r.pass_over_code_zero(&keyword_values, next_block);
       }
       continue;
     }
