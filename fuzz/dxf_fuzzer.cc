@@ -209,7 +209,8 @@ void check_kept_placements(const std::string& drawing, unsigned seed,
 
 const char* const kept_names[] = {"INSERT", "SECTION", "ENDSEC", "EOF", "BLOCK"};
 const std::size_t kept_sizes[] = {6, 7, 6, 3, 5};
-const dxf_code_zero_values kept_values = {5, kept_names, kept_sizes};
+const dxf_code_zero_values kept_values = {5, kept_names, kept_sizes,
+                                          dxf_value_sizes(5, kept_sizes)};
 
 bool is_kept(const dxf_group& g) {
   for (int k = 0; k < kept_values.count; k++) {

@@ -168,15 +168,13 @@ template <class Path>
 inline __attribute__((always_inline)) const unsigned char* step_loop(const unsigned char* at,
                                                                      const unsigned char* end,
                                                                      std::uint64_t* lines) {
+  const unsigned char* from = at;
   std::uint64_t counted = *lines;
-  // The last code line's start passed, and its line: where the step ends
-  // when too few bytes are left.
-  const unsigned char* resume = at;
-  std::uint64_t resume_lines = counted;
   const unsigned char* line_start = at;  // of the line that the step's first byte is in
   std::uint64_t in_code = ~std::uint64_t{0};  // ones: the first byte is in a code line
   std::uint64_t in_digits = 0;  // ones: that code line's digits have begun
   std::uint64_t digit_before = 0;  // the step before: its digits in code lines
+  std::uint64_t pairs_before = 0, fours_before = 0;  // and its runs of 2 and 4 of them
   std::uint64_t cr_before = 0;     // bit 0: a CR of a code line just before
   std::uint64_t zeros_before = 0;  // bit 0: a code line's run of zeros goes on
   dxf_line_masks m;
@@ -190,12 +188,14 @@ inline __attribute__((always_inline)) const unsigned char* step_loop(const unsig
     // Starts of digits and ends of code lines must come by turns.
     std::uint64_t turns = starts | code_ends;
     std::uint64_t begun = Path::prefix_xor(turns) ^ in_digits;
-    std::uint64_t seven = digit;
-    for (int k = 1; k <= 6; k++) seven &= (digit << k) | (digit_before >> (64 - k));
+    // Seven digits in a row, as runs of two, four and seven.
+    std::uint64_t pairs = digit & ((digit << 1) | (digit_before >> 63));
+    std::uint64_t fours = pairs & ((pairs << 2) | (pairs_before >> 62));
+    std::uint64_t sevens = fours & ((fours << 3) | (fours_before >> 61));
     std::uint64_t cr = m.cr & code;
     std::uint64_t failing = (code & ~(m.digit | m.blank | m.cr | lf)) |
                             (((cr << 1) | cr_before) & ~lf) | (starts & ~begun) |
-                            (code_ends & begun) | seven;
+                            (code_ends & begun) | sevens;
     // A run of zeros from a start of digits, carried past its end: where it
     // lands is no digit only when every digit of the line was a zero.
     std::uint64_t zeros = m.zero & code;
@@ -214,31 +214,27 @@ inline __attribute__((always_inline)) const unsigned char* step_loop(const unsig
       *lines = counted + bit_count(before);
       return at + highest_bit(before) + 1;
     }
-    std::uint64_t next_in_code = in_code ^ odd_mask(lf);
-    if (lf != 0) {
-      counted += bit_count(lf);
-      const unsigned char* after_last = at + highest_bit(lf) + 1;
-      if (next_in_code != 0) {
-        resume = after_last;
-        resume_lines = counted;
-      } else {
-        // A value line begins after the last LF: its code line began after
-        // the LF before, or where this step's first line did.
-        std::uint64_t earlier = lf & ~(std::uint64_t{1} << highest_bit(lf));
-        resume = earlier != 0 ? at + highest_bit(earlier) + 1 : line_start;
-        resume_lines = counted - 1;
-      }
-      line_start = after_last;
-    }
-    in_code = next_in_code;
+    counted += bit_count(lf);
+    if (lf != 0) line_start = at + highest_bit(lf) + 1;
+    in_code ^= odd_mask(lf);
     in_digits ^= odd_mask(turns);
     digit_before = digit;
+    pairs_before = pairs;
+    fours_before = fours;
     cr_before = cr >> 63;
     zeros_before = carry;
     at += 64;
   }
-  *lines = resume_lines;
-  return resume;
+  if (in_code == 0) {
+    // In a value: back to the start of its code line, which lies after
+    // the LF before or is where the step began.
+    const unsigned char* p = line_start - 1;
+    while (p > from && p[-1] != '\n') p--;
+    line_start = p;
+    counted--;
+  }
+  *lines = counted;
+  return line_start;
 }
 
 const unsigned char* step_portable(const unsigned char* at, const unsigned char* end,

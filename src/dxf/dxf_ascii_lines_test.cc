@@ -124,7 +124,8 @@ enum class mode {
 
 const char* const kept_names[] = {"INSERT", "SECTION", "ENDSEC", "EOF"};
 const std::size_t kept_sizes[] = {6, 7, 6, 3};
-const dxf_code_zero_values kept_values = {4, kept_names, kept_sizes};
+const dxf_code_zero_values kept_values = {4, kept_names, kept_sizes,
+                                          dxf_value_sizes(4, kept_sizes)};
 
 bool is_kept(const dxf_group& g) {
   for (int k = 0; k < kept_values.count; k++) {

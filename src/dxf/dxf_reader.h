@@ -108,12 +108,18 @@ struct dxf_reader_start {
 
 struct dxf_ascii_cache;
 
-// Values of code 0, by their bytes: [text[i], text[i] + size[i]).
+// Values of code 0, by their bytes: [text[i], text[i] + size[i]), and
+// their sizes as bits (bit n for a value of n bytes, bit 63 for any of 63
+// or more), which tell most other values apart at once.
 struct dxf_code_zero_values {
   int count;
   const char* const* text;
   const std::size_t* size;
+  std::uint64_t sizes;
 };
+
+// The values' sizes as dxf_code_zero_values keeps them.
+std::uint64_t dxf_value_sizes(int count, const std::size_t* size);
 
 class dxf_reader {
  public:

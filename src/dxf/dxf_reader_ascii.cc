@@ -122,9 +122,20 @@ bool dxf_reader::step_to_code_zero() {
   return true;
 }
 
+std::uint64_t dxf_value_sizes(int count, const std::size_t* size) {
+  std::uint64_t bits = 0;
+  for (int k = 0; k < count; k++) bits |= std::uint64_t{1} << (size[k] < 63 ? size[k] : 63);
+  return bits;
+}
+
 bool dxf_reader::is_kept(const unsigned char* value, std::size_t size) const {
+  if (((keep_->sizes >> (size < 63 ? size : 63)) & 1) == 0) return false;
   for (int k = 0; k < keep_->count; k++) {
-    if (keep_->size[k] == size && std::memcmp(keep_->text[k], value, size) == 0) return true;
+    if (keep_->size[k] != size) continue;
+    const char* text = keep_->text[k];
+    std::size_t i = 0;
+    while (i < size && static_cast<unsigned char>(text[i]) == value[i]) i++;
+    if (i == size) return true;
   }
   return false;
 }
