@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "drawing/placements.h"
-#include "dxf/dxf_ascii_lines.h"
 #include "dxf/dxf_count.h"
 #include "dxf/dxf_names.h"
+#include "dxf_files.h"
 #include "dxf_reference_count.h"
 #include "tarveld/utf8.h"
 
@@ -207,75 +207,29 @@ void check_kept_placements(const std::string& drawing, unsigned seed,
 
 }  // namespace
 
-const char* const kept_names[] = {"INSERT", "SECTION", "ENDSEC", "EOF", "BLOCK"};
-const std::size_t kept_sizes[] = {6, 7, 6, 3, 5};
-const dxf_code_zero_values kept_values = {5, kept_names, kept_sizes,
-                                          dxf_value_sizes(5, kept_sizes)};
-
-bool is_kept(const dxf_group& g) {
-  for (int k = 0; k < kept_values.count; k++) {
-    if (g.held && g.size == kept_sizes[k] && std::memcmp(g.text, kept_names[k], g.size) == 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
-enum class mode { every, step, pass };
-
-// The groups of code 0, and of codes 2 and 70 after a code 0 of INSERT, as
-// one text, and how the read ended; but not a code 0 of none of kept_names
-// after another such before until, which pass mode may step over. With
-// step and pass, only those are wanted: after any other code 0, code 0
-// alone.
-std::string groups_read(const std::string& drawing, const std::vector<std::size_t>* sizes,
-                        dxf_line_search search, mode how, std::uint64_t until) {
-  dxf_wanted_codes all, zero, insert;
-  std::memset(&all, 1, sizeof all);
-  std::memset(&zero, 0, sizeof zero);
-  zero.wanted[0] = 1;
-  insert = zero;
-  insert.wanted[2] = insert.wanted[70] = 1;
+std::vector<std::string> groups_read(const std::string& drawing,
+                                     const std::vector<std::size_t>* sizes,
+                                     dxf_line_search search, dxf_step_mode how,
+                                     std::uint64_t until) {
   slices source(drawing, sizes, -1);
-  dxf_reader reader(&source, how == mode::every ? &all : &zero);
-  reader.use_line_search(search);
-  std::string seen;
-  bool in_insert = false, after_other = false;
-  dxf_group g;
-  for (;;) {
-    dxf_read r = reader.next(&g);
-    if (r == dxf_read::end) return seen + "end at " + std::to_string(reader.position());
-    if (r != dxf_read::group) return seen + (r == dxf_read::unreadable ? reader.failure() : "given up");
-    if (g.code == 0) {
-      bool kept = is_kept(g);
-      bool passed = after_other && !kept && g.offset < until;
-      after_other = !kept;
-      in_insert = g.held && g.size == 6 && std::memcmp(g.text, "INSERT", 6) == 0;
-      if (how != mode::every) reader.set_wanted(in_insert ? &insert : &zero, !in_insert);
-      if (how == mode::pass && !kept) reader.pass_over_code_zero(&kept_values, until);
-      if (passed) continue;
-    }
-    if (g.code != 0 && !(in_insert && (g.code == 2 || g.code == 70))) continue;
-    seen += std::to_string(g.code) + "@" + std::to_string(g.where) + ":" + std::to_string(g.offset);
-    if (g.held) seen.append(reinterpret_cast<const char*>(g.text), g.size);
-    seen += g.too_long ? "+\n" : "\n";
-  }
+  return dxf_stepped_groups(&source, search, how, until);
 }
 
 void check_searches(const std::string& drawing, const std::vector<std::size_t>& sizes,
                     unsigned seed) {
   std::uint64_t until = drawing.empty() ? 0 : seed % (drawing.size() + 1);
-  std::string want = groups_read(drawing, nullptr, dxf_line_search::portable, mode::every, until);
+  std::vector<std::string> want =
+      groups_read(drawing, nullptr, dxf_line_search::portable, dxf_step_mode::every, until);
   for (dxf_line_search s :
        {dxf_line_search::portable, dxf_line_search::sse2, dxf_line_search::avx2}) {
     if (!dxf_line_search_available(s)) continue;
-    check(groups_read(drawing, nullptr, s, mode::every, until) == want,
+    check(groups_read(drawing, nullptr, s, dxf_step_mode::every, until) == want,
           "a search read other groups");
-    check(groups_read(drawing, nullptr, s, mode::step, until) == want,
+    check(groups_read(drawing, nullptr, s, dxf_step_mode::step, until) == want,
           "a search stepped to other groups");
-    check(groups_read(drawing, nullptr, s, mode::pass, until) == want,
+    check(groups_read(drawing, nullptr, s, dxf_step_mode::pass, until) == want,
           "a search passed over other groups");
-    check(groups_read(drawing, &sizes, s, mode::pass, until) == want,
+    check(groups_read(drawing, &sizes, s, dxf_step_mode::pass, until) == want,
           "a search passed over other groups through blocks");
   }
 }

@@ -116,74 +116,12 @@ std::string drawing_text(unsigned seed, bool crlf, bool final_end) {
   return f;
 }
 
-enum class mode {
-  every,  // every group read, those kept picked out
-  step,   // only those wanted, stepped to
-  pass,   // and the code 0s of other entities after one passed over
-};
+using mode = dxf_step_mode;
 
-const char* const kept_names[] = {"INSERT", "SECTION", "ENDSEC", "EOF"};
-const std::size_t kept_sizes[] = {6, 7, 6, 3};
-const dxf_code_zero_values kept_values = {4, kept_names, kept_sizes,
-                                          dxf_value_sizes(4, kept_sizes)};
-
-bool is_kept(const dxf_group& g) {
-  for (int k = 0; k < kept_values.count; k++) {
-    if (g.held && g.size == kept_sizes[k] && std::memcmp(g.text, kept_names[k], g.size) == 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// What the reader hands over: after a code 0 of INSERT the codes 0, 2 and
-// 70, after any other only code 0 (in pass mode, after one of no keyword
-// up to the file's middle, only those of a keyword); then how it ended.
 std::vector<std::string> read_all(const std::string& file, std::vector<std::size_t> sizes,
                                   dxf_line_search search, mode how, int* passable = nullptr) {
-  dxf_wanted_codes all, zero, insert;
-  std::memset(&all, 1, sizeof all);
-  std::memset(&zero, 0, sizeof zero);
-  zero.wanted[0] = 1;
-  insert = zero;
-  insert.wanted[2] = insert.wanted[70] = 1;
-  std::uint64_t until = file.size() / 2;
   dxf_memory_source source(file, std::move(sizes));
-  dxf_reader reader(&source, how == mode::every ? &all : &zero);
-  reader.use_line_search(search);
-  std::vector<std::string> seen;
-  bool in_insert = false, after_other = false;
-  dxf_group g;
-  for (;;) {
-    dxf_read r = reader.next(&g);
-    if (r != dxf_read::group) {
-      seen.push_back(r == dxf_read::end          ? "end at " + std::to_string(reader.position())
-                     : r == dxf_read::unreadable ? "unreadable: " + reader.failure()
-                                                 : "given up");
-      return seen;
-    }
-    if (g.code == 0) {
-      bool kept = is_kept(g);
-      bool passed = after_other && !kept && g.offset < until;
-      if (!kept) after_other = true;
-      if (kept) after_other = false;
-      in_insert = g.held && std::string(reinterpret_cast<const char*>(g.text), g.size) == "INSERT";
-      if (how != mode::every) reader.set_wanted(in_insert ? &insert : &zero, !in_insert);
-      if (how == mode::pass && !kept) reader.pass_over_code_zero(&kept_values, until);
-      // What pass mode may step over is left out here; where the bytes at
-      // hand are too few, it comes.
-      if (passed) {
-        if (passable != nullptr) ++*passable;
-        continue;
-      }
-    }
-    bool kept = g.code == 0 || (in_insert && (g.code == 2 || g.code == 70));
-    if (!kept) continue;
-    std::string s = std::to_string(g.code) + "@" + std::to_string(g.where) + ":" +
-                    std::to_string(g.offset);
-    if (g.held) s += " '" + std::string(reinterpret_cast<const char*>(g.text), g.size) + "'";
-    seen.push_back(s);
-  }
+  return dxf_stepped_groups(&source, search, how, file.size() / 2, passable);
 }
 
 // Each search stepping, against every group read by the plainest search,
