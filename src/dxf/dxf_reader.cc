@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dxf/dxf_form.h"
 
 namespace {
@@ -96,6 +100,98 @@ constexpr value_type_table make_value_types() {
 // Looked up for every group of a binary file.
 constexpr value_type_table value_type_table_ = make_value_types();
 const dxf_value_type* const value_types = value_type_table_.of;
+
+// The bytes after a group's code that a stride looks at: a string's end is
+// looked for among them, and a value of fixed size always lies within them.
+constexpr std::size_t stride_window = 16;
+// How a stride steps over a code's values: fixed bytes (1 to 8 for
+// fixed-size values, 0 for strings, no_stride, above any stride, for chunks
+// and codes of no type) and, for strings, the mask that adds the string's
+// length with its zero byte. An addition rather than a choice, so that the
+// step depends on no branch: strings and reals alternate unpredictably.
+struct stride {
+  unsigned char fixed;
+  unsigned char text;
+};
+constexpr unsigned char no_stride = 0xFF;
+
+constexpr stride stride_of(dxf_value_type t) {
+  switch (t) {
+    case dxf_value_type::text:
+      return {0, 0xFF};
+    case dxf_value_type::real:
+    case dxf_value_type::int64:
+      return {8, 0};
+    case dxf_value_type::int32:
+      return {4, 0};
+    case dxf_value_type::int16:
+      return {2, 0};
+    case dxf_value_type::boolean:
+      return {1, 0};
+    default:
+      return {no_stride, 0};
+  }
+}
+
+struct stride_table {
+  stride of[dxf_code_limit];
+};
+constexpr stride_table make_strides() {
+  stride_table t{};
+  for (unsigned code = 0; code < dxf_code_limit; code++) t.of[code] = stride_of(type_for(code));
+  return t;
+}
+constexpr stride_table stride_table_ = make_strides();
+const stride* const strides = stride_table_.of;
+
+// The offset of the first zero byte among the stride_window bytes at p, or
+// stride_window when there is none: SSE2 where the processor has it (every
+// x86-64 does), two words elsewhere on a little-endian machine, else bytes.
+inline unsigned first_zero(const unsigned char* p) {
+#if defined(__SSE2__)
+  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  unsigned mask =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+  return static_cast<unsigned>(__builtin_ctz(mask | (1u << stride_window)));
+#elif defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const std::uint64_t ones = 0x0101010101010101ull;
+  std::uint64_t w[2];
+  std::memcpy(w, p, sizeof w);
+  // The lowest zero byte is the lowest with its high bit set here; a borrow
+  // can mark only bytes above it.
+  std::uint64_t low = (w[0] - ones) & ~w[0] & (ones << 7);
+  if (low != 0) return static_cast<unsigned>(__builtin_ctzll(low) >> 3);
+  std::uint64_t high = (w[1] - ones) & ~w[1] & (ones << 7);
+  return high != 0 ? 8 + static_cast<unsigned>(__builtin_ctzll(high) >> 3) : 16;
+#else
+  const void* zero = std::memchr(p, 0, stride_window);
+  return zero != nullptr ? static_cast<unsigned>(static_cast<const unsigned char*>(zero) - p)
+                         : static_cast<unsigned>(stride_window);
+#endif
+}
+
+// Steps from p over the groups that wanted does not name, each in one
+// stride by its type, while a whole group and the window after its code lie
+// before e; returns the first group it did not step over: a wanted one, a
+// chunk, a code of no type or beyond the table, a string longer than the
+// window, or one too near e. Nothing is converted or classified on the way
+// but the code's two table entries, and no branch depends on the type.
+template <std::size_t code_size>
+const unsigned char* stride_over(const unsigned char* p, const unsigned char* e,
+                                 const unsigned char* wanted) {
+  if (static_cast<std::size_t>(e - p) < code_size + stride_window) return p;
+  const unsigned char* last = e - (code_size + stride_window);
+  while (p <= last) {
+    unsigned code = code_size == 1 ? p[0] : p[0] | (static_cast<unsigned>(p[1]) << 8);
+    if (code >= dxf_code_limit) break;
+    const stride s = strides[code];
+    unsigned step = s.fixed + ((first_zero(p + code_size) + 1) & s.text);
+    step |= static_cast<unsigned>(wanted[code] != 0) << 5;
+    if (step > stride_window) break;
+    p += code_size + step;
+  }
+  return p;
+}
 
 }  // namespace
 
@@ -269,6 +365,8 @@ std::size_t dxf_reader::read_until(unsigned char stop_byte, bool hold, bool* fou
 
 dxf_read dxf_reader::next_binary(dxf_group* g) {
   for (;;) {
+    at_ = one_byte_codes_ ? stride_over<1>(at_, end_, wanted_->wanted)
+                          : stride_over<2>(at_, end_, wanted_->wanted);
     const unsigned char* p = at_;
     std::size_t left = static_cast<std::size_t>(end_ - p);
     unsigned code = 0;
