@@ -12,8 +12,6 @@
 
 namespace {
 
-// The bytes that tell the form: the sentinel and the first two after it.
-constexpr std::size_t head_wanted = dxf_binary_sentinel_size + 2;
 long long little_endian(const unsigned char* p, std::size_t n) {
   std::uint64_t v = 0;
   for (std::size_t i = n; i-- > 0;) v = (v << 8) | p[i];
@@ -224,7 +222,7 @@ std::uint64_t dxf_reader::position() const {
 // Gathers the head, which may come in blocks of any size, and tells the form.
 bool dxf_reader::start() {
   stage_ = 1;
-  while (head_.size() < head_wanted && !source_done_) {
+  while (head_.size() < dxf_start_size && !source_done_) {
     const unsigned char* data = nullptr;
     std::size_t size = 0;
     block_status s = source_->next(&data, &size);
@@ -233,7 +231,7 @@ bool dxf_reader::start() {
       if (s == block_status::given_up) final_ = dxf_read::given_up;
       break;
     }
-    std::size_t take = head_wanted - head_.size();
+    std::size_t take = dxf_start_size - head_.size();
     if (take > size) take = size;
     head_.append(reinterpret_cast<const char*>(data), take);
     if (take < size) {
@@ -243,16 +241,12 @@ bool dxf_reader::start() {
   }
   if (final_ == dxf_read::given_up) return false;
   const unsigned char* h = reinterpret_cast<const unsigned char*>(head_.data());
-  binary_ = head_.size() >= dxf_binary_sentinel_size &&
-            std::memcmp(h, dxf_binary_sentinel, dxf_binary_sentinel_size) == 0;
-  block_begin_ = at_ = h;
+  dxf_reader_start form = dxf_start_of(h, head_.size());
+  binary_ = form.binary;
+  one_byte_codes_ = form.one_byte_codes;
+  block_begin_ = h;
+  at_ = h + form.offset;
   end_ = h + head_.size();
-  if (binary_) {
-    one_byte_codes_ = !(head_.size() >= head_wanted && h[22] == 0 && h[23] == 0);
-    at_ += dxf_binary_sentinel_size;
-  } else if (head_.size() >= 3 && h[0] == 0xEF && h[1] == 0xBB && h[2] == 0xBF) {
-    at_ += 3;
-  }
   return true;
 }
 
