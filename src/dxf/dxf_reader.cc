@@ -102,32 +102,30 @@ const dxf_value_type* const value_types = value_type_table_.of;
 // The bytes after a group's code that a stride looks at: a string's end is
 // looked for among them, and a value of fixed size always lies within them.
 constexpr std::size_t stride_window = 16;
-// How a stride steps over a code's values: fixed bytes (1 to 8 for
-// fixed-size values, 0 for strings, no_stride, above any stride, for chunks
-// and codes of no type) and, for strings, the mask that adds the string's
-// length with its zero byte. An addition rather than a choice, so that the
-// step depends on no branch: strings and reals alternate unpredictably.
+// How a stride steps over a code's values: their fixed size (1 to 8;
+// no_stride, above any stride, for chunks and codes of no type), or for
+// strings a mark that their length is looked for.
 struct stride {
   unsigned char fixed;
-  unsigned char text;
+  bool text;
 };
 constexpr unsigned char no_stride = 0xFF;
 
 constexpr stride stride_of(dxf_value_type t) {
   switch (t) {
     case dxf_value_type::text:
-      return {0, 0xFF};
+      return {0, true};
     case dxf_value_type::real:
     case dxf_value_type::int64:
-      return {8, 0};
+      return {8, false};
     case dxf_value_type::int32:
-      return {4, 0};
+      return {4, false};
     case dxf_value_type::int16:
-      return {2, 0};
+      return {2, false};
     case dxf_value_type::boolean:
-      return {1, 0};
+      return {1, false};
     default:
-      return {no_stride, 0};
+      return {no_stride, false};
   }
 }
 
@@ -173,7 +171,10 @@ inline unsigned first_zero(const unsigned char* p) {
 // before e; returns the first group it did not step over: a wanted one, a
 // chunk, a code of no type or beyond the table, a string longer than the
 // window, or one too near e. Nothing is converted or classified on the way
-// but the code's two table entries, and no branch depends on the type.
+// but by the code's two table entries. The choice between a string and a
+// fixed size is a branch, not a selection: entities repeat their codes in
+// the same order, the processor learns it, and the step past a fixed-size
+// value then waits for nothing (measured faster than a branch-free step).
 template <std::size_t code_size>
 const unsigned char* stride_over(const unsigned char* p, const unsigned char* e,
                                  const unsigned char* wanted) {
@@ -183,7 +184,7 @@ const unsigned char* stride_over(const unsigned char* p, const unsigned char* e,
     unsigned code = code_size == 1 ? p[0] : p[0] | (static_cast<unsigned>(p[1]) << 8);
     if (code >= dxf_code_limit) break;
     const stride s = strides[code];
-    unsigned step = s.fixed + ((first_zero(p + code_size) + 1) & s.text);
+    unsigned step = s.text ? first_zero(p + code_size) + 1 : s.fixed;
     step |= static_cast<unsigned>(wanted[code] != 0) << 5;
     if (step > stride_window) break;
     p += code_size + step;
