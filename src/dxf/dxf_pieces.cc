@@ -419,6 +419,19 @@ struct dxf_group_stream::join {
   bool binary = false, one_byte_codes = false;
 
   dxf_wanted_codes every;
+  // The keywords' first bytes and sizes, as bits (keyword_bit): a value
+  // whose bit is clear is no keyword, told without comparing.
+  std::uint64_t keyword_bits = 0;
+  static unsigned keyword_bit(const unsigned char* text, std::size_t size) {
+    return (text[0] ^ static_cast<unsigned>(size << 3)) & 63;
+  }
+  int keyword_of(const dxf_group& g) const {
+    if (!g.held) return interest->keywords;
+    if (g.size != 0 && (keyword_bits >> keyword_bit(g.text, g.size) & 1) == 0) {
+      return interest->keywords;
+    }
+    return interest->keyword_of(g.text, g.size);
+  }
   std::vector<dxf_wanted_codes> after, after_in_section;
 
   piece* current = nullptr;
@@ -444,6 +457,12 @@ struct dxf_group_stream::join {
 };
 
 void dxf_group_stream::join::make_tables() {
+  for (int k = 0; k < interest->keywords; k++) {
+    if (interest->keyword_size[k] == 0) continue;  // an empty value is always compared
+    keyword_bits |= std::uint64_t{1} << keyword_bit(reinterpret_cast<const unsigned char*>(
+                                                        interest->keyword[k]),
+                                                    interest->keyword_size[k]);
+  }
   std::memset(every.wanted, 1, sizeof every.wanted);
   every.others = 1;
   after.resize(static_cast<std::size_t>(interest->keywords) + 1);
@@ -596,7 +615,7 @@ void dxf_group_stream::join::scan(piece* p, unsigned char* block, std::size_t bl
     }
     logged e = {binary ? g.where : g.where - 1, g.code, 0, 0, 0, 0};
     if (g.code == 0) {
-      keyword = g.held ? interest->keyword_of(g.text, g.size) : interest->keywords;
+      keyword = keyword_of(g);
       if (keyword == interest->section) {
         in_section = false;
         expect_name = true;
