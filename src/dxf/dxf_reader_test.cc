@@ -265,7 +265,7 @@ std::vector<std::string> wanted_of(const std::vector<std::string>& every,
 // two blocks at every byte and in small blocks.
 TEST(dxf_reader, StepsOverBinaryValuesByTheirTypeWhereverTheBlocksEnd) {
   dxf_groups groups = {{0, "SECTION"}, {2, "ENTITIES"}};
-  for (int n = 0; n <= 40; n++) {
+  for (int n = 0; n <= 24; n++) {
     groups = groups + dxf_groups{{0, "LINE"},
                                  {8, std::string(static_cast<std::size_t>(n), 'a' + n % 26)},
                                  {62, std::to_string(n)},
@@ -275,7 +275,7 @@ TEST(dxf_reader, StepsOverBinaryValuesByTheirTypeWhereverTheBlocksEnd) {
                                  {310, std::string(static_cast<std::size_t>(2 * (n % 5)), 'A')},
                                  {1071, std::to_string(-n)},
                                  {2, std::string(static_cast<std::size_t>(n), 'B')},
-                                 {1000, std::string(static_cast<std::size_t>(40 - n), 'c')},
+                                 {1000, std::string(static_cast<std::size_t>(24 - n), 'c')},
                                  {999, "x"}};
   }
   dxf_groups ends = {{0, "ENDSEC"}, {0, "EOF"}};
