@@ -387,7 +387,9 @@ dxf_read dxf_reader::next_binary(dxf_group* g) {
     if (code_size == 0) {
       // the code lies across blocks
     } else if (t == dxf_value_type::text) {
-      const unsigned char* zero = find_byte(v, end_, 0);
+      // Most strings end within the window that a stride looks at.
+      unsigned in_window = left >= stride_window ? first_zero(v) : stride_window;
+      const unsigned char* zero = in_window < stride_window ? v + in_window : find_byte(v, end_, 0);
       if (zero != nullptr) {
         after = zero + 1;
         n = static_cast<std::size_t>(zero - v);
