@@ -171,10 +171,11 @@ inline unsigned first_zero(const unsigned char* p) {
 // before e; returns the first group it did not step over: a wanted one, a
 // chunk, a code of no type or beyond the table, a string longer than the
 // window, or one too near e. Nothing is converted or classified on the way
-// but by the code's two table entries. The choice between a string and a
-// fixed size is a branch, not a selection: entities repeat their codes in
-// the same order, the processor learns it, and the step past a fixed-size
-// value then waits for nothing (measured faster than a branch-free step).
+// but by the code's two table entries. Each size is a branch of its own
+// with the size a constant, not a step computed from the table: entities
+// repeat their codes in the same order, the processor learns the order,
+// and a step past a fixed-size value then waits for no load (measured
+// faster than a computed step, with or without a branch for strings).
 template <std::size_t code_size>
 const unsigned char* stride_over(const unsigned char* p, const unsigned char* e,
                                  const unsigned char* wanted) {
@@ -184,10 +185,22 @@ const unsigned char* stride_over(const unsigned char* p, const unsigned char* e,
     unsigned code = code_size == 1 ? p[0] : p[0] | (static_cast<unsigned>(p[1]) << 8);
     if (code >= dxf_code_limit) break;
     const stride s = strides[code];
-    unsigned step = s.text ? first_zero(p + code_size) + 1 : s.fixed;
-    step |= static_cast<unsigned>(wanted[code] != 0) << 5;
-    if (step > stride_window) break;
-    p += code_size + step;
+    if (wanted[code] != 0) break;
+    if (s.fixed == 8) {
+      p += code_size + 8;
+    } else if (s.text) {
+      unsigned step = first_zero(p + code_size) + 1;
+      if (step > stride_window) break;
+      p += code_size + step;
+    } else if (s.fixed == 2) {
+      p += code_size + 2;
+    } else if (s.fixed == 4) {
+      p += code_size + 4;
+    } else if (s.fixed == 1) {
+      p += code_size + 1;
+    } else {
+      break;
+    }
   }
   return p;
 }
