@@ -21,6 +21,18 @@ constexpr unsigned long longest_tail_read = 16 * 1024;
 // Pieces read ahead of the join, beyond one a thread.
 constexpr unsigned spare_pieces = 2;
 
+// A read copies from the page cache several times faster into a buffer that
+// lies at the file offset's place within a page (or well ahead of it) than
+// into one a few bytes after it, where the copy's stores and loads seem to
+// the processor to overlap: the block buffers are placed at the offset's
+// place in an area this much larger.
+constexpr std::size_t copy_alignment = 4096;
+unsigned char* aligned_for_copy(unsigned char* area, std::uint64_t offset) {
+  std::uintptr_t at = reinterpret_cast<std::uintptr_t>(area);
+  std::uintptr_t want = static_cast<std::uintptr_t>(offset % copy_alignment);
+  return area + (want - at % copy_alignment + copy_alignment) % copy_alignment;
+}
+
 // A group that a piece kept.
 struct logged {
   std::uint64_t where;  // ASCII: lines after the piece's first; binary: its offset
@@ -141,30 +153,12 @@ const unsigned char* binary_start(const unsigned char* p, const unsigned char* e
   return nullptr;
 }
 
-// The bytes that reads at offsets of one kind go to: they begin where
-// bytes + skew lies on a page boundary, as the file offsets of the reads
-// do. Some processors copy a file's pages slowly to a place a few bytes
-// past where the page's bytes lie in their own page.
-struct read_buffer {
-  static constexpr std::size_t page = 4096;
-  std::vector<unsigned char> storage;
-  unsigned char* bytes = nullptr;
-  std::size_t size = 0;
-
-  void make(std::size_t n, std::size_t skew) {
-    storage.resize(n + page);
-    std::uintptr_t at = reinterpret_cast<std::uintptr_t>(storage.data()) + skew;
-    bytes = storage.data() + (page - at % page) % page;
-    size = n;
-  }
-};
-
 // A piece's bytes: its block from the start, then reads past it.
 class piece_source : public block_source {
  public:
   piece_source(const host_services* host, int handle, const unsigned char* from,
                const unsigned char* to, std::uint64_t tail_at, bool file_ended,
-               read_buffer* tail)
+               std::vector<unsigned char>* tail)
       : host_(host), handle_(handle), from_(from), to_(to), tail_at_(tail_at),
         ended_(file_ended), tail_(tail) {}
 
@@ -177,7 +171,7 @@ class piece_source : public block_source {
     }
     if (ended_ || failed) return failed ? block_status::given_up : block_status::end;
     host_failure dropped;
-    long n = host_->read_at(host_, handle_, tail_->bytes, tail_size_, tail_at_, &dropped);
+    long n = host_->read_at(host_, handle_, tail_->data(), tail_size_, tail_at_, &dropped);
     if (n < 0) {
       failed = true;
       return block_status::given_up;
@@ -185,7 +179,7 @@ class piece_source : public block_source {
     if (static_cast<unsigned long>(n) < tail_size_) ended_ = true;
     if (n == 0) return block_status::end;
     tail_at_ += static_cast<std::uint64_t>(n);
-    *data = tail_->bytes;
+    *data = tail_->data();
     *size = static_cast<std::size_t>(n);
     if (tail_size_ < longest_tail_read) tail_size_ *= 2;
     return block_status::bytes;
@@ -200,7 +194,7 @@ class piece_source : public block_source {
   const unsigned char* to_;
   std::uint64_t tail_at_;
   bool ended_;
-  read_buffer* tail_;
+  std::vector<unsigned char>* tail_;
   unsigned long tail_size_ = first_tail_read;
 };
 
@@ -466,7 +460,7 @@ struct dxf_group_stream::join {
   void stop_workers();
   static void work(void* self) { static_cast<join*>(self)->serve(); }
   void serve();
-  void scan(piece* p, read_buffer* block, read_buffer* tail,
+  void scan(piece* p, unsigned char* block, std::size_t block_size, std::vector<unsigned char>* tail,
             run_table* table);
   // The piece once it is read; null past the piece where the file ends.
   piece* wait_for(std::uint64_t index);
@@ -626,13 +620,15 @@ void dxf_group_stream::join::stop_workers() {
 }
 
 void dxf_group_stream::join::serve() {
-  read_buffer block, tail;
+  std::vector<unsigned char> area, tail;
+  unsigned char* block = nullptr;
+  std::size_t block_size = static_cast<std::size_t>(plan->piece_size) + 1;
   std::unique_ptr<run_table> table;
   bool usable = true;
   try {
-    // The block is read from the byte before a piece's first.
-    block.make(plan->piece_size + 1, 1);
-    tail.make(longest_tail_read, 0);
+    area.resize(block_size + copy_alignment);
+    block = aligned_for_copy(area.data(), block_of(0) - 1);
+    tail.resize(longest_tail_read);
     table.reset(new run_table());
   } catch (const std::bad_alloc&) {
     usable = false;  // its pieces are read on in one piece
@@ -651,7 +647,7 @@ void dxf_group_stream::join::serve() {
     }
     try {
       if (!usable) throw std::bad_alloc();
-      scan(p, &block, &tail, table.get());
+      scan(p, block, block_size, &tail, table.get());
     } catch (const std::bad_alloc&) {
       // The drawing is read on in one piece from here, where running out
       // of memory ends the run as it does for any drawing.
@@ -667,8 +663,8 @@ void dxf_group_stream::join::serve() {
   }
 }
 
-void dxf_group_stream::join::scan(piece* p, read_buffer* block, read_buffer* tail,
-                                  run_table* table) {
+void dxf_group_stream::join::scan(piece* p, unsigned char* block, std::size_t block_size,
+                                  std::vector<unsigned char>* tail, run_table* table) {
   p->log.clear();
   p->texts.clear();
   p->runs.clear();
@@ -679,19 +675,19 @@ void dxf_group_stream::join::scan(piece* p, read_buffer* block, read_buffer* tai
   drawing_file* f = plan->drawing;
   host_failure dropped;
   // From the byte before the block, which tells whether a line starts there.
-  long n = f->host->read_at(f->host, f->handle, block->bytes,
-                            static_cast<unsigned long>(block->size), first - 1, &dropped);
+  long n = f->host->read_at(f->host, f->handle, block, static_cast<unsigned long>(block_size),
+                            first - 1, &dropped);
   if (n < 0) {
     p->end = piece_end::block_failed;
     return;
   }
-  if (static_cast<std::size_t>(n) < block->size) p->file_ends_in_block = true;
+  if (static_cast<std::size_t>(n) < block_size) p->file_ends_in_block = true;
   if (n <= 1) {
     p->end = piece_end::beyond;
     return;
   }
-  const unsigned char* bytes = block->bytes + 1;
-  const unsigned char* bytes_end = block->bytes + n;
+  const unsigned char* bytes = block + 1;
+  const unsigned char* bytes_end = block + n;
   const unsigned char* start = binary ? binary_start(bytes, bytes_end, one_byte_codes)
                                       : ascii_start(bytes, bytes_end);
   if (start == nullptr) {
