@@ -42,6 +42,14 @@ struct bill {
   // not read, each text naming its file, without the "tarveld: " of
   // standard error.
   std::vector<std::string> warnings;
+  // Where the account's lines about unpriced objects stand among warnings,
+  // made from the lines whenever the account is said rather than kept, one
+  // text for each (report/account.h): none when unpriced.said is false.
+  struct unpriced_place {
+    bool said = false;
+    std::size_t at = 0;  // before warnings[at]
+    std::string_view drawing, cost_file;
+  } unpriced;
   // The attribute tags whose values split the objects (-A); none: empty.
   std::vector<std::string> tags;
   // The columns beside the price that the price list has.
