@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <utility>
 
 #include "dxf/dxf_mtext.h"
 #include "dxf/dxf_pieces.h"
@@ -616,14 +617,14 @@ dxf_count_result walk::run_all() {
   }
   std::string self;
   if (!tally_.objects(dxf_encoding_of(acadver_, codepage_), &result_.objects,
-                     &result_.placements, &self)) {
+                     options_.nesting ? &result_.placements : nullptr, &self)) {
     result_.objects.clear();
     result_.placements = drawing_placements();
     result_.missing_eof = false;
     result_.outcome = dxf_outcome::unreadable;
     result_.failure = "block '" + self + "' contains itself";
   }
-  return result_;
+  return std::move(result_);
 }
 
 }  // namespace

@@ -520,6 +520,34 @@ void dxf_tally::flow_quantities_through(const merged& m, const drawing_placement
   }
 }
 
+// The same quantities with no layers or values to tell placements apart:
+// one quantity a block, flowed down from the holders first.
+void dxf_tally::count_every_depth(const merged& m, std::vector<dxf_object>* out) const {
+  const std::vector<merged::object>& objects = m.objects;
+  std::vector<std::uint64_t> quantity(objects.size(), 0);
+  for (const merged::linked& c : m.model) {
+    quantity[c.object] = add_count(quantity[c.object], c.quantity);
+  }
+  for (std::uint32_t o : m.order) {
+    if (quantity[o] == 0) continue;
+    for (const merged::linked& c : objects[o].children) {
+      quantity[c.object] = add_count(quantity[c.object], multiply_count(quantity[o], c.quantity));
+    }
+  }
+  out->clear();
+  out->reserve(m.listed.size());
+  for (std::uint32_t o : m.listed) {
+    out->push_back({m.name_of(o, definitions_), 0, objects[o].definition != none});
+  }
+  for (std::uint32_t o = 0; o < objects.size(); o++) {
+    if (quantity[o] == 0) continue;
+    std::uint32_t as = objects[o].stands_for != none ? objects[o].stands_for : o;
+    if (objects[as].star || objects[as].list_index == none) continue;
+    dxf_object& object = (*out)[objects[as].list_index];
+    object.quantity = add_count(object.quantity, quantity[o]);
+  }
+}
+
 bool dxf_tally::objects(const dxf_text_encoding& encoding, std::vector<dxf_object>* out,
                         drawing_placements* placements, std::string* self_containing) const {
   merged m;
@@ -528,6 +556,10 @@ bool dxf_tally::objects(const dxf_text_encoding& encoding, std::vector<dxf_objec
   link_nesting(&m);
   if (!find_self_containing(&m, self_containing)) return false;
   order_list(&m);
+  if (placements == nullptr) {
+    count_every_depth(m, out);
+    return true;
+  }
   hand_on_placements(encoding, &m, placements);
   flow_quantities_through(m, *placements, out);
   return true;

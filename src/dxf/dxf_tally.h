@@ -107,7 +107,8 @@ class dxf_tally {
   // placed but never defined in the order of their first placements; and
   // what each places, with the objects indexed in that order. False, with
   // *self_containing set to the name of a block that contains itself
-  // (directly or through others), when one does.
+  // (directly or through others), when one does. With placements nullptr
+  // only the objects are made, each with its quantity at every depth.
   bool objects(const dxf_text_encoding& encoding, std::vector<dxf_object>* out,
                drawing_placements* placements, std::string* self_containing) const;
 
@@ -126,6 +127,7 @@ class dxf_tally {
                           drawing_placements* placements) const;
   void flow_quantities_through(const merged& m, const drawing_placements& placements,
                                std::vector<dxf_object>* out) const;
+  void count_every_depth(const merged& m, std::vector<dxf_object>* out) const;
 
   struct spelling {
     const unsigned char* raw;  // in names_
