@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "tarveld/names.h"
+
 namespace {
 
 constexpr std::uint32_t none = 0xFFFFFFFF;
@@ -252,15 +254,22 @@ struct dxf_tally::merged {
   };
   std::vector<object> objects;
   std::vector<std::uint32_t> object_of;  // by spelling
-  std::vector<std::string> texts;        // by spelling
+  // The decoded text of each spelling, one after another: spelling i's is
+  // text_bytes[text_at[i], text_at[i + 1]).
+  std::string text_bytes;
+  std::vector<std::size_t> text_at;
   std::vector<linked> model;
   std::vector<std::uint32_t> order;   // every holder before what it holds
   std::vector<std::uint32_t> listed;  // the objects of the list, in its order
 
-  const std::string& name_of(std::uint32_t o, const std::vector<definition>& definitions) const {
+  std::string_view text(std::uint32_t spelling) const {
+    return std::string_view(text_bytes).substr(text_at[spelling],
+                                               text_at[spelling + 1] - text_at[spelling]);
+  }
+  std::string_view name_of(std::uint32_t o, const std::vector<definition>& definitions) const {
     const object& obj = objects[o];
-    if (obj.definition != none) return texts[definitions[obj.definition].name];
-    return texts[obj.placed_spelling != none ? obj.placed_spelling : obj.any_spelling];
+    if (obj.definition != none) return text(definitions[obj.definition].name);
+    return text(obj.placed_spelling != none ? obj.placed_spelling : obj.any_spelling);
   }
 };
 
@@ -269,20 +278,43 @@ struct dxf_tally::merged {
 void dxf_tally::merge_spellings(const dxf_text_encoding& encoding, merged* m) const {
   std::vector<merged::object>& objects = m->objects;
   m->object_of.resize(spellings_.size());
-  m->texts.resize(spellings_.size());
-  std::unordered_map<std::string, std::uint32_t> by_key;
+  m->text_at.reserve(spellings_.size() + 1);
+  m->text_at.push_back(0);
+  // Open addressing on the folded texts: object id + 1, 0 for free.
+  std::size_t slots = 64;
+  while (slots < spellings_.size() * 2) slots *= 2;
+  std::vector<std::uint32_t> by_key(slots, 0);
+  std::vector<std::uint64_t> key_hash;
+  std::size_t mask = slots - 1;
+  std::string key;
   code_page_converter converter(encoding.code_page);
   for (std::uint32_t i = 0; i < spellings_.size(); i++) {
     const spelling& s = spellings_[i];
-    m->texts[i] = dxf_name_text(s.raw, s.size, encoding, &converter);
-    std::string key = dxf_name_key(m->texts[i]);
-    auto inserted = by_key.emplace(key, static_cast<std::uint32_t>(objects.size()));
-    if (inserted.second) {
+    append_dxf_name_text(&m->text_bytes, s.raw, s.size, encoding, &converter);
+    m->text_at.push_back(m->text_bytes.size());
+    std::string_view text = m->text(i);
+    key.assign(text);
+    for (char& c : key) c = static_cast<char>(fold_name_char(static_cast<unsigned char>(c)));
+    std::uint64_t h = dxf_name_hash(reinterpret_cast<const unsigned char*>(key.data()), key.size());
+    std::size_t slot = h & mask;
+    std::uint32_t o = none;
+    for (;; slot = (slot + 1) & mask) {
+      std::uint32_t entry = by_key[slot];
+      if (entry == 0) break;
+      if (key_hash[entry - 1] == h &&
+          same_folded_name(m->text(objects[entry - 1].any_spelling), key)) {
+        o = entry - 1;
+        break;
+      }
+    }
+    if (o == none) {
+      o = static_cast<std::uint32_t>(objects.size());
+      by_key[slot] = o + 1;
+      key_hash.push_back(h);
       objects.emplace_back();
       objects.back().star = is_layout_or_anonymous(key);
       objects.back().any_spelling = i;
     }
-    std::uint32_t o = inserted.first->second;
     m->object_of[i] = o;
     std::uint32_t d = s.definition;
     if (d != none &&
@@ -396,7 +428,7 @@ bool dxf_tally::find_self_containing(merged* m, std::string* self_containing) co
   for (std::size_t i = seen_at[o]; i < path.size(); i++) {
     if (defined_at(path[i]) < defined_at(first)) first = path[i];
   }
-  *self_containing = m->name_of(first, definitions_);
+  *self_containing = std::string(m->name_of(first, definitions_));
   return false;
 }
 
@@ -512,7 +544,7 @@ void dxf_tally::flow_quantities_through(const merged& m, const drawing_placement
                                         std::vector<dxf_object>* out) const {
   out->clear();
   for (std::uint32_t o : m.listed) {
-    out->push_back({m.name_of(o, definitions_), 0, m.objects[o].definition != none});
+    out->push_back({std::string(m.name_of(o, definitions_)), 0, m.objects[o].definition != none});
   }
   for (const listed_item& item : flow_quantities(p, layer_rules{}, assembly_mode::all, nullptr)) {
     dxf_object& object = (*out)[item.object];
@@ -537,7 +569,7 @@ void dxf_tally::count_every_depth(const merged& m, std::vector<dxf_object>* out)
   out->clear();
   out->reserve(m.listed.size());
   for (std::uint32_t o : m.listed) {
-    out->push_back({m.name_of(o, definitions_), 0, objects[o].definition != none});
+    out->push_back({std::string(m.name_of(o, definitions_)), 0, objects[o].definition != none});
   }
   for (std::uint32_t o = 0; o < objects.size(); o++) {
     if (quantity[o] == 0) continue;
