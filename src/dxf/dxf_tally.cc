@@ -10,12 +10,6 @@ namespace {
 
 constexpr std::uint32_t none = 0xFFFFFFFF;
 
-std::uint64_t word_at(const unsigned char* p, std::size_t n) {
-  std::uint64_t w = 0;
-  std::memcpy(&w, p, n);
-  return w;
-}
-
 // Blocks of the name arena; a longer name has a block of its own.
 constexpr std::size_t arena_block_size = 64 * 1024;
 
@@ -83,16 +77,14 @@ const unsigned char* dxf_tally::name_arena::keep(const unsigned char* raw, std::
 
 std::uint32_t dxf_tally::name_id(const unsigned char* raw, std::size_t n) {
   if ((spellings_.size() + 1) * 2 > table_.size()) grow_table();
-  std::uint64_t h = dxf_name_hash(raw, n);
-  std::uint64_t first = word_at(raw, n < 8 ? n : 8);
+  std::uint32_t h = static_cast<std::uint32_t>(dxf_name_hash(raw, n));
   std::size_t mask = table_.size() - 1;
   std::size_t slot = h & mask;
   for (;; slot = (slot + 1) & mask) {
     std::uint32_t entry = table_[slot];
     if (entry == 0) break;
     const spelling& s = spellings_[entry - 1];
-    if (s.hash == h && s.size == n && s.first == first &&
-        (n <= 8 || std::memcmp(s.raw + 8, raw + 8, n - 8) == 0)) {
+    if (s.hash == h && s.size == n && (n == 0 || std::memcmp(s.raw, raw, n) == 0)) {
       return entry - 1;
     }
   }
@@ -100,7 +92,6 @@ std::uint32_t dxf_tally::name_id(const unsigned char* raw, std::size_t n) {
   s.raw = names_.keep(raw, n);
   s.size = static_cast<std::uint32_t>(n);
   s.hash = h;
-  s.first = first;
   spellings_.push_back(s);
   std::uint32_t id = static_cast<std::uint32_t>(spellings_.size() - 1);
   table_[slot] = id + 1;
@@ -123,7 +114,7 @@ std::uint32_t dxf_tally::define(std::uint32_t name, unsigned flags) {
   events_++;
   if (spellings_[name].definition != dxf_no_definition) return dxf_no_definition;
   std::uint32_t d = static_cast<std::uint32_t>(definitions_.size());
-  definitions_.push_back({name, flags, events_, {}});
+  definitions_.push_back({name, flags, none, none});
   spellings_[name].definition = d;
   return d;
 }
@@ -147,14 +138,25 @@ void dxf_tally::place_in_block_at(std::uint32_t within, std::uint32_t name, std:
   if (within == dxf_no_definition) return;
   std::uint64_t key = (static_cast<std::uint64_t>(within) << 32) | name;
   auto found = child_index_.find(key);
-  std::vector<child>& children = definitions_[within].children;
   if (found == child_index_.end()) {
-    child_index_.emplace(key, static_cast<std::uint32_t>(children.size()));
-    children.push_back({name, n, event});
+    child_index_.emplace(key, static_cast<std::uint32_t>(children_.size()));
+    add_child(within, {name, none, n, event});
   } else {
-    child& c = children[found->second];
+    child& c = children_[found->second];
     c.quantity = dxf_add_count(c.quantity, n);
   }
+}
+
+void dxf_tally::add_child(std::uint32_t within, const child& c) {
+  std::uint32_t id = static_cast<std::uint32_t>(children_.size());
+  children_.push_back(c);
+  definition& d = definitions_[within];
+  if (d.first_child == none) {
+    d.first_child = id;
+  } else {
+    children_[d.last_child].next = id;
+  }
+  d.last_child = id;
 }
 
 void dxf_tally::place_apart_in_model(std::uint32_t name, std::uint32_t layer,
@@ -176,14 +178,13 @@ void dxf_tally::place_apart_in_block(std::uint32_t within, std::uint32_t name,
                                      std::uint32_t layer, std::uint32_t values, std::uint64_t n) {
   events_++;
   if (within == dxf_no_definition) return;
-  std::vector<child>& children = definitions_[within].children;
   placed_key key{within, name, layer, values};
   auto found = placed_index_.find(key);
   if (found == placed_index_.end()) {
-    placed_index_.emplace(key, static_cast<std::uint32_t>(children.size()));
-    children.push_back({name, n, events_, layer, values});
+    placed_index_.emplace(key, static_cast<std::uint32_t>(children_.size()));
+    add_child(within, {name, none, n, events_, layer, values});
   } else {
-    child& c = children[found->second];
+    child& c = children_[found->second];
     c.quantity = dxf_add_count(c.quantity, n);
   }
 }
@@ -248,11 +249,12 @@ struct dxf_tally::merged {
     std::uint64_t first_placement = UINT64_MAX;
     std::uint32_t placed_spelling = none;  // the spelling of the first placement
     std::uint32_t any_spelling = none;
-    std::vector<linked> children;
-    std::uint32_t parents = 0;
+    // What it places: links[first_link, first_link + link_count).
+    std::uint32_t first_link = 0, link_count = 0;
     std::uint32_t list_index = none;
   };
   std::vector<object> objects;
+  std::vector<linked> links;
   std::vector<std::uint32_t> object_of;  // by spelling
   // The decoded text of each spelling, one after another: spelling i's is
   // text_bytes[text_at[i], text_at[i + 1]).
@@ -262,6 +264,16 @@ struct dxf_tally::merged {
   std::vector<std::uint32_t> order;   // every holder before what it holds
   std::vector<std::uint32_t> listed;  // the objects of the list, in its order
 
+  // What object o places.
+  struct span {
+    const linked *first, *last;
+    const linked* begin() const { return first; }
+    const linked* end() const { return last; }
+  };
+  span children(std::uint32_t o) const {
+    const linked* first = links.data() + objects[o].first_link;
+    return {first, first + objects[o].link_count};
+  }
   std::string_view text(std::uint32_t spelling) const {
     return std::string_view(text_bytes).substr(text_at[spelling],
                                                text_at[spelling + 1] - text_at[spelling]);
@@ -275,11 +287,14 @@ struct dxf_tally::merged {
 
 // Spellings that decode to the same name (a to z folded) are one object,
 // defined by the first definition of any of them.
-void dxf_tally::merge_spellings(const dxf_text_encoding& encoding, merged* m) const {
+void dxf_tally::merge_spellings(const dxf_text_encoding& encoding, merged* m) {
   std::vector<merged::object>& objects = m->objects;
   m->object_of.resize(spellings_.size());
   m->text_at.reserve(spellings_.size() + 1);
   m->text_at.push_back(0);
+  std::size_t raw_bytes = 0;
+  for (const spelling& s : spellings_) raw_bytes += s.size;
+  m->text_bytes.reserve(raw_bytes);
   // Open addressing on the folded texts: object id + 1, 0 for free.
   std::size_t slots = 64;
   while (slots < spellings_.size() * 2) slots *= 2;
@@ -319,7 +334,7 @@ void dxf_tally::merge_spellings(const dxf_text_encoding& encoding, merged* m) co
     std::uint32_t d = s.definition;
     if (d != none &&
         (objects[o].definition == none ||
-         definitions_[d].defined_at < definitions_[objects[o].definition].defined_at)) {
+         d < objects[o].definition)) {
       objects[o].definition = d;
     }
   }
@@ -341,7 +356,7 @@ void dxf_tally::resolve_anonymous_copies(merged* m) const {
 // What model space and each block place, as objects. A copy keeps its own
 // place in the nesting, with the contents of its own definition (what that
 // placement shows), and is listed as its block.
-void dxf_tally::link_nesting(merged* m) const {
+void dxf_tally::link_nesting(merged* m) {
   std::vector<merged::object>& objects = m->objects;
   auto counted_as = [&](std::uint32_t name) {
     const merged::object& o = objects[m->object_of[name]];
@@ -370,17 +385,25 @@ void dxf_tally::link_nesting(merged* m) const {
   }
   for (std::uint32_t o = 0; o < objects.size(); o++) {
     merged::object& parent = objects[o];
+    parent.first_link = static_cast<std::uint32_t>(m->links.size());
     if ((parent.star && parent.stands_for == none) || parent.definition == none) continue;
     const definition& d = definitions_[parent.definition];
     if ((d.flags & dxf_xref_flags) != 0) continue;
-    for (const child& c : d.children) {
+    for (std::uint32_t k = d.first_child; k != none; k = children_[k].next) {
+      const child& c = children_[k];
       std::uint32_t e = counted_as(c.name);
       if (e == none) continue;
-      parent.children.push_back({e, c.layer, c.values, c.quantity, c.first_placement});
-      objects[e].parents++;
+      m->links.push_back({e, c.layer, c.values, c.quantity, c.first_placement});
       placed(e, c.name, c.first_placement);
     }
+    parent.link_count = static_cast<std::uint32_t>(m->links.size()) - parent.first_link;
   }
+  // The spellings and what the definitions place are all in the links now.
+  std::vector<spelling>().swap(spellings_);
+  std::vector<child>().swap(children_);
+  std::unordered_map<std::uint64_t, std::uint32_t>().swap(child_index_);
+  std::vector<model_placement>().swap(model_placements_);
+  std::unordered_map<placed_key, std::uint32_t, placed_hash>().swap(placed_index_);
 }
 
 // Orders the objects holders first. When that cannot be done, every block
@@ -389,16 +412,16 @@ void dxf_tally::link_nesting(merged* m) const {
 bool dxf_tally::find_self_containing(merged* m, std::string* self_containing) const {
   std::vector<merged::object>& objects = m->objects;
   std::vector<std::uint32_t> parents(objects.size());
+  for (const merged::linked& c : m->links) parents[c.object]++;
   std::vector<std::uint32_t> ready;
   for (std::uint32_t o = 0; o < objects.size(); o++) {
-    parents[o] = objects[o].parents;
     if (parents[o] == 0) ready.push_back(o);
   }
   while (!ready.empty()) {
     std::uint32_t o = ready.back();
     ready.pop_back();
     m->order.push_back(o);
-    for (const merged::linked& c : objects[o].children) {
+    for (const merged::linked& c : m->children(o)) {
       if (--parents[c.object] == 0) ready.push_back(c.object);
     }
   }
@@ -406,11 +429,11 @@ bool dxf_tally::find_self_containing(merged* m, std::string* self_containing) co
   std::vector<std::vector<std::uint32_t>> parents_left(objects.size());
   for (std::uint32_t o = 0; o < objects.size(); o++) {
     if (parents[o] == 0) continue;
-    for (const merged::linked& c : objects[o].children) {
+    for (const merged::linked& c : m->children(o)) {
       if (parents[c.object] != 0) parents_left[c.object].push_back(o);
     }
   }
-  auto defined_at = [&](std::uint32_t o) { return definitions_[objects[o].definition].defined_at; };
+  auto defined_at = [&](std::uint32_t o) { return objects[o].definition; };
   std::uint32_t start = none;
   for (std::uint32_t o = 0; o < objects.size(); o++) {
     if (parents[o] == 0 || objects[o].definition == none) continue;
@@ -444,7 +467,7 @@ void dxf_tally::order_list(merged* m) const {
   }
   auto rank = [&](std::uint32_t o) {
     const merged::object& obj = objects[o];
-    return obj.definition != none ? std::make_pair(0, definitions_[obj.definition].defined_at)
+    return obj.definition != none ? std::make_pair(0, std::uint64_t{obj.definition})
                                   : std::make_pair(1, obj.first_placement);
   };
   std::sort(m->listed.begin(), m->listed.end(),
@@ -524,8 +547,8 @@ void dxf_tally::hand_on_placements(const dxf_text_encoding& encoding, merged* m,
     std::uint32_t as = obj.stands_for != none ? obj.stands_for : o;
     b.object = objects[as].star ? not_listed : objects[as].list_index;
     if (b.object == none) b.object = not_listed;
-    b.opened = !obj.children.empty();
-    for (const merged::linked& c : obj.children) {
+    b.opened = obj.link_count != 0;
+    for (const merged::linked& c : m->children(o)) {
       b.holds.push_back({c.object, layer_of[c.layer], values_of(c.object, c.values), c.quantity,
                          c.first_placement});
     }
@@ -562,7 +585,7 @@ void dxf_tally::count_every_depth(const merged& m, std::vector<dxf_object>* out)
   }
   for (std::uint32_t o : m.order) {
     if (quantity[o] == 0) continue;
-    for (const merged::linked& c : objects[o].children) {
+    for (const merged::linked& c : m.children(o)) {
       quantity[c.object] = add_count(quantity[c.object], multiply_count(quantity[o], c.quantity));
     }
   }
@@ -581,9 +604,12 @@ void dxf_tally::count_every_depth(const merged& m, std::vector<dxf_object>* out)
 }
 
 bool dxf_tally::objects(const dxf_text_encoding& encoding, std::vector<dxf_object>* out,
-                        drawing_placements* placements, std::string* self_containing) const {
+                        drawing_placements* placements, std::string* self_containing) {
   merged m;
   merge_spellings(encoding, &m);
+  // Every spelling has its text: the raw bytes and their table can go.
+  names_ = name_arena();
+  std::vector<std::uint32_t>().swap(table_);
   resolve_anonymous_copies(&m);
   link_nesting(&m);
   if (!find_self_containing(&m, self_containing)) return false;
