@@ -72,7 +72,7 @@ count_outcome count_dxf_drawing(const count_request& request, counted_drawing* o
     if (!plain) {
       out->object_names.push_back(std::move(object.name));
     } else if (object.quantity != 0 && !object.name.empty()) {
-      out->objects.push_back({std::move(object.name), object.quantity, {}, {}});
+      out->objects.push_back({std::move(object.name), object.quantity});
     }
   }
   if (plain) return count_outcome::counted;

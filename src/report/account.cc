@@ -75,7 +75,7 @@ std::string account_line(std::string_view text) {
 bool each_unpriced_line(const bill& b, std::string_view drawing_name,
                         std::string_view cost_file_name, const account_sink& say) {
   std::uint64_t unpriced = 0;
-  for (const bill_line& line : b.lines) unpriced += line.priced ? 0 : 1;
+  for (const bill_line& line : lines_of(b)) unpriced += line.priced ? 0 : 1;
   if (unpriced == 0) return true;
   std::string text(drawing_name);
   text += ": ";
@@ -84,7 +84,7 @@ bool each_unpriced_line(const bill& b, std::string_view drawing_name,
   text += " no cost entry in ";
   text += cost_file_name;
   if (!say(text)) return false;
-  for (const bill_line& line : b.lines) {
+  for (const bill_line& line : lines_of(b)) {
     if (line.priced) continue;
     text.assign(drawing_name);
     text += ": no cost entry: ";
@@ -122,7 +122,7 @@ bool each_account_text(const bill& b, const account_sink& say) {
 bool account_says_anything(const bill& b) {
   if (!b.warnings.empty()) return true;
   if (!b.unpriced.said) return false;
-  for (const bill_line& line : b.lines) {
+  for (const bill_line& line : lines_of(b)) {
     if (!line.priced) return true;
   }
   return false;

@@ -103,14 +103,15 @@ bool write_json_bill(std::FILE* out, const bill& b) {
     text.clear();
     return ok;
   };
-  if (b.lines.empty()) {
+  std::size_t lines = line_count(b);
+  if (lines == 0) {
     text += "[]";
   } else {
     text += "[\n";
-    for (std::size_t i = 0; i < b.lines.size(); i++) {
+    for (std::size_t i = 0; i < lines; i++) {
       if (i > 0) text += ",\n";
       text += std::string(2 * indent_width, ' ');
-      append_value(text, item_of(b, b.lines[i]), 2);
+      append_value(text, item_of(b, line_at(b, i)), 2);
       if (text.size() >= 4096 && !put()) return false;
     }
     text += "\n  ]";

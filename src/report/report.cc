@@ -39,7 +39,7 @@ bool print_cost_report(std::FILE* out, const bill& b) {
   // each name's width is found once.
   std::size_t width = legacy_item_width;
   std::vector<std::uint32_t> widths;
-  for (const bill_line& line : b.lines) {
+  for (const bill_line& line : lines_of(b)) {
     if (!line.priced) continue;
     std::size_t columns = columns_of(line.name, b.encoding);
     widths.push_back(static_cast<std::uint32_t>(columns));
@@ -53,7 +53,7 @@ bool print_cost_report(std::FILE* out, const bill& b) {
   put_dashes(out, wider);
   std::fputs("  ---------   ---------", out);
   std::size_t listed = 0;
-  for (const bill_line& line : b.lines) {
+  for (const bill_line& line : lines_of(b)) {
     if (!line.priced) continue;
     std::fprintf(out, "\n%5" PRIu64 "  ", line.quantity);
     put_item(out, line, widths[listed++], width);
