@@ -243,15 +243,15 @@ struct dxf_tally::merged {
     std::uint64_t first_placement;
   };
   struct object {
-    std::uint32_t definition = none;  // the first definition of any of its spellings
-    bool star = false;
-    std::uint32_t stands_for = none;  // the named block a '*' block is a copy of
     std::uint64_t first_placement = UINT64_MAX;
+    std::uint32_t definition = none;  // the first definition of any of its spellings
+    std::uint32_t stands_for = none;  // the named block a '*' block is a copy of
     std::uint32_t placed_spelling = none;  // the spelling of the first placement
     std::uint32_t any_spelling = none;
     // What it places: links[first_link, first_link + link_count).
     std::uint32_t first_link = 0, link_count = 0;
     std::uint32_t list_index = none;
+    bool star = false;
   };
   std::vector<object> objects;
   std::vector<linked> links;
@@ -290,6 +290,8 @@ struct dxf_tally::merged {
 void dxf_tally::merge_spellings(const dxf_text_encoding& encoding, merged* m) {
   std::vector<merged::object>& objects = m->objects;
   m->object_of.resize(spellings_.size());
+  // At most an object a spelling: reserved whole rather than grown by copies.
+  objects.reserve(spellings_.size());
   m->text_at.reserve(spellings_.size() + 1);
   m->text_at.push_back(0);
   std::size_t raw_bytes = 0;
@@ -299,7 +301,8 @@ void dxf_tally::merge_spellings(const dxf_text_encoding& encoding, merged* m) {
   std::size_t slots = 64;
   while (slots < spellings_.size() * 2) slots *= 2;
   std::vector<std::uint32_t> by_key(slots, 0);
-  std::vector<std::uint64_t> key_hash;
+  std::vector<std::uint32_t> key_hash;  // by object: the low half of its key's hash
+  key_hash.reserve(spellings_.size());
   std::size_t mask = slots - 1;
   std::string key;
   code_page_converter converter(encoding.code_page);
@@ -316,7 +319,7 @@ void dxf_tally::merge_spellings(const dxf_text_encoding& encoding, merged* m) {
     for (;; slot = (slot + 1) & mask) {
       std::uint32_t entry = by_key[slot];
       if (entry == 0) break;
-      if (key_hash[entry - 1] == h &&
+      if (key_hash[entry - 1] == static_cast<std::uint32_t>(h) &&
           same_folded_name(m->text(objects[entry - 1].any_spelling), key)) {
         o = entry - 1;
         break;
@@ -325,7 +328,7 @@ void dxf_tally::merge_spellings(const dxf_text_encoding& encoding, merged* m) {
     if (o == none) {
       o = static_cast<std::uint32_t>(objects.size());
       by_key[slot] = o + 1;
-      key_hash.push_back(h);
+      key_hash.push_back(static_cast<std::uint32_t>(h));
       objects.emplace_back();
       objects.back().star = is_layout_or_anonymous(key);
       objects.back().any_spelling = i;
@@ -606,10 +609,11 @@ void dxf_tally::count_every_depth(const merged& m, std::vector<dxf_object>* out)
 bool dxf_tally::objects(const dxf_text_encoding& encoding, std::vector<dxf_object>* out,
                         drawing_placements* placements, std::string* self_containing) {
   merged m;
-  merge_spellings(encoding, &m);
-  // Every spelling has its text: the raw bytes and their table can go.
-  names_ = name_arena();
+  // No spelling is looked up again.
   std::vector<std::uint32_t>().swap(table_);
+  merge_spellings(encoding, &m);
+  // Every spelling has its text: the raw bytes can go.
+  names_ = name_arena();
   resolve_anonymous_copies(&m);
   link_nesting(&m);
   if (!find_self_containing(&m, self_containing)) return false;
