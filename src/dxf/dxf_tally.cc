@@ -473,8 +473,11 @@ void dxf_tally::order_list(merged* m) const {
     return obj.definition != none ? std::make_pair(0, std::uint64_t{obj.definition})
                                   : std::make_pair(1, obj.first_placement);
   };
-  std::sort(m->listed.begin(), m->listed.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return rank(a) < rank(b); });
+  auto before = [&](std::uint32_t a, std::uint32_t b) { return rank(a) < rank(b); };
+  // Blocks are most often defined before anything places them: in order.
+  if (!std::is_sorted(m->listed.begin(), m->listed.end(), before)) {
+    std::sort(m->listed.begin(), m->listed.end(), before);
+  }
   for (std::uint32_t i = 0; i < m->listed.size(); i++) objects[m->listed[i]].list_index = i;
 }
 
