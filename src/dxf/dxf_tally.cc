@@ -51,13 +51,27 @@ std::uint64_t dxf_multiply_count(std::uint64_t a, std::uint64_t b) {
   return multiply_count(a, b);
 }
 
+namespace {
+
+// A slot of the name table: the spelling's id + 1 in the low half (0 for a
+// free slot), the low half of its hash in the high half, so that a probe
+// tells most other spellings apart without reading them.
+std::uint64_t table_entry(std::uint32_t id, std::uint32_t hash) {
+  return static_cast<std::uint64_t>(hash) << 32 | (id + 1);
+}
+std::uint32_t entry_hash(std::uint64_t entry) { return static_cast<std::uint32_t>(entry >> 32); }
+std::uint32_t entry_id(std::uint64_t entry) { return static_cast<std::uint32_t>(entry) - 1; }
+
+}  // namespace
+
 void dxf_tally::grow_table() {
-  std::vector<std::uint32_t> bigger(table_.empty() ? 64 : table_.size() * 2, 0);
+  std::vector<std::uint64_t> bigger(table_.empty() ? 64 : table_.size() * 2, 0);
   std::size_t mask = bigger.size() - 1;
-  for (std::uint32_t id = 0; id < spellings_.size(); id++) {
-    std::size_t slot = spellings_[id].hash & mask;
+  for (std::uint64_t entry : table_) {
+    if (entry == 0) continue;
+    std::size_t slot = entry_hash(entry) & mask;
     while (bigger[slot] != 0) slot = (slot + 1) & mask;
-    bigger[slot] = id + 1;
+    bigger[slot] = entry;
   }
   table_.swap(bigger);
 }
@@ -81,20 +95,18 @@ std::uint32_t dxf_tally::name_id(const unsigned char* raw, std::size_t n) {
   std::size_t mask = table_.size() - 1;
   std::size_t slot = h & mask;
   for (;; slot = (slot + 1) & mask) {
-    std::uint32_t entry = table_[slot];
+    std::uint64_t entry = table_[slot];
     if (entry == 0) break;
-    const spelling& s = spellings_[entry - 1];
-    if (s.hash == h && s.size == n && (n == 0 || std::memcmp(s.raw, raw, n) == 0)) {
-      return entry - 1;
-    }
+    if (entry_hash(entry) != h) continue;
+    const spelling& s = spellings_[entry_id(entry)];
+    if (s.size == n && (n == 0 || std::memcmp(s.raw, raw, n) == 0)) return entry_id(entry);
   }
   spelling s;
   s.raw = names_.keep(raw, n);
   s.size = static_cast<std::uint32_t>(n);
-  s.hash = h;
   spellings_.push_back(s);
   std::uint32_t id = static_cast<std::uint32_t>(spellings_.size() - 1);
-  table_[slot] = id + 1;
+  table_[slot] = table_entry(id, h);
   return id;
 }
 
@@ -103,7 +115,7 @@ std::size_t dxf_tally::longest_probe() const {
   std::size_t mask = table_.size() - 1;
   for (std::size_t slot = 0; slot < table_.size(); slot++) {
     if (table_[slot] == 0) continue;
-    std::size_t home = spellings_[table_[slot] - 1].hash & mask;
+    std::size_t home = entry_hash(table_[slot]) & mask;
     std::size_t probe = ((slot - home) & mask) + 1;
     if (probe > longest) longest = probe;
   }
@@ -274,6 +286,12 @@ struct dxf_tally::merged {
     const linked* first = links.data() + objects[o].first_link;
     return {first, first + objects[o].link_count};
   }
+  // The object that a placement of the spelling counts as: none for a '*'
+  // block that is no copy of a named one.
+  std::uint32_t counted_as(std::uint32_t spelling) const {
+    const object& o = objects[object_of[spelling]];
+    return o.star && o.stands_for == none ? none : object_of[spelling];
+  }
   std::string_view text(std::uint32_t spelling) const {
     return std::string_view(text_bytes).substr(text_at[spelling],
                                                text_at[spelling + 1] - text_at[spelling]);
@@ -284,6 +302,17 @@ struct dxf_tally::merged {
     return text(obj.placed_spelling != none ? obj.placed_spelling : obj.any_spelling);
   }
 };
+
+template <typename each_link>
+void dxf_tally::model_of_spellings(const merged& m, const each_link& f) const {
+  for (std::uint32_t i = 0; i < spellings_.size(); i++) {
+    const spelling& s = spellings_[i];
+    if (s.first_model_placement == UINT64_MAX) continue;
+    std::uint32_t o = m.counted_as(i);
+    if (o == none) continue;
+    f(merged::linked{o, layer_zero, no_values, s.model_quantity, s.first_model_placement});
+  }
+}
 
 // Spellings that decode to the same name (a to z folded) are one object,
 // defined by the first definition of any of them.
@@ -361,10 +390,7 @@ void dxf_tally::resolve_anonymous_copies(merged* m) const {
 // placement shows), and is listed as its block.
 void dxf_tally::link_nesting(merged* m) {
   std::vector<merged::object>& objects = m->objects;
-  auto counted_as = [&](std::uint32_t name) {
-    const merged::object& o = objects[m->object_of[name]];
-    return o.star && o.stands_for == none ? none : m->object_of[name];
-  };
+  auto counted_as = [&](std::uint32_t name) { return m->counted_as(name); };
   auto placed = [&](std::uint32_t o, std::uint32_t name, std::uint64_t event) {
     if (objects[o].stands_for != none) o = objects[o].stands_for;
     if (event < objects[o].first_placement) {
@@ -372,12 +398,12 @@ void dxf_tally::link_nesting(merged* m) {
       objects[o].placed_spelling = m->object_of[name] == o ? name : none;
     }
   };
+  // Model space's placements on layer 0 without values stay in the
+  // spellings, read from there rather than copied (see model_of_spellings).
   for (std::uint32_t i = 0; i < spellings_.size(); i++) {
     if (spellings_[i].first_model_placement == UINT64_MAX) continue;
     std::uint32_t o = counted_as(i);
     if (o == none) continue;
-    m->model.push_back({o, layer_zero, no_values, spellings_[i].model_quantity,
-                        spellings_[i].first_model_placement});
     placed(o, i, spellings_[i].first_model_placement);
   }
   for (const model_placement& p : model_placements_) {
@@ -401,8 +427,7 @@ void dxf_tally::link_nesting(merged* m) {
     }
     parent.link_count = static_cast<std::uint32_t>(m->links.size()) - parent.first_link;
   }
-  // The spellings and what the definitions place are all in the links now.
-  std::vector<spelling>().swap(spellings_);
+  // What the definitions place is all in the links now.
   std::vector<child>().swap(children_);
   std::unordered_map<std::uint64_t, std::uint32_t>().swap(child_index_);
   std::vector<model_placement>().swap(model_placements_);
@@ -559,6 +584,10 @@ void dxf_tally::hand_on_placements(const dxf_text_encoding& encoding, merged* m,
                          c.first_placement});
     }
   }
+  model_of_spellings(*m, [&](const merged::linked& c) {
+    p->model.push_back({c.object, layer_zero, values_of(c.object, no_values), c.quantity,
+                        c.first_placement});
+  });
   for (const merged::linked& c : m->model) {
     p->model.push_back({c.object, layer_of[c.layer], values_of(c.object, c.values), c.quantity,
                         c.first_placement});
@@ -582,30 +611,57 @@ void dxf_tally::flow_quantities_through(const merged& m, const drawing_placement
 }
 
 // The same quantities with no layers or values to tell placements apart:
-// one quantity a block, flowed down from the holders first.
-void dxf_tally::count_every_depth(const merged& m, std::vector<dxf_object>* out) const {
-  const std::vector<merged::object>& objects = m.objects;
+// one quantity a block, flowed down from the holders first. What each step
+// is done with goes before the next, since the names' own texts come last.
+void dxf_tally::count_every_depth(merged* m, std::vector<dxf_object>* out) {
+  const std::vector<merged::object>& objects = m->objects;
   std::vector<std::uint64_t> quantity(objects.size(), 0);
-  for (const merged::linked& c : m.model) {
+  model_of_spellings(*m, [&](const merged::linked& c) {
+    quantity[c.object] = add_count(quantity[c.object], c.quantity);
+  });
+  for (const merged::linked& c : m->model) {
     quantity[c.object] = add_count(quantity[c.object], c.quantity);
   }
-  for (std::uint32_t o : m.order) {
+  for (std::uint32_t o : m->order) {
     if (quantity[o] == 0) continue;
-    for (const merged::linked& c : m.children(o)) {
+    for (const merged::linked& c : m->children(o)) {
       quantity[c.object] = add_count(quantity[c.object], multiply_count(quantity[o], c.quantity));
     }
   }
-  out->clear();
-  out->reserve(m.listed.size());
-  for (std::uint32_t o : m.listed) {
-    out->push_back({std::string(m.name_of(o, definitions_)), 0, objects[o].definition != none});
+  std::vector<spelling>().swap(spellings_);
+  std::vector<merged::linked>().swap(m->model);
+  std::vector<merged::linked>().swap(m->links);
+  std::vector<std::uint32_t>().swap(m->order);
+  std::vector<std::uint32_t>().swap(m->object_of);
+  struct listed_object {
+    std::uint32_t spelling;  // the one whose text names it
+    bool defined;
+    std::uint64_t quantity;
+  };
+  std::vector<listed_object> listed(m->listed.size());
+  for (std::size_t i = 0; i < m->listed.size(); i++) {
+    std::uint32_t o = m->listed[i];
+    const merged::object& obj = objects[o];
+    listed[i] = {obj.definition != none ? definitions_[obj.definition].name
+                 : obj.placed_spelling != none ? obj.placed_spelling
+                                               : obj.any_spelling,
+                 obj.definition != none, 0};
   }
   for (std::uint32_t o = 0; o < objects.size(); o++) {
     if (quantity[o] == 0) continue;
     std::uint32_t as = objects[o].stands_for != none ? objects[o].stands_for : o;
     if (objects[as].star || objects[as].list_index == none) continue;
-    dxf_object& object = (*out)[objects[as].list_index];
+    listed_object& object = listed[objects[as].list_index];
     object.quantity = add_count(object.quantity, quantity[o]);
+  }
+  std::vector<std::uint64_t>().swap(quantity);
+  std::vector<merged::object>().swap(m->objects);
+  std::vector<std::uint32_t>().swap(m->listed);
+  std::vector<definition>().swap(definitions_);
+  out->clear();
+  out->reserve(listed.size());
+  for (const listed_object& object : listed) {
+    out->push_back({std::string(m->text(object.spelling)), object.quantity, object.defined});
   }
 }
 
@@ -613,7 +669,7 @@ bool dxf_tally::objects(const dxf_text_encoding& encoding, std::vector<dxf_objec
                         drawing_placements* placements, std::string* self_containing) {
   merged m;
   // No spelling is looked up again.
-  std::vector<std::uint32_t>().swap(table_);
+  std::vector<std::uint64_t>().swap(table_);
   merge_spellings(encoding, &m);
   // Every spelling has its text: the raw bytes can go.
   names_ = name_arena();
@@ -622,7 +678,7 @@ bool dxf_tally::objects(const dxf_text_encoding& encoding, std::vector<dxf_objec
   if (!find_self_containing(&m, self_containing)) return false;
   order_list(&m);
   if (placements == nullptr) {
-    count_every_depth(m, out);
+    count_every_depth(&m, out);
     return true;
   }
   hand_on_placements(encoding, &m, placements);

@@ -57,6 +57,13 @@ class dxf_tally {
  public:
   // The id of a spelling, the same for the same bytes, new for new ones.
   std::uint32_t name_id(const unsigned char* raw, std::size_t n);
+  // Readies the table for a name_id of the spelling a few calls on, so that
+  // a run of names looks up without waiting on memory for each in turn.
+  void expect_name(const unsigned char* raw, std::size_t n) const {
+    if (table_.empty()) return;
+    std::size_t slot = static_cast<std::uint32_t>(dxf_name_hash(raw, n)) & (table_.size() - 1);
+    __builtin_prefetch(table_.data() + slot);
+  }
   // The most slots a lookup of a spelling held has to look at.
   std::size_t longest_probe() const;
 
@@ -129,15 +136,18 @@ class dxf_tally {
                           drawing_placements* placements) const;
   void flow_quantities_through(const merged& m, const drawing_placements& placements,
                                std::vector<dxf_object>* out) const;
-  void count_every_depth(const merged& m, std::vector<dxf_object>* out) const;
+  void count_every_depth(merged* m, std::vector<dxf_object>* out);
+  // Calls f with each placement in model space on layer 0 without values,
+  // as a link of merged, one for each spelling placed so.
+  template <typename each_link>
+  void model_of_spellings(const merged& m, const each_link& f) const;
 
   struct spelling {
     const unsigned char* raw;  // in names_
     std::uint32_t size;
-    std::uint32_t hash;  // the low half of dxf_name_hash, which places it in the table
+    std::uint32_t definition = dxf_no_definition;
     std::uint64_t model_quantity = 0;
     std::uint64_t first_model_placement = UINT64_MAX;  // the event number
-    std::uint32_t definition = dxf_no_definition;
   };
   struct child {
     std::uint32_t name;
@@ -186,7 +196,7 @@ class dxf_tally {
 
   name_arena names_;
   std::vector<spelling> spellings_;
-  std::vector<std::uint32_t> table_;  // open addressing: spelling id + 1, 0 for free
+  std::vector<std::uint64_t> table_;  // open addressing: see table_entry in the .cc
   std::vector<definition> definitions_;
   // What the definitions place, each definition's a chain through next.
   std::vector<child> children_;
