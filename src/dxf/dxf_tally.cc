@@ -314,18 +314,27 @@ void dxf_tally::model_of_spellings(const merged& m, const each_link& f) const {
   }
 }
 
-// Spellings that decode to the same name (a to z folded) are one object,
-// defined by the first definition of any of them.
-void dxf_tally::merge_spellings(const dxf_text_encoding& encoding, merged* m) {
-  std::vector<merged::object>& objects = m->objects;
-  m->object_of.resize(spellings_.size());
-  // At most an object a spelling: reserved whole rather than grown by copies.
-  objects.reserve(spellings_.size());
+// Each spelling's text, one after another.
+void dxf_tally::decode_spellings(const dxf_text_encoding& encoding, merged* m) const {
   m->text_at.reserve(spellings_.size() + 1);
   m->text_at.push_back(0);
   std::size_t raw_bytes = 0;
   for (const spelling& s : spellings_) raw_bytes += s.size;
   m->text_bytes.reserve(raw_bytes);
+  code_page_converter converter(encoding.code_page);
+  for (const spelling& s : spellings_) {
+    append_dxf_name_text(&m->text_bytes, s.raw, s.size, encoding, &converter);
+    m->text_at.push_back(m->text_bytes.size());
+  }
+}
+
+// Spellings that decode to the same name (a to z folded) are one object,
+// defined by the first definition of any of them.
+void dxf_tally::merge_spellings(merged* m) const {
+  std::vector<merged::object>& objects = m->objects;
+  m->object_of.resize(spellings_.size());
+  // At most an object a spelling: reserved whole rather than grown by copies.
+  objects.reserve(spellings_.size());
   // Open addressing on the folded texts: object id + 1, 0 for free.
   std::size_t slots = 64;
   while (slots < spellings_.size() * 2) slots *= 2;
@@ -334,11 +343,8 @@ void dxf_tally::merge_spellings(const dxf_text_encoding& encoding, merged* m) {
   key_hash.reserve(spellings_.size());
   std::size_t mask = slots - 1;
   std::string key;
-  code_page_converter converter(encoding.code_page);
   for (std::uint32_t i = 0; i < spellings_.size(); i++) {
     const spelling& s = spellings_[i];
-    append_dxf_name_text(&m->text_bytes, s.raw, s.size, encoding, &converter);
-    m->text_at.push_back(m->text_bytes.size());
     std::string_view text = m->text(i);
     key.assign(text);
     for (char& c : key) c = static_cast<char>(fold_name_char(static_cast<unsigned char>(c)));
@@ -670,9 +676,10 @@ bool dxf_tally::objects(const dxf_text_encoding& encoding, std::vector<dxf_objec
   merged m;
   // No spelling is looked up again.
   std::vector<std::uint64_t>().swap(table_);
-  merge_spellings(encoding, &m);
+  decode_spellings(encoding, &m);
   // Every spelling has its text: the raw bytes can go.
   names_ = name_arena();
+  merge_spellings(&m);
   resolve_anonymous_copies(&m);
   link_nesting(&m);
   if (!find_self_containing(&m, self_containing)) return false;
