@@ -57,13 +57,6 @@ class dxf_tally {
  public:
   // The id of a spelling, the same for the same bytes, new for new ones.
   std::uint32_t name_id(const unsigned char* raw, std::size_t n);
-  // Readies the table for a name_id of the spelling a few calls on, so that
-  // a run of names looks up without waiting on memory for each in turn.
-  void expect_name(const unsigned char* raw, std::size_t n) const {
-    if (table_.empty()) return;
-    std::size_t slot = static_cast<std::uint32_t>(dxf_name_hash(raw, n)) & (table_.size() - 1);
-    __builtin_prefetch(table_.data() + slot);
-  }
   // The most slots a lookup of a spelling held has to look at.
   std::size_t longest_probe() const;
 
