@@ -59,8 +59,12 @@ namespace {
 std::uint64_t table_entry(std::uint32_t id, std::uint32_t hash) {
   return static_cast<std::uint64_t>(hash) << 32 | (id + 1);
 }
-std::uint32_t entry_hash(std::uint64_t entry) { return static_cast<std::uint32_t>(entry >> 32); }
-std::uint32_t entry_id(std::uint64_t entry) { return static_cast<std::uint32_t>(entry) - 1; }
+std::uint32_t entry_hash(std::uint64_t entry) {
+  return static_cast<std::uint32_t>(entry >> 32);
+}
+std::uint32_t entry_id(std::uint64_t entry) {
+  return static_cast<std::uint32_t>(entry) - 1;
+}
 
 }  // namespace
 
@@ -256,8 +260,8 @@ struct dxf_tally::merged {
   };
   struct object {
     std::uint64_t first_placement = UINT64_MAX;
-    std::uint32_t definition = none;  // the first definition of any of its spellings
-    std::uint32_t stands_for = none;  // the named block a '*' block is a copy of
+    std::uint32_t definition = none;       // the first definition of any of its spellings
+    std::uint32_t stands_for = none;       // the named block a '*' block is a copy of
     std::uint32_t placed_spelling = none;  // the spelling of the first placement
     std::uint32_t any_spelling = none;
     // What it places: links[first_link, first_link + link_count).
@@ -293,8 +297,8 @@ struct dxf_tally::merged {
     return o.star && o.stands_for == none ? none : object_of[spelling];
   }
   std::string_view text(std::uint32_t spelling) const {
-    return std::string_view(text_bytes).substr(text_at[spelling],
-                                               text_at[spelling + 1] - text_at[spelling]);
+    return std::string_view(text_bytes)
+        .substr(text_at[spelling], text_at[spelling + 1] - text_at[spelling]);
   }
   std::string_view name_of(std::uint32_t o, const std::vector<definition>& definitions) const {
     const object& obj = objects[o];
@@ -370,9 +374,7 @@ void dxf_tally::merge_spellings(merged* m) const {
     }
     m->object_of[i] = o;
     std::uint32_t d = s.definition;
-    if (d != none &&
-        (objects[o].definition == none ||
-         d < objects[o].definition)) {
+    if (d != none && (objects[o].definition == none || d < objects[o].definition)) {
       objects[o].definition = d;
     }
   }

@@ -106,6 +106,8 @@ class bill_lines {
  private:
   const bill* b_;
 };
-inline bill_lines lines_of(const bill& b) { return bill_lines(b); }
+inline bill_lines lines_of(const bill& b) {
+  return bill_lines(b);
+}
 
 #endif  // TARVELD_BILL_H
