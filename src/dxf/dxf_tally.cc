@@ -30,6 +30,15 @@ std::pair<std::uint32_t, bool> intern(index_type* index, const typename index_ty
   return {static_cast<std::uint32_t>(next), true};
 }
 
+// A hint that the memory at p is read soon, where the compiler has one.
+inline void prefetch_memory(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
 // Where a placement is (a definition, or model space) and what it places.
 constexpr std::uint32_t in_model = 0xFFFFFFFE;
 
@@ -346,13 +355,21 @@ void dxf_tally::merge_spellings(merged* m) const {
   std::vector<std::uint32_t> key_hash;  // by object: the low half of its key's hash
   key_hash.reserve(spellings_.size());
   std::size_t mask = slots - 1;
-  std::string key;
+  std::string key, ahead_key;
+  auto key_of = [&](std::uint32_t i, std::string* folded) {
+    folded->assign(m->text(i));
+    for (char& c : *folded) c = static_cast<char>(fold_name_char(static_cast<unsigned char>(c)));
+    return dxf_name_hash(reinterpret_cast<const unsigned char*>(folded->data()), folded->size());
+  };
+  // Every key is known in advance: the slot of one some spellings on is
+  // fetched while this one is looked up, rather than waited for in turn.
+  constexpr std::uint32_t ahead = 16;
   for (std::uint32_t i = 0; i < spellings_.size(); i++) {
+    if (i + ahead < spellings_.size()) {
+      prefetch_memory(by_key.data() + (key_of(i + ahead, &ahead_key) & mask));
+    }
     const spelling& s = spellings_[i];
-    std::string_view text = m->text(i);
-    key.assign(text);
-    for (char& c : key) c = static_cast<char>(fold_name_char(static_cast<unsigned char>(c)));
-    std::uint64_t h = dxf_name_hash(reinterpret_cast<const unsigned char*>(key.data()), key.size());
+    std::uint64_t h = key_of(i, &key);
     std::size_t slot = h & mask;
     std::uint32_t o = none;
     for (;; slot = (slot + 1) & mask) {
