@@ -429,7 +429,11 @@ bool walk::take_run() {
   if (!finish_entity()) return false;
   const dxf_placement_run& run = reader_.run();
   std::uint64_t before = tally_.events();
+  constexpr std::size_t ahead = 16;  // names whose lookups are under way at once
   for (std::size_t i = 0; i < run.count; i++) {
+    if (i + ahead < run.count) {
+      tally_.expect_name(run.names[i + ahead].raw, run.names[i + ahead].size);
+    }
     const dxf_placement_run::placed& p = run.names[i];
     std::uint32_t name = tally_.name_id(p.raw, p.size);
     if (section_ == section::entities) {

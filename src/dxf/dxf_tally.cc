@@ -123,6 +123,11 @@ std::uint32_t dxf_tally::name_id(const unsigned char* raw, std::size_t n) {
   return id;
 }
 
+void dxf_tally::expect_name(const unsigned char* raw, std::size_t n) const {
+  if (table_.empty()) return;
+  prefetch_memory(table_.data() + (dxf_name_hash(raw, n) & (table_.size() - 1)));
+}
+
 std::size_t dxf_tally::longest_probe() const {
   std::size_t longest = 0;
   std::size_t mask = table_.size() - 1;

@@ -57,6 +57,9 @@ class dxf_tally {
  public:
   // The id of a spelling, the same for the same bytes, new for new ones.
   std::uint32_t name_id(const unsigned char* raw, std::size_t n);
+  // Readies the table for a name_id of the spelling a few calls on, so that
+  // a run of names is looked up without waiting on memory for each in turn.
+  void expect_name(const unsigned char* raw, std::size_t n) const;
   // The most slots a lookup of a spelling held has to look at.
   std::size_t longest_probe() const;
 
