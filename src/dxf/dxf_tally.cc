@@ -272,18 +272,25 @@ struct dxf_tally::merged {
     std::uint64_t quantity;
     std::uint64_t first_placement;
   };
+  // 32 bytes, as there may be millions.
   struct object {
     std::uint64_t first_placement = UINT64_MAX;
     std::uint32_t definition = none;       // the first definition of any of its spellings
-    std::uint32_t stands_for = none;       // the named block a '*' block is a copy of
     std::uint32_t placed_spelling = none;  // the spelling of the first placement
     std::uint32_t any_spelling = none;
-    // What it places: links[first_link, first_link + link_count).
-    std::uint32_t first_link = 0, link_count = 0;
+    // What it places: links[first_link, the next object's first_link).
+    std::uint32_t first_link = 0;
     std::uint32_t list_index = none;
     bool star = false;
+    bool copy = false;  // a '*' block that is a copy of a named one (copies)
   };
   std::vector<object> objects;
+  // The named block that each '*' copy stands for.
+  std::unordered_map<std::uint32_t, std::uint32_t> copies;
+  // The object it is listed as: the named block of a copy, else itself.
+  std::uint32_t listed_as(std::uint32_t o) const {
+    return objects[o].copy ? copies.find(o)->second : o;
+  }
   std::vector<linked> links;
   std::vector<std::uint32_t> object_of;  // by spelling
   // The decoded text of each spelling, one after another: spelling i's is
@@ -302,13 +309,14 @@ struct dxf_tally::merged {
   };
   span children(std::uint32_t o) const {
     const linked* first = links.data() + objects[o].first_link;
-    return {first, first + objects[o].link_count};
+    std::size_t end = o + 1 < objects.size() ? objects[o + 1].first_link : links.size();
+    return {first, links.data() + end};
   }
   // The object that a placement of the spelling counts as: none for a '*'
   // block that is no copy of a named one.
   std::uint32_t counted_as(std::uint32_t spelling) const {
     const object& o = objects[object_of[spelling]];
-    return o.star && o.stands_for == none ? none : object_of[spelling];
+    return o.star && !o.copy ? none : object_of[spelling];
   }
   std::string_view text(std::uint32_t spelling) const {
     return std::string_view(text_bytes)
@@ -411,7 +419,10 @@ void dxf_tally::resolve_anonymous_copies(merged* m) const {
     if (r.copy_of == 0 || target == record_name.end()) continue;
     merged::object& copy = m->objects[m->object_of[r.name]];
     std::uint32_t t = m->object_of[target->second];
-    if (copy.star && !m->objects[t].star && copy.stands_for == none) copy.stands_for = t;
+    if (copy.star && !m->objects[t].star && !copy.copy) {
+      copy.copy = true;
+      m->copies.emplace(m->object_of[r.name], t);
+    }
   }
 }
 
@@ -422,7 +433,7 @@ void dxf_tally::link_nesting(merged* m) {
   std::vector<merged::object>& objects = m->objects;
   auto counted_as = [&](std::uint32_t name) { return m->counted_as(name); };
   auto placed = [&](std::uint32_t o, std::uint32_t name, std::uint64_t event) {
-    if (objects[o].stands_for != none) o = objects[o].stands_for;
+    o = m->listed_as(o);
     if (event < objects[o].first_placement) {
       objects[o].first_placement = event;
       objects[o].placed_spelling = m->object_of[name] == o ? name : none;
@@ -445,7 +456,7 @@ void dxf_tally::link_nesting(merged* m) {
   for (std::uint32_t o = 0; o < objects.size(); o++) {
     merged::object& parent = objects[o];
     parent.first_link = static_cast<std::uint32_t>(m->links.size());
-    if ((parent.star && parent.stands_for == none) || parent.definition == none) continue;
+    if ((parent.star && !parent.copy) || parent.definition == none) continue;
     const definition& d = definitions_[parent.definition];
     if ((d.flags & dxf_xref_flags) != 0) continue;
     for (std::uint32_t k = d.first_child; k != none; k = children_[k].next) {
@@ -455,7 +466,6 @@ void dxf_tally::link_nesting(merged* m) {
       m->links.push_back({e, c.layer, c.values, c.quantity, c.first_placement});
       placed(e, c.name, c.first_placement);
     }
-    parent.link_count = static_cast<std::uint32_t>(m->links.size()) - parent.first_link;
   }
   // What the definitions place is all in the links now.
   std::vector<child>().swap(children_);
@@ -605,10 +615,10 @@ void dxf_tally::hand_on_placements(const dxf_text_encoding& encoding, merged* m,
   for (std::uint32_t o = 0; o < objects.size(); o++) {
     const merged::object& obj = objects[o];
     placed_block& b = p->blocks[o];
-    std::uint32_t as = obj.stands_for != none ? obj.stands_for : o;
+    std::uint32_t as = m->listed_as(o);
     b.object = objects[as].star ? not_listed : objects[as].list_index;
     if (b.object == none) b.object = not_listed;
-    b.opened = obj.link_count != 0;
+    b.opened = m->children(o).begin() != m->children(o).end();
     for (const merged::linked& c : m->children(o)) {
       b.holds.push_back({c.object, layer_of[c.layer], values_of(c.object, c.values), c.quantity,
                          c.first_placement});
@@ -679,7 +689,7 @@ void dxf_tally::count_every_depth(merged* m, std::vector<dxf_object>* out) {
   }
   for (std::uint32_t o = 0; o < objects.size(); o++) {
     if (quantity[o] == 0) continue;
-    std::uint32_t as = objects[o].stands_for != none ? objects[o].stands_for : o;
+    std::uint32_t as = m->listed_as(o);
     if (objects[as].star || objects[as].list_index == none) continue;
     listed_object& object = listed[objects[as].list_index];
     object.quantity = add_count(object.quantity, quantity[o]);
