@@ -293,10 +293,8 @@ struct dxf_tally::merged {
   }
   std::vector<linked> links;
   std::vector<std::uint32_t> object_of;  // by spelling
-  // The decoded text of each spelling, one after another: spelling i's is
-  // text_bytes[text_at[i], text_at[i + 1]).
-  std::string text_bytes;
-  std::vector<std::size_t> text_at;
+  // The spellings, whose bytes are their decoded texts once decoded.
+  const std::vector<spelling>* spellings = nullptr;
   std::vector<linked> model;
   std::vector<std::uint32_t> order;   // every holder before what it holds
   std::vector<std::uint32_t> listed;  // the objects of the list, in its order
@@ -319,8 +317,8 @@ struct dxf_tally::merged {
     return o.star && !o.copy ? none : object_of[spelling];
   }
   std::string_view text(std::uint32_t spelling) const {
-    return std::string_view(text_bytes)
-        .substr(text_at[spelling], text_at[spelling + 1] - text_at[spelling]);
+    const dxf_tally::spelling& s = (*spellings)[spelling];
+    return std::string_view(reinterpret_cast<const char*>(s.raw), s.size);
   }
   std::string_view name_of(std::uint32_t o, const std::vector<definition>& definitions) const {
     const object& obj = objects[o];
@@ -340,17 +338,20 @@ void dxf_tally::model_of_spellings(const merged& m, const each_link& f) const {
   }
 }
 
-// Each spelling's text, one after another.
-void dxf_tally::decode_spellings(const dxf_text_encoding& encoding, merged* m) const {
-  m->text_at.reserve(spellings_.size() + 1);
-  m->text_at.push_back(0);
-  std::size_t raw_bytes = 0;
-  for (const spelling& s : spellings_) raw_bytes += s.size;
-  m->text_bytes.reserve(raw_bytes);
+// Each spelling's bytes become its text: most names are their own text and
+// stay where they are; the others' texts are kept beside them.
+void dxf_tally::decode_spellings(const dxf_text_encoding& encoding, merged* m) {
+  m->spellings = &spellings_;
   code_page_converter converter(encoding.code_page);
-  for (const spelling& s : spellings_) {
-    append_dxf_name_text(&m->text_bytes, s.raw, s.size, encoding, &converter);
-    m->text_at.push_back(m->text_bytes.size());
+  std::string text;
+  for (spelling& s : spellings_) {
+    text.clear();
+    append_dxf_name_text(&text, s.raw, s.size, encoding, &converter);
+    if (text.size() == s.size && (s.size == 0 || std::memcmp(text.data(), s.raw, s.size) == 0)) {
+      continue;
+    }
+    s.raw = names_.keep(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    s.size = static_cast<std::uint32_t>(text.size());
   }
 }
 
@@ -613,7 +614,6 @@ void dxf_tally::hand_on_placements(const dxf_text_encoding& encoding, merged* m,
 
   p->blocks.resize(objects.size());
   for (std::uint32_t o = 0; o < objects.size(); o++) {
-    const merged::object& obj = objects[o];
     placed_block& b = p->blocks[o];
     std::uint32_t as = m->listed_as(o);
     b.object = objects[as].star ? not_listed : objects[as].list_index;
@@ -668,41 +668,40 @@ void dxf_tally::count_every_depth(merged* m, std::vector<dxf_object>* out) {
       quantity[c.object] = add_count(quantity[c.object], multiply_count(quantity[o], c.quantity));
     }
   }
-  std::vector<spelling>().swap(spellings_);
   std::vector<merged::linked>().swap(m->model);
   std::vector<merged::linked>().swap(m->links);
   std::vector<std::uint32_t>().swap(m->order);
   std::vector<std::uint32_t>().swap(m->object_of);
-  struct listed_object {
-    std::uint32_t spelling;  // the one whose text names it
-    bool defined;
-    std::uint64_t quantity;
-  };
-  std::vector<listed_object> listed(m->listed.size());
-  for (std::size_t i = 0; i < m->listed.size(); i++) {
-    std::uint32_t o = m->listed[i];
-    const merged::object& obj = objects[o];
-    listed[i] = {obj.definition != none ? definitions_[obj.definition].name
-                 : obj.placed_spelling != none ? obj.placed_spelling
-                                               : obj.any_spelling,
-                 obj.definition != none, 0};
-  }
+  // The quantity of each object of the list, then the spelling that names
+  // it, each before what it was made from goes.
+  std::vector<std::uint64_t> listed_quantity(m->listed.size(), 0);
   for (std::uint32_t o = 0; o < objects.size(); o++) {
     if (quantity[o] == 0) continue;
     std::uint32_t as = m->listed_as(o);
     if (objects[as].star || objects[as].list_index == none) continue;
-    listed_object& object = listed[objects[as].list_index];
-    object.quantity = add_count(object.quantity, quantity[o]);
+    std::uint64_t& listed = listed_quantity[objects[as].list_index];
+    listed = add_count(listed, quantity[o]);
   }
   std::vector<std::uint64_t>().swap(quantity);
+  std::vector<std::uint32_t> named_by(m->listed.size());
+  std::vector<bool> defined(m->listed.size());
+  for (std::size_t i = 0; i < m->listed.size(); i++) {
+    const merged::object& obj = objects[m->listed[i]];
+    named_by[i] = obj.definition != none        ? definitions_[obj.definition].name
+                  : obj.placed_spelling != none ? obj.placed_spelling
+                                                : obj.any_spelling;
+    defined[i] = obj.definition != none;
+  }
   std::vector<merged::object>().swap(m->objects);
   std::vector<std::uint32_t>().swap(m->listed);
   std::vector<definition>().swap(definitions_);
   out->clear();
-  out->reserve(listed.size());
-  for (const listed_object& object : listed) {
-    out->push_back({std::string(m->text(object.spelling)), object.quantity, object.defined});
+  out->reserve(named_by.size());
+  for (std::size_t i = 0; i < named_by.size(); i++) {
+    out->push_back({std::string(m->text(named_by[i])), listed_quantity[i], defined[i]});
   }
+  std::vector<spelling>().swap(spellings_);
+  names_ = name_arena();
 }
 
 bool dxf_tally::objects(const dxf_text_encoding& encoding, std::vector<dxf_object>* out,
@@ -711,8 +710,6 @@ bool dxf_tally::objects(const dxf_text_encoding& encoding, std::vector<dxf_objec
   // No spelling is looked up again.
   std::vector<std::uint64_t>().swap(table_);
   decode_spellings(encoding, &m);
-  // Every spelling has its text: the raw bytes can go.
-  names_ = name_arena();
   merge_spellings(&m);
   resolve_anonymous_copies(&m);
   link_nesting(&m);

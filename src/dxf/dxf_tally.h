@@ -123,7 +123,7 @@ class dxf_tally {
   void place_apart_in_block(std::uint32_t within, std::uint32_t name, std::uint32_t layer,
                             std::uint32_t values, std::uint64_t n);
   struct merged;
-  void decode_spellings(const dxf_text_encoding& encoding, merged* m) const;
+  void decode_spellings(const dxf_text_encoding& encoding, merged* m);
   void merge_spellings(merged* m) const;
   void resolve_anonymous_copies(merged* m) const;
   void link_nesting(merged* m);
