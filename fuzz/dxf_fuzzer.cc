@@ -9,9 +9,10 @@
 // quantities and the missing 0 EOF are its, and a drawing it refuses is
 // refused. The drawing cut into blocks counts the same as whole, unless a
 // read is given up before its end: then the count ends as given up. Its
-// groups, read by each search of the lines this processor has, stepped over
-// to each code 0 where only code 0 is wanted and past the code 0s that need
-// not be seen, are those of the plainest search reading every group.
+// groups, read by a search of the lines this processor has (each input one
+// search and one way, by its seed): every group, stepped over to each code
+// 0 where only code 0 is wanted, or past the code 0s that need not be seen,
+// are those of the plainest search reading every group.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,7 @@
 
 #include "drawing/placements.h"
 #include "dxf/dxf_count.h"
+#include "dxf/dxf_form.h"
 #include "dxf/dxf_names.h"
 #include "dxf_files.h"
 #include "dxf_reference_count.h"
@@ -221,20 +223,35 @@ std::vector<std::string> groups_read(const std::string& drawing,
 
 void check_searches(const std::string& drawing, const std::vector<std::size_t>& sizes,
                     unsigned seed) {
+  // The searches are of text lines: a binary drawing is read alike by all.
+  const unsigned char* head = reinterpret_cast<const unsigned char*>(drawing.data());
+  if (dxf_start_of(head, drawing.size()).binary) return;
   std::uint64_t until = drawing.empty() ? 0 : seed % (drawing.size() + 1);
   std::vector<std::string> want =
       groups_read(drawing, nullptr, dxf_line_search::portable, dxf_step_mode::every, until);
-  for (dxf_line_search s :
-       {dxf_line_search::portable, dxf_line_search::sse2, dxf_line_search::avx2}) {
-    if (!dxf_line_search_available(s)) continue;
-    check(groups_read(drawing, nullptr, s, dxf_step_mode::every, until) == want,
-          "a search read other groups");
-    check(groups_read(drawing, nullptr, s, dxf_step_mode::step, until) == want,
-          "a search stepped to other groups");
-    check(groups_read(drawing, nullptr, s, dxf_step_mode::pass, until) == want,
-          "a search passed over other groups");
-    check(groups_read(drawing, &sizes, s, dxf_step_mode::pass, until) == want,
-          "a search passed over other groups through blocks");
+  // One search and one way of reading an input, chosen by its seed: every
+  // input read in all of them would take most of the target's time for the
+  // same coverage.
+  const dxf_line_search searches[] = {dxf_line_search::portable, dxf_line_search::sse2,
+                                      dxf_line_search::avx2};
+  dxf_line_search s = searches[(seed >> 11) % 3];
+  if (!dxf_line_search_available(s)) s = dxf_line_search::portable;
+  switch ((seed >> 13) % 4) {
+    case 0:
+      check(groups_read(drawing, nullptr, s, dxf_step_mode::every, until) == want,
+            "a search read other groups");
+      break;
+    case 1:
+      check(groups_read(drawing, nullptr, s, dxf_step_mode::step, until) == want,
+            "a search stepped to other groups");
+      break;
+    case 2:
+      check(groups_read(drawing, nullptr, s, dxf_step_mode::pass, until) == want,
+            "a search passed over other groups");
+      break;
+    default:
+      check(groups_read(drawing, &sizes, s, dxf_step_mode::pass, until) == want,
+            "a search passed over other groups through blocks");
   }
 }
 

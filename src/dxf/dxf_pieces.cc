@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -417,12 +418,34 @@ class keyword_index {
   signed char slot_[slots];
 };
 
+// The tables are cut and looked over eight codes a step: the walk makes
+// new ones for each drawing.
+static_assert(dxf_code_limit % 8 == 0, "the codes fill whole words");
+
 bool wants_only_code_zero(const dxf_wanted_codes& w) {
   if (w.others != 0 || w.wanted[0] == 0) return false;
-  for (unsigned c = 1; c < dxf_code_limit; c++) {
-    if (w.wanted[c] != 0) return false;
+  unsigned char first[8];
+  std::memcpy(first, w.wanted, 8);
+  first[0] = 0;
+  std::uint64_t any;
+  std::memcpy(&any, first, 8);
+  for (unsigned c = 8; c < dxf_code_limit; c += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, w.wanted + c, 8);
+    any |= word;
   }
-  return true;
+  return any == 0;
+}
+
+// Keeps in *n only the codes that w wants too (both hold 0 or 1 a code).
+void and_codes(dxf_wanted_codes* n, const dxf_wanted_codes& w) {
+  for (unsigned c = 0; c < dxf_code_limit; c += 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, n->wanted + c, 8);
+    std::memcpy(&b, w.wanted + c, 8);
+    a &= b;
+    std::memcpy(n->wanted + c, &a, 8);
+  }
 }
 
 }  // namespace
@@ -481,8 +504,18 @@ struct dxf_group_stream::join {
   std::vector<bool> after_zero, after_in_section_zero;  // only code 0 wanted
   // Read in one piece: the walk's wanted codes, cut to what the interest
   // may want after each keyword, and the keyword of the last code 0 read.
-  std::vector<dxf_wanted_codes> narrowed;
-  std::vector<bool> narrowed_zero;
+  // The walk changes its codes at each section and goes back to earlier
+  // ones, so each table it has used is cut once and kept (in place: the
+  // reader holds the one it reads by).
+  struct narrowing {
+    const dxf_wanted_codes* of;
+    std::vector<dxf_wanted_codes> tables;
+    std::vector<unsigned char> made;  // tables[k] has been cut
+    std::vector<bool> zero;
+  };
+  std::vector<std::unique_ptr<narrowing>> narrowings;
+  narrowing* narrowed = nullptr;
+  const dxf_wanted_codes& narrowed_table(std::size_t k);
   int reading = 0;
   std::uint64_t reading_at = 0;  // that code 0's offset
   int handed_keyword = 0;  // of the last code 0 handed over
@@ -536,20 +569,36 @@ void dxf_group_stream::join::make_tables() {
 // the code 0 before: the groups of the entities the count does not read are
 // stepped over to the next code 0 unseen.
 void dxf_group_stream::join::narrow() {
-  std::size_t kinds = static_cast<std::size_t>(interest->keywords) + 1;
-  narrowed.assign(kinds, *wanted);
-  narrowed_zero.assign(kinds, false);
-  // Within the section that the interest wants whole, the walk's codes hold.
-  if (wanted == interest->whole_section_wanted) return;
-  for (std::size_t k = 0; k < kinds; k++) {
-    if (interest->every_group[k]) continue;
-    dxf_wanted_codes& n = narrowed[k];
-    for (unsigned c = 1; c < dxf_code_limit; c++) {
-      if (interest->after[k].wanted[c] == 0) n.wanted[c] = 0;
+  for (const auto& n : narrowings) {
+    if (n->of == wanted) {
+      narrowed = n.get();
+      return;
     }
-    if (interest->after[k].others == 0) n.others = 0;
-    narrowed_zero[k] = wants_only_code_zero(n);
   }
+  std::size_t kinds = static_cast<std::size_t>(interest->keywords) + 1;
+  narrowings.emplace_back(new narrowing{wanted, {}, {}, {}});
+  narrowed = narrowings.back().get();
+  narrowed->tables.resize(kinds);
+  narrowed->made.assign(kinds, 0);
+  narrowed->zero.assign(kinds, false);
+}
+
+// The table after keyword k, cut the first time it is asked for: a drawing
+// meets few of the keywords.
+const dxf_wanted_codes& dxf_group_stream::join::narrowed_table(std::size_t k) {
+  dxf_wanted_codes& n = narrowed->tables[k];
+  if (narrowed->made[k]) return n;
+  narrowed->made[k] = 1;
+  n = *wanted;
+  // Within the section that the interest wants whole, the walk's codes hold.
+  if (wanted == interest->whole_section_wanted || interest->every_group[k]) return n;
+  // Both tables hold 0 or 1 for each code but 0, which stays as the walk's.
+  unsigned char code_zero = n.wanted[0];
+  and_codes(&n, interest->after[k]);
+  n.wanted[0] = code_zero;
+  if (interest->after[k].others == 0) n.others = 0;
+  narrowed->zero[k] = wants_only_code_zero(n);
+  return n;
 }
 
 // Entities of no keyword in a row are as the first of them to a count (see
@@ -559,8 +608,9 @@ void dxf_group_stream::join::read_on_after(int keyword, std::uint64_t offset) {
   reading = keyword;
   reading_at = offset;
   std::size_t k = static_cast<std::size_t>(keyword);
-  reader->set_wanted(&narrowed[k], narrowed_zero[k]);
-  if (keyword == interest->keywords && narrowed_zero[k]) {
+  const dxf_wanted_codes& table = narrowed_table(k);
+  reader->set_wanted(&table, narrowed->zero[k]);
+  if (keyword == interest->keywords && narrowed->zero[k]) {
     reader->pass_over_code_zero(&keyword_values, next_boundary(offset));
   }
 }
