@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The package: a Release build in build-pkg, its .deb checked by lintian and
+# The package: a Release build, its .deb checked by lintian and
 # by its fields, the manual page checked with groff, the copyright file held
 # against LICENSE, and the program run from the unpacked package on the
 # example.
@@ -29,7 +29,9 @@ groff -man -Tutf8 -P-cbou man/tarveld.1 |
 cmp -s "$work/shown.LST" examples/OFFICE.LST ||
   fail "the manual page's example differs from examples/OFFICE.LST"
 
-build=build-pkg
+# The benchmark's build, configured as the benchmark configures it: after the
+# benchmark's leg only what the benchmark did not need is left to build.
+build=build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVELD_TESTS=OFF >/dev/null
 cmake --build "$build"
 
