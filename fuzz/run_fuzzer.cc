@@ -146,6 +146,14 @@ void watched_echo_prompt(const host_services* host, const char* text) {
                what, status, in.dump_names, in.cost, in.cost_state, in.drawing.size(),
                in.read_ahead, in.faults.size(), in.keys.size(), in.critical, in.format,
                in.dxf_name, in.regular_files, in.transfer_limit);
+  if (std::getenv("RUN_FUZZER_DUMP") != nullptr) {
+    for (const fault_input& f : in.faults)
+      std::fprintf(stderr, "  fault: cost %d from %u length %u times %d\n", f.on_cost_file, f.from,
+                   f.length, f.times);
+    std::fprintf(stderr, "  keys: %s\n  drawing:\n", in.keys.c_str());
+    std::fwrite(in.drawing.data(), 1, in.drawing.size(), stderr);
+    std::fprintf(stderr, "\n  end\n");
+  }
   std::abort();
 }
 

@@ -202,4 +202,44 @@ TEST(DxfRunInProcess, GivenUpReadEndsTheRunWithoutAList) {
   EXPECT_EQ(fake.open_handles, 0);
 }
 
+// Where a drawing ends, and what is asked on the way, does not hang on how
+// much is read ahead. Line 5 is a code line that is not a number, which its
+// byte 250 shows (spaces may stand before a code): a bad byte before that is
+// asked about, one after it is never reached.
+TEST(DxfRunInProcess, ReadAheadNeverChangesWhichFailureIsMet) {
+  const std::string head = "  0\nSECTION\n  2\nENTITIES\n";
+  const std::string drawing =
+      head + std::string(250 - head.size(), ' ') + "xxxxx\nINSERT\n  0\nEOF\n";
+  ASSERT_EQ(drawing.substr(250, 6), "xxxxx\n");
+  struct fault_case {
+    unsigned long long bad;
+    int status;
+    int questions;
+  };
+  const fault_case cases[] = {{3, 3, 2}, {200, 3, 2}, {250, 3, 2}, {251, 6, 0}, {256, 6, 0}};
+  for (const fault_case& c : cases) {
+    for (unsigned long ahead : {default_read_ahead, 4096ul, 256ul, 255ul, 64ul, 13ul, 1ul}) {
+      fake_host fake;
+      fake.files["PLAN.DXF"] = drawing;
+      fake.files["tarveld.dat"] = office_costs;
+      fake.faults.push_back(
+          {"PLAN.DXF", c.bad, c.bad + 1, -1, host_error_code(failure_cause::device_error)});
+      fake.keys = "YN";
+      output_capture out;
+      std::string args[] = {"tarveld", "PLAN.DXF"};
+      char* argv[] = {&args[0][0], &args[1][0]};
+      int status = tarveld_run(2, argv, run_environment{fake.services(), out.file(), ahead});
+      std::string text = out.take();
+      EXPECT_EQ(status, c.status) << c.bad << " " << ahead << "\n" << text << fake.errors;
+      EXPECT_EQ(occurrences(text, "Drawing File: "), c.questions) << c.bad << " " << ahead;
+      if (c.status == 6) {
+        EXPECT_EQ(fake.console,
+                  "PLAN.DXF: not a readable DXF drawing: group code is not a number at line 5\n")
+            << c.bad << " " << ahead;
+      }
+      EXPECT_EQ(fake.open_handles, 0);
+    }
+  }
+}
+
 }  // namespace

@@ -48,11 +48,26 @@ long bulk_read(drawing_file* f) {
   return n;
 }
 
+// One read of count bytes at the file's position into f->ahead, its
+// failure kept in *failure.
+long read_here(drawing_file* f, unsigned long count, host_failure* failure) {
+  return f->positioned ? f->host->read_at(f->host, f->handle, f->ahead, count, f->position, failure)
+                       : f->host->read(f->host, f->handle, f->ahead, count, failure);
+}
+
 // Refills the empty buffer with at least one byte, or learns of the end of
 // the file. need is what the current record still lacks. Returns 0 when the
 // record's own bytes cannot be read. A bulk read that fails is nobody's
 // failure yet: what it left is dropped, so that no later report shows it.
-bool refill(drawing_file* f, unsigned need) {
+//
+// any: the caller takes whatever comes (a reader of text, which cannot say
+// how many bytes it needs). Its own read is then one byte, so that it fails
+// only at a byte the caller would have asked for whatever the read-ahead:
+// a longer read would meet a bad byte past the point where the caller
+// stops. Runs of good bytes still come need at a time, in reads whose
+// failure is dropped, and a failed one makes the bytes it covered come one
+// by one.
+bool refill(drawing_file* f, unsigned need, bool any = false) {
   f->start = f->end = 0;
   f->prefetched = 0;
   unsigned long asked = f->ahead_size;
@@ -61,13 +76,17 @@ bool refill(drawing_file* f, unsigned need) {
     n = bulk_read(f);
     if (n < 0) f->bulk_resumes_at = f->position + f->ahead_size;
   }
+  if (n < 0 && any && f->position >= f->one_by_one_until) {
+    host_failure dropped;
+    asked = need;
+    n = read_here(f, need, &dropped);
+    if (n < 0) f->one_by_one_until = f->position + need;
+  }
   if (n < 0) {
     // A record's own read may be longer than a small read-ahead: the buffer
     // holds any record.
-    asked = need;
-    n = f->positioned
-            ? f->host->read_at(f->host, f->handle, f->ahead, need, f->position, &f->last_failure)
-            : f->host->read(f->host, f->handle, f->ahead, need, &f->last_failure);
+    asked = any ? 1 : need;
+    n = read_here(f, asked, &f->last_failure);
     if (n < 0) return false;
   }
   if (n == 0) {
@@ -114,6 +133,7 @@ void drawing_adopt(drawing_file* f, const host_services* host, int handle,
   f->at_end = false;
   f->position = 0;
   f->bulk_resumes_at = 0;
+  f->one_by_one_until = 0;
   f->staged_count = 0;
   f->bulk = bulk_reads::here_for_now;
   f->whole_reads = 0;
@@ -133,6 +153,7 @@ void drawing_resume_at(drawing_file* f, unsigned long long offset, bool after_fa
   f->prefetched = 0;
   f->position = offset;
   f->bulk_resumes_at = after_failure ? offset + f->ahead_size : 0;
+  f->one_by_one_until = 0;
 }
 
 void drawing_close(drawing_file* f) {
@@ -168,7 +189,7 @@ fetch_result drawing_fill(drawing_file* f) {
   if (f->staged_count > 0) drawing_abandon(f);
   while (f->start == f->end) {
     if (f->at_end) return fetch_result::short_at_end;
-    if (!refill(f, max_record_read)) return fetch_result::failed;
+    if (!refill(f, max_record_read, true)) return fetch_result::failed;
   }
   return fetch_result::whole;
 }

@@ -67,6 +67,7 @@ struct drawing_file {
   bool at_end;                            // a read has returned 0
   unsigned long long position;            // file offset of ahead[end]
   unsigned long long bulk_resumes_at;     // no bulk reads before this offset
+  unsigned long long one_by_one_until;    // drawing_fill reads a byte a time before this
   unsigned char staged[max_record_read];  // what came of a read that then failed
   unsigned staged_count;
   unsigned whole_reads;      // bulk reads so far that filled the buffer
@@ -126,8 +127,9 @@ inline fetch_result drawing_fetch(drawing_file* f, unsigned char* dest, unsigned
 
 // For readers that take whatever is buffered: makes at least one byte
 // available at drawing_buffered(), unless the file has ended (short_at_end)
-// or the read failed (failed). After a failed bulk read the bytes are read
-// max_record_read at a time, so that a failure is met close to where it lies.
+// or the read failed (failed). After a failed bulk read only a read of one
+// byte may fail: such a reader meets the first bad byte it reaches, where a
+// read-ahead of one byte would meet it, whatever the read-ahead size.
 fetch_result drawing_fill(drawing_file* f);
 
 // The operator gave the failed read up: the next read starts where it

@@ -359,20 +359,35 @@ TEST_F(ForwardRead, BlocksHandOverTheWholeFile) {
     EXPECT_EQ(last, block_status::end);
   }
   reopen(default_read_ahead);
-  bad_bytes(100, 101, 2);
+  // The bulk read and the record-sized read that follows it fail unasked;
+  // the byte's own read fails once more and is asked about.
+  bad_bytes(100, 101, 3);
   fake.keys = "Y";
   drawing_blocks healed(&console, &f_);
   block_status last;
   EXPECT_EQ(all_blocks(healed, &last), whole);
   EXPECT_EQ(occurrences(out.take_new(), prompt_text), 1) << "the bulk read fails unasked";
-  reopen(default_read_ahead);
-  bad_bytes(100, 101, -1);
-  fake.keys = "N";
-  drawing_blocks given_up(&console, &f_);
-  std::string got = all_blocks(given_up, &last);
-  EXPECT_EQ(last, block_status::given_up);
-  EXPECT_EQ(got, whole.substr(0, got.size()));
-  EXPECT_LE(got.size(), 100u);
+}
+
+// A bad byte stops the blocks exactly where it lies, whatever the read-ahead:
+// a reader of text that would stop before it never meets it, one that reads
+// on meets it after every byte before it, as a read-ahead of one byte would.
+TEST_F(ForwardRead, BlocksMeetABadByteWhereItLiesWhateverTheReadAhead) {
+  std::string whole = fake.files["D"];
+  for (unsigned long long bad : {0ull, 1ull, 100ull, 239ull}) {
+    for (unsigned long ahead : {default_read_ahead, 256ul, 255ul, 13ul, 2ul, 1ul}) {
+      reopen(ahead);
+      fake.faults.clear();
+      bad_bytes(bad, bad + 1, -1);
+      fake.keys = "YN";
+      fake.next_key = 0;
+      drawing_blocks blocks(&console, &f_);
+      block_status last;
+      EXPECT_EQ(all_blocks(blocks, &last), whole.substr(0, bad)) << bad << " " << ahead;
+      EXPECT_EQ(last, block_status::given_up);
+      EXPECT_EQ(occurrences(out.take_new(), prompt_text), 2) << bad << " " << ahead;
+    }
+  }
 }
 
 }  // namespace
