@@ -11,9 +11,12 @@ endforeach()
 
 # In the sanitizer build the tests and GoogleTest are compiled at -O1, the
 # optimisation the sanitizers' own guides give for their checks; at -O2 with
-# the sanitizers their code took more than half the build. The program's own
-# code, which the checks are for, keeps the build type's -O2.
-if(TARVELD_SANITIZE)
+# the sanitizers their code took more than half the build. So too in a cross
+# build, whose tests run elsewhere (under Wine): their warnings at
+# full optimisation are those of the native build, which compiles the same
+# files. The program's own code, which the tests are for, keeps the build
+# type's optimisation.
+if(TARVELD_SANITIZE OR CMAKE_CROSSCOMPILING)
   foreach(tarveld_test_target tarveld_tests dxf_fixture_tests gtest gtest_main)
     if(TARGET ${tarveld_test_target})
       get_target_property(tarveld_test_imported ${tarveld_test_target} IMPORTED)
