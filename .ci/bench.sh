@@ -4,4 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/deps.sh bc time
+# The README's Release build, where its leg left one.
+if [ -f build-readme/clone/build/CMakeCache.txt ]; then
+  export BENCH_BUILD=build-readme/clone/build
+fi
 bench/run.sh $((32 * 1024 * 1024)) 1
