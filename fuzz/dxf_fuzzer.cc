@@ -139,10 +139,14 @@ void check_against_reference(const std::string& drawing, const dxf_count_result&
 }
 
 // Block sizes from 1 to a limit that the seed picks, in a run that the seed
-// starts: sizes that cut every token somewhere, and big ones.
+// starts: sizes that cut every token somewhere, sizes about the 18 bytes (a
+// two-byte code and 16 after it) that a binary stride needs before a
+// block's end, so that strides and group-by-group steps take turns, and big
+// ones.
 std::vector<std::size_t> block_sizes(unsigned seed, std::size_t total) {
-  static const std::size_t limits[] = {1, 2, 7, 64, 130, 1000, 70000};
-  std::size_t limit = limits[seed % 7];
+  static const std::size_t limits[] = {1, 2, 7, 18, 20, 40, 64, 130, 1000, 70000};
+  const std::size_t kinds = sizeof limits / sizeof limits[0];
+  std::size_t limit = limits[seed % kinds];
   std::uint32_t state = seed * 2654435761u + 1;
   std::vector<std::size_t> sizes;
   std::size_t covered = 0;

@@ -2,17 +2,18 @@
 // byte ranges fail with EIO, the way a disk with bad sectors does, and logs
 // every read that reaches it.
 //
-//   fuse_drawing SOURCE NAME MOUNTPOINT LOG HEAL [max_read=N] [FROM-TO ...]
+//   fuse_drawing SOURCE NAME MOUNTPOINT LOG HEAL [max_read=N] [FROM-TO[/TIMES] ...]
 //
 // SOURCE is read once at start and served read-only as MOUNTPOINT/NAME. A
 // read that touches a byte in [FROM, TO) fails until the file HEAL exists
-// (the operator "put in a good disk"). Each read is logged to LOG as
-// "OFFSET SIZE ok|EIO". The file is opened with direct_io, so every read(2)
-// of the program becomes a read here: nothing is served from the page cache
-// and nothing is read ahead behind the program's back. Runs in the foreground,
-// single-threaded, until SIGTERM (libfuse then unmounts). max_read=N has the
-// kernel split reads into requests of at most N bytes, so that a long read
-// can end short at a bad sector, as on a disk.
+// (the operator "put in a good disk"); with /TIMES, only the first TIMES
+// reads that touch it fail (a sector that reads on a retry). Each read is
+// logged to LOG as "OFFSET SIZE ok|EIO". The file is opened with direct_io,
+// so every read(2) of the program becomes a read here: nothing is served
+// from the page cache and nothing is read ahead behind the program's back.
+// Runs in the foreground, single-threaded, until SIGTERM (libfuse then
+// unmounts). max_read=N has the kernel split reads into requests of at most
+// N bytes, so that a long read can end short at a bad sector, as on a disk.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 #include <sys/stat.h>
@@ -31,6 +32,7 @@ namespace {
 
 struct bad_range {
   unsigned long long from, to;
+  long times;  // the reads still to fail; -1 for all until healed
 };
 
 std::string contents;
@@ -85,7 +87,12 @@ int fs_read(const char* path, char* buf, size_t size, off_t offset, struct fuse_
   if (from > end) from = to = end;
   bool fails = false;
   if (to > from && !healed()) {
-    for (const bad_range& r : bad) fails = fails || (r.from < to && from < r.to);
+    for (bad_range& r : bad) {
+      if (r.from < to && from < r.to && r.times != 0) {
+        fails = true;
+        if (r.times > 0) r.times--;
+      }
+    }
   }
   std::fprintf(log_file, "%llu %zu %s\n", from, size, fails ? "EIO" : "ok");
   std::fflush(log_file);
@@ -108,7 +115,8 @@ void* fs_init(struct fuse_conn_info* conn, struct fuse_config* cfg) {
 
 int main(int argc, char** argv) {
   if (argc < 6) {
-    std::fprintf(stderr, "usage: %s SOURCE NAME MOUNTPOINT LOG HEAL [FROM-TO ...]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s SOURCE NAME MOUNTPOINT LOG HEAL [FROM-TO[/TIMES] ...]\n",
+                 argv[0]);
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -129,8 +137,9 @@ int main(int argc, char** argv) {
   int first_range = 6;
   if (argc > 6 && std::sscanf(argv[6], "max_read=%u", &max_read) == 1) first_range = 7;
   for (int i = first_range; i < argc; i++) {
-    bad_range r;
-    if (std::sscanf(argv[i], "%llu-%llu", &r.from, &r.to) != 2 || r.from >= r.to) {
+    bad_range r = {0, 0, -1};
+    int fields = std::sscanf(argv[i], "%llu-%llu/%ld", &r.from, &r.to, &r.times);
+    if (fields < 2 || r.from >= r.to || (fields == 3 && r.times < 1)) {
       std::fprintf(stderr, "bad range %s\n", argv[i]);
       return 2;
     }

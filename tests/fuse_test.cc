@@ -28,12 +28,15 @@
 
 #include "drawing/drawing_file.h"
 #include "drawing_builder.h"
+#include "dxf/dxf_pieces.h"
+#include "dxf_files.h"
 #include "program.h"
 
 namespace {
 
 struct bad_range {
   unsigned long long from, to;
+  long times = -1;  // the reads that fail; -1: all, until healed
 };
 
 std::string file_bytes(const std::string& path) {
@@ -81,8 +84,10 @@ class fuse_drawing_mount {
     std::vector<std::string> args = {FUSE_DRAWING_BINARY, dir.file("served.dwg"), "PLAN.DWG",
                                      mount_point_,        dir.file("reads.log"),  dir.file("heal")};
     if (max_read != 0) args.push_back("max_read=" + std::to_string(max_read));
-    for (const bad_range& r : bad)
-      args.push_back(std::to_string(r.from) + "-" + std::to_string(r.to));
+    for (const bad_range& r : bad) {
+      args.push_back(std::to_string(r.from) + "-" + std::to_string(r.to) +
+                     (r.times > 0 ? "/" + std::to_string(r.times) : ""));
+    }
     pid_ = ::fork();
     if (pid_ == 0) {
       // Should the test itself die, the helper is ended as in the
@@ -400,6 +405,111 @@ TEST_F(FuseDrawing, ReadAheadThreadMeetsBadSectorsAsTheWalkWould) {
   EXPECT_EQ(r.out, names(0, 14) + device_question + std::string(9, '\xA5') + "\n0\n" +
                        repeated(device_question, 45));
   EXPECT_EQ(r.status, 4);
+}
+
+// A DXF drawing large enough to be read in pieces (its groups past
+// dxf_pieces_from bulk reads are read by threads at their own offsets): a
+// block DESK of four CHAIRs, then INSERTs of D0, D1 and DESK and lines in
+// model space, to min_size bytes and a little more.
+std::string pieces_drawing(dxf_test_form form, std::size_t min_size) {
+  dxf_groups entities;
+  for (int i = 0; i < 60; i++) {
+    entities = entities + dxf_insert(i % 3 == 0 ? "DESK" : "D" + std::to_string(i % 2), 1 + i % 2) +
+               dxf_groups{{0, "LINE"}, {8, "WALLS"}, {10, "1.5"}, {20, "2.5"}, {11, "3.5"}, {21, "4"}};
+  }
+  bool binary = form == dxf_test_form::binary;
+  // A file's groups without the binary sentinel that dxf_file writes first.
+  auto groups_of = [&](const dxf_groups& g) { return dxf_file(g, form).substr(binary ? 22 : 0); };
+  std::string unit = groups_of(entities);
+  std::string bytes = dxf_file(dxf_groups{{0, "SECTION"}, {2, "BLOCKS"}} +
+                                   dxf_block("DESK", 0, dxf_insert("CHAIR", 2, 2)) +
+                                   dxf_groups{{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}},
+                               form);
+  while (bytes.size() < min_size) bytes += unit;
+  return bytes + groups_of({{0, "ENDSEC"}, {0, "EOF"}});
+}
+
+void force_dxf_threads(unsigned threads) {
+  if (threads == 0) {
+    ::unsetenv("TARVELD_DXF_THREADS");
+  } else {
+    ::setenv("TARVELD_DXF_THREADS", std::to_string(threads).c_str(), 1);
+  }
+}
+
+// Whether a read that only a piece makes reached the disk: pieces read their
+// blocks from the byte before, bulk reads from a whole multiple of theirs.
+bool pieces_were_read(const std::string& reads) {
+  std::istringstream lines(reads);
+  unsigned long long offset;
+  std::string rest;
+  const unsigned long long piece = dxf_piece_size(default_read_ahead);
+  while (lines >> offset && std::getline(lines, rest)) {
+    if (offset >= dxf_pieces_from * default_read_ahead && offset % piece == piece - 1) return true;
+  }
+  return false;
+}
+
+// A sector inside a later piece fails for good: the drawing read with
+// several threads asks the same questions as read with one, once each, and
+// ends with the same output, account and status, ASCII and binary alike;
+// a sector that fails once and then reads costs no question and gives the
+// whole bill.
+TEST_F(FuseDrawing, FailingReadsInsidePiecesAreAskedAsOneThreadAsks) {
+  const unsigned long long pieces_from = dxf_pieces_from * default_read_ahead;
+  const unsigned long long piece = dxf_piece_size(default_read_ahead);
+  const unsigned long long bad_at = pieces_from + 9 * piece + 777;
+  for (dxf_test_form form : {dxf_test_form::ascii, dxf_test_form::binary}) {
+    SCOPED_TRACE(form == dxf_test_form::ascii ? "ASCII" : "binary");
+    std::string bytes = pieces_drawing(form, pieces_from + 16 * piece);
+    ASSERT_GT(bytes.size(), bad_at + 4 * piece);
+    // On a sound disk, by the same name.
+    ::mkdir(dir_.file("sound").c_str(), 0755);
+    ::mkdir(dir_.file("sound/mnt").c_str(), 0755);
+    dir_.write("sound/mnt/PLAN.DWG", bytes);
+    dir_.write("sound/tarveld.dat", file_bytes(dir_.file("tarveld.dat")));
+    force_dxf_threads(1);
+    program_result sound =
+        run_tarveld(dir_.file("sound"), {fuse_drawing_mount::drawing_argument(), "-Fcsv"});
+    ASSERT_EQ(sound.status, 0) << sound.err;
+    ASSERT_NE(sound.out.find(",CHAIR,"), std::string::npos) << sound.out;
+    {
+      fuse_drawing_mount mount(dir_, bytes, {{bad_at, bad_at + 512}});
+      SKIP_WITHOUT_FUSE(mount);
+      for (const std::string& keys : {std::string("N"), std::string("YN")}) {
+        force_dxf_threads(1);
+        program_result one = run_tarveld(dir_.path(), {mount.drawing_argument(), "-Fcsv"}, keys);
+        // With -Fcsv the questions go to standard error, out of the data.
+        EXPECT_EQ(occurrences(one.err, "Drawing File: Input/output error\ntry again [Y/N]?"),
+                  static_cast<int>(keys.size()))
+            << one.err;
+        EXPECT_EQ(one.status, 3);
+        for (unsigned threads : {4u, 16u}) {
+          SCOPED_TRACE("keys " + keys + ", threads " + std::to_string(threads));
+          force_dxf_threads(threads);
+          program_result many =
+              run_tarveld(dir_.path(), {mount.drawing_argument(), "-Fcsv"}, keys);
+          EXPECT_EQ(many.out, one.out);
+          EXPECT_EQ(many.err, one.err);
+          EXPECT_EQ(many.status, one.status);
+        }
+      }
+      EXPECT_TRUE(pieces_were_read(mount.reads())) << "no piece was read on a thread";
+    }
+    for (unsigned threads : {1u, 4u}) {
+      SCOPED_TRACE("fails once, threads " + std::to_string(threads));
+      bad_range once = {bad_at, bad_at + 512, 1};
+      fuse_drawing_mount mount(dir_, bytes, {once});
+      SKIP_WITHOUT_FUSE(mount);
+      force_dxf_threads(threads);
+      program_result r = run_tarveld(dir_.path(), {mount.drawing_argument(), "-Fcsv"}, "N");
+      EXPECT_EQ(r.out, sound.out);
+      EXPECT_EQ(r.err, sound.err);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_NE(mount.reads().find("EIO"), std::string::npos) << "the bad sector was never met";
+    }
+  }
+  force_dxf_threads(0);
 }
 
 // A cost file on a disk that fails mid-way: its reading ends there, as at

@@ -1,10 +1,23 @@
 #include "drawing/drawing_file.h"
 
+#include <cstdint>
+
 #include "drawing/read_ahead_thread.h"
 
 namespace {
 
 static_assert(max_read_ahead >= max_record_read, "a record's own read goes into the area");
+
+// The buffers start at a page's first byte, where bulk reads (at offsets
+// that are whole multiples of their size) start in theirs: a read copies
+// from the page cache several times faster into a buffer at the same place
+// in a page as its bytes than into one a few bytes after it.
+constexpr unsigned long area_alignment = 4096;
+unsigned char* first_buffer(const drawing_file* f) {
+  unsigned char* area = f->area.get();
+  std::uintptr_t at = reinterpret_cast<std::uintptr_t>(area);
+  return area + (area_alignment - at % area_alignment) % area_alignment;
+}
 
 // Only a file whose reads all end may be read by a thread that the close
 // waits for.
@@ -15,8 +28,8 @@ void start_reading_ahead(drawing_file* f) {
   }
   if (!f->reader) f->reader.reset(new read_ahead_thread());
   unsigned char* buffers[read_ahead_buffers];
-  for (int i = 0; i < read_ahead_buffers; i++) buffers[i] = f->area.get() + i * f->buffer_size;
-  int held = static_cast<int>((f->ahead - f->area.get()) / f->buffer_size);
+  for (int i = 0; i < read_ahead_buffers; i++) buffers[i] = first_buffer(f) + i * f->buffer_size;
+  int held = static_cast<int>((f->ahead - first_buffer(f)) / f->buffer_size);
   f->bulk = f->reader->start(f->host, f->handle, buffers, f->ahead_size, held) ? bulk_reads::ahead
                                                                                : bulk_reads::here;
 }
@@ -125,10 +138,10 @@ void drawing_adopt(drawing_file* f, const host_services* host, int handle,
   // thread alone uses the first.
   unsigned long wanted = read_ahead_buffers * f->buffer_size;
   if (f->area_size < wanted) {
-    f->area.reset(new unsigned char[wanted]);
+    f->area.reset(new unsigned char[wanted + area_alignment]);
     f->area_size = wanted;
   }
-  f->ahead = f->area.get();
+  f->ahead = first_buffer(f);
   f->start = f->end = 0;
   f->at_end = false;
   f->position = 0;
@@ -146,7 +159,7 @@ void drawing_resume_at(drawing_file* f, unsigned long long offset, bool after_fa
   if (f->reader) f->reader->stop();
   f->bulk = bulk_reads::here;
   f->positioned = true;
-  f->ahead = f->area.get();
+  f->ahead = first_buffer(f);
   f->start = f->end = 0;
   f->staged_count = 0;
   f->at_end = 0;

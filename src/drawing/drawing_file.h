@@ -57,7 +57,8 @@ struct drawing_file {
   // The failure of the latest open or record read that failed.
   host_failure last_failure;
   // The read-ahead area, made at the first open and kept for the next: the
-  // ring of read_ahead_buffers buffers of buffer_size bytes each.
+  // ring of read_ahead_buffers buffers of buffer_size bytes each, from the
+  // area's first page boundary on.
   std::unique_ptr<unsigned char[]> area;
   unsigned long area_size = 0;
   unsigned long buffer_size;

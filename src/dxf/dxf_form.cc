@@ -8,6 +8,16 @@ const unsigned char dxf_binary_sentinel[dxf_binary_sentinel_size] = {
 
 namespace {
 
+bool opens_with_sentinel(const unsigned char* head, std::size_t n) {
+  return n >= dxf_binary_sentinel_size &&
+         std::memcmp(head, dxf_binary_sentinel, dxf_binary_sentinel_size) == 0;
+}
+
+// The size of the UTF-8 byte-order mark at the head, or 0.
+std::size_t byte_order_mark(const unsigned char* head, std::size_t n) {
+  return n >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF ? 3 : 0;
+}
+
 bool line_blank(unsigned char c) {
   return c == ' ' || c == '\t';
 }
@@ -38,12 +48,8 @@ std::size_t past_comment(const unsigned char* head, std::size_t n, std::size_t i
 
 dxf_form dxf_form_of(const unsigned char* head, std::size_t n) {
   if (n > dxf_head_size) n = dxf_head_size;
-  if (n >= dxf_binary_sentinel_size &&
-      std::memcmp(head, dxf_binary_sentinel, dxf_binary_sentinel_size) == 0) {
-    return dxf_form::binary;
-  }
-  std::size_t i = 0;
-  if (n >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) i = 3;
+  if (opens_with_sentinel(head, n)) return dxf_form::binary;
+  std::size_t i = byte_order_mark(head, n);
   for (std::size_t after; (after = past_comment(head, n, i)) != 0;) i = after;
   while (i < n && (line_blank(head[i]) || head[i] == '\r' || head[i] == '\n')) i++;
   if (i >= n || head[i] != '0') return dxf_form::none;
@@ -56,6 +62,16 @@ dxf_form dxf_form_of(const unsigned char* head, std::size_t n) {
     return dxf_form::none;
   }
   return past_line_end(head, n, i + section_size) != 0 ? dxf_form::ascii : dxf_form::none;
+}
+
+dxf_reader_start dxf_start_of(const unsigned char* head, std::size_t n) {
+  if (n > dxf_start_size) n = dxf_start_size;
+  if (opens_with_sentinel(head, n)) {
+    bool two_byte_codes = n >= dxf_start_size && head[dxf_binary_sentinel_size] == 0 &&
+                          head[dxf_binary_sentinel_size + 1] == 0;
+    return {true, !two_byte_codes, dxf_binary_sentinel_size, 1};
+  }
+  return {false, false, byte_order_mark(head, n), 1};
 }
 
 bool has_dxf_extension(const char* name) {

@@ -14,6 +14,7 @@
 #define TARVELD_DXF_FORM_H
 
 #include <cstddef>
+#include <cstdint>
 
 enum class dxf_form {
   none,    // not a DXF drawing by its content
@@ -34,6 +35,27 @@ extern const unsigned char dxf_binary_sentinel[dxf_binary_sentinel_size];
 // n is below dxf_head_size, else its first dxf_head_size bytes (more are not
 // looked at).
 dxf_form dxf_form_of(const unsigned char* head, std::size_t n);
+
+// How a DXF reader reads and where it starts: the form of the file, told
+// from its head, and the group it starts with.
+struct dxf_reader_start {
+  bool binary;
+  bool one_byte_codes;  // binary: an R12 file's codes
+  std::uint64_t offset;  // of the reader's first group in the file
+  std::uint64_t line;    // ASCII: its line
+};
+
+// The bytes of a drawing's head that dxf_start_of looks at: the sentinel and
+// the first two bytes after it.
+constexpr std::size_t dxf_start_size = dxf_binary_sentinel_size + 2;
+
+// How a drawing known as DXF (by its content or its name) is read from its
+// first byte, told from its first n bytes at head (all of the file when n
+// is below dxf_start_size): as binary when it opens with the sentinel, its
+// first group after it, with one-byte codes unless the two bytes after the
+// sentinel are zero (0 SECTION with a two-byte code); else as ASCII, its
+// first group after the byte-order mark if there is one.
+dxf_reader_start dxf_start_of(const unsigned char* head, std::size_t n);
 
 // Whether the file name ends in ".dxf", in any case.
 bool has_dxf_extension(const char* name);

@@ -65,6 +65,47 @@ TEST(dxf_form, LegacyDrawingsWhoseTitlesLookLikeAGroupStayLegacy) {
   }
 }
 
+TEST(dxf_form, TellsAReaderHowToReadAndWhereTheFirstGroupIs) {
+  const std::string sentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
+  struct start_case {
+    const char* what;
+    std::string head;
+    bool binary, one_byte_codes;
+    std::uint64_t offset;
+  } cases[] = {
+      {"R12 binary", sentinel + std::string("\0SECTION\0", 9), true, true, 22},
+      {"later binary", sentinel + std::string("\0\0SECTION\0", 10), true, false, 22},
+      {"binary, one zero after the sentinel", sentinel + std::string("\0", 1), true, true, 22},
+      {"binary, zero then a code byte", sentinel + std::string("\0\x02", 2), true, true, 22},
+      {"sentinel alone", sentinel, true, true, 22},
+      {"ASCII", "  0\nSECTION\n", false, false, 0},
+      {"ASCII with a byte-order mark", "\xEF\xBB\xBF  0\nSECTION\n", false, false, 3},
+      {"byte-order mark alone", "\xEF\xBB\xBF", false, false, 3},
+      {"a mark cut short", "\xEF\xBB", false, false, 0},
+      // Known by its name alone: read as ASCII, which refuses it.
+      {"no DXF head", "junk", false, false, 0},
+      {"empty", "", false, false, 0},
+      {"sentinel cut short", sentinel.substr(0, 21), false, false, 0},
+  };
+  for (const start_case& c : cases) {
+    dxf_reader_start s =
+        dxf_start_of(reinterpret_cast<const unsigned char*>(c.head.data()), c.head.size());
+    EXPECT_EQ(s.binary, c.binary) << c.what;
+    EXPECT_EQ(s.one_byte_codes, c.one_byte_codes) << c.what;
+    EXPECT_EQ(s.offset, c.offset) << c.what;
+    EXPECT_EQ(s.line, 1u) << c.what;
+    // What lies past the first dxf_start_size bytes tells nothing.
+    std::string longer = c.head + std::string(64, '\0');
+    if (c.head.size() >= dxf_start_size) {
+      dxf_reader_start t =
+          dxf_start_of(reinterpret_cast<const unsigned char*>(longer.data()), longer.size());
+      EXPECT_EQ(t.binary, s.binary) << c.what;
+      EXPECT_EQ(t.one_byte_codes, s.one_byte_codes) << c.what;
+      EXPECT_EQ(t.offset, s.offset) << c.what;
+    }
+  }
+}
+
 TEST(dxf_form, TellsTheExtensionInAnyCase) {
   EXPECT_TRUE(has_dxf_extension("PLAN.DXF"));
   EXPECT_TRUE(has_dxf_extension("plan.dxf"));

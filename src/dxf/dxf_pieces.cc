@@ -21,6 +21,18 @@ constexpr unsigned long longest_tail_read = 16 * 1024;
 // Pieces read ahead of the join, beyond one a thread.
 constexpr unsigned spare_pieces = 2;
 
+// A read copies from the page cache several times faster into a buffer that
+// lies at the file offset's place within a page (or well ahead of it) than
+// into one a few bytes after it, where the copy's stores and loads seem to
+// the processor to overlap: the block buffers are placed at the offset's
+// place in an area this much larger.
+constexpr std::size_t copy_alignment = 4096;
+unsigned char* aligned_for_copy(unsigned char* area, std::uint64_t offset) {
+  std::uintptr_t at = reinterpret_cast<std::uintptr_t>(area);
+  std::uintptr_t want = static_cast<std::uintptr_t>(offset % copy_alignment);
+  return area + (want - at % copy_alignment + copy_alignment) % copy_alignment;
+}
+
 // A group that a piece kept.
 struct logged {
   std::uint64_t where;  // ASCII: lines after the piece's first; binary: its offset
@@ -390,7 +402,7 @@ struct dxf_group_stream::join {
   void stop_workers();
   static void work(void* self) { static_cast<join*>(self)->serve(); }
   void serve();
-  void scan(piece* p, std::vector<unsigned char>* block, std::vector<unsigned char>* tail,
+  void scan(piece* p, unsigned char* block, std::size_t block_size, std::vector<unsigned char>* tail,
             run_table* table);
   // The piece once it is read; null past the piece where the file ends.
   piece* wait_for(std::uint64_t index);
@@ -407,6 +419,19 @@ struct dxf_group_stream::join {
   bool binary = false, one_byte_codes = false;
 
   dxf_wanted_codes every;
+  // The keywords' first bytes and sizes, as bits (keyword_bit): a value
+  // whose bit is clear is no keyword, told without comparing.
+  std::uint64_t keyword_bits = 0;
+  static unsigned keyword_bit(const unsigned char* text, std::size_t size) {
+    return (text[0] ^ static_cast<unsigned>(size << 3)) & 63;
+  }
+  int keyword_of(const dxf_group& g) const {
+    if (!g.held) return interest->keywords;
+    if (g.size != 0 && (keyword_bits >> keyword_bit(g.text, g.size) & 1) == 0) {
+      return interest->keywords;
+    }
+    return interest->keyword_of(g.text, g.size);
+  }
   std::vector<dxf_wanted_codes> after, after_in_section;
 
   piece* current = nullptr;
@@ -432,6 +457,12 @@ struct dxf_group_stream::join {
 };
 
 void dxf_group_stream::join::make_tables() {
+  for (int k = 0; k < interest->keywords; k++) {
+    if (interest->keyword_size[k] == 0) continue;  // an empty value is always compared
+    keyword_bits |= std::uint64_t{1} << keyword_bit(reinterpret_cast<const unsigned char*>(
+                                                        interest->keyword[k]),
+                                                    interest->keyword_size[k]);
+  }
   std::memset(every.wanted, 1, sizeof every.wanted);
   every.others = 1;
   after.resize(static_cast<std::size_t>(interest->keywords) + 1);
@@ -476,11 +507,14 @@ void dxf_group_stream::join::stop_workers() {
 }
 
 void dxf_group_stream::join::serve() {
-  std::vector<unsigned char> block, tail;
+  std::vector<unsigned char> area, tail;
+  unsigned char* block = nullptr;
+  std::size_t block_size = static_cast<std::size_t>(plan->piece_size) + 1;
   std::unique_ptr<run_table> table;
   bool usable = true;
   try {
-    block.resize(plan->piece_size + 1);
+    area.resize(block_size + copy_alignment);
+    block = aligned_for_copy(area.data(), block_of(0) - 1);
     tail.resize(longest_tail_read);
     table.reset(new run_table());
   } catch (const std::bad_alloc&) {
@@ -500,7 +534,7 @@ void dxf_group_stream::join::serve() {
     }
     try {
       if (!usable) throw std::bad_alloc();
-      scan(p, &block, &tail, table.get());
+      scan(p, block, block_size, &tail, table.get());
     } catch (const std::bad_alloc&) {
       // The drawing is read on in one piece from here, where running out
       // of memory ends the run as it does for any drawing.
@@ -516,7 +550,7 @@ void dxf_group_stream::join::serve() {
   }
 }
 
-void dxf_group_stream::join::scan(piece* p, std::vector<unsigned char>* block,
+void dxf_group_stream::join::scan(piece* p, unsigned char* block, std::size_t block_size,
                                   std::vector<unsigned char>* tail, run_table* table) {
   p->log.clear();
   p->texts.clear();
@@ -528,19 +562,19 @@ void dxf_group_stream::join::scan(piece* p, std::vector<unsigned char>* block,
   drawing_file* f = plan->drawing;
   host_failure dropped;
   // From the byte before the block, which tells whether a line starts there.
-  long n = f->host->read_at(f->host, f->handle, block->data(),
-                            static_cast<unsigned long>(block->size()), first - 1, &dropped);
+  long n = f->host->read_at(f->host, f->handle, block, static_cast<unsigned long>(block_size),
+                            first - 1, &dropped);
   if (n < 0) {
     p->end = piece_end::block_failed;
     return;
   }
-  if (static_cast<std::size_t>(n) < block->size()) p->file_ends_in_block = true;
+  if (static_cast<std::size_t>(n) < block_size) p->file_ends_in_block = true;
   if (n <= 1) {
     p->end = piece_end::beyond;
     return;
   }
-  const unsigned char* bytes = block->data() + 1;
-  const unsigned char* bytes_end = block->data() + n;
+  const unsigned char* bytes = block + 1;
+  const unsigned char* bytes_end = block + n;
   const unsigned char* start = binary ? binary_start(bytes, bytes_end, one_byte_codes)
                                       : ascii_start(bytes, bytes_end);
   if (start == nullptr) {
@@ -581,7 +615,7 @@ void dxf_group_stream::join::scan(piece* p, std::vector<unsigned char>* block,
     }
     logged e = {binary ? g.where : g.where - 1, g.code, 0, 0, 0, 0};
     if (g.code == 0) {
-      keyword = g.held ? interest->keyword_of(g.text, g.size) : interest->keywords;
+      keyword = keyword_of(g);
       if (keyword == interest->section) {
         in_section = false;
         expect_name = true;

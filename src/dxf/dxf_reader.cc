@@ -4,12 +4,14 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dxf/dxf_form.h"
 
 namespace {
 
-// The bytes that tell the form: the sentinel and the first two after it.
-constexpr std::size_t head_wanted = dxf_binary_sentinel_size + 2;
 long long little_endian(const unsigned char* p, std::size_t n) {
   std::uint64_t v = 0;
   for (std::size_t i = n; i-- > 0;) v = (v << 8) | p[i];
@@ -97,6 +99,112 @@ constexpr value_type_table make_value_types() {
 constexpr value_type_table value_type_table_ = make_value_types();
 const dxf_value_type* const value_types = value_type_table_.of;
 
+// The bytes after a group's code that a stride looks at: a string's end is
+// looked for among them, and a value of fixed size always lies within them.
+constexpr std::size_t stride_window = 16;
+// How a stride steps over a code's values: their fixed size (1 to 8;
+// no_stride, above any stride, for chunks and codes of no type), or for
+// strings a mark that their length is looked for.
+struct stride {
+  unsigned char fixed;
+  bool text;
+};
+constexpr unsigned char no_stride = 0xFF;
+
+constexpr stride stride_of(dxf_value_type t) {
+  switch (t) {
+    case dxf_value_type::text:
+      return {0, true};
+    case dxf_value_type::real:
+    case dxf_value_type::int64:
+      return {8, false};
+    case dxf_value_type::int32:
+      return {4, false};
+    case dxf_value_type::int16:
+      return {2, false};
+    case dxf_value_type::boolean:
+      return {1, false};
+    default:
+      return {no_stride, false};
+  }
+}
+
+struct stride_table {
+  stride of[dxf_code_limit];
+};
+constexpr stride_table make_strides() {
+  stride_table t{};
+  for (unsigned code = 0; code < dxf_code_limit; code++) t.of[code] = stride_of(type_for(code));
+  return t;
+}
+constexpr stride_table stride_table_ = make_strides();
+const stride* const strides = stride_table_.of;
+
+// The offset of the first zero byte among the stride_window bytes at p, or
+// stride_window when there is none: SSE2 where the processor has it (every
+// x86-64 does), two words elsewhere on a little-endian machine, else bytes.
+inline unsigned first_zero(const unsigned char* p) {
+#if defined(__SSE2__)
+  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  unsigned mask =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+  return static_cast<unsigned>(__builtin_ctz(mask | (1u << stride_window)));
+#elif defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const std::uint64_t ones = 0x0101010101010101ull;
+  std::uint64_t w[2];
+  std::memcpy(w, p, sizeof w);
+  // The lowest zero byte is the lowest with its high bit set here; a borrow
+  // can mark only bytes above it.
+  std::uint64_t low = (w[0] - ones) & ~w[0] & (ones << 7);
+  if (low != 0) return static_cast<unsigned>(__builtin_ctzll(low) >> 3);
+  std::uint64_t high = (w[1] - ones) & ~w[1] & (ones << 7);
+  return high != 0 ? 8 + static_cast<unsigned>(__builtin_ctzll(high) >> 3) : 16;
+#else
+  const void* zero = std::memchr(p, 0, stride_window);
+  return zero != nullptr ? static_cast<unsigned>(static_cast<const unsigned char*>(zero) - p)
+                         : static_cast<unsigned>(stride_window);
+#endif
+}
+
+// Steps from p over the groups that wanted does not name, each in one
+// stride by its type, while a whole group and the window after its code lie
+// before e; returns the first group it did not step over: a wanted one, a
+// chunk, a code of no type or beyond the table, a string longer than the
+// window, or one too near e. Nothing is converted or classified on the way
+// but by the code's two table entries. Each size is a branch of its own
+// with the size a constant, not a step computed from the table: entities
+// repeat their codes in the same order, the processor learns the order,
+// and a step past a fixed-size value then waits for no load (measured
+// faster than a computed step, with or without a branch for strings).
+template <std::size_t code_size>
+const unsigned char* stride_over(const unsigned char* p, const unsigned char* e,
+                                 const unsigned char* wanted) {
+  if (static_cast<std::size_t>(e - p) < code_size + stride_window) return p;
+  const unsigned char* last = e - (code_size + stride_window);
+  while (p <= last) {
+    unsigned code = code_size == 1 ? p[0] : p[0] | (static_cast<unsigned>(p[1]) << 8);
+    if (code >= dxf_code_limit) break;
+    const stride s = strides[code];
+    if (wanted[code] != 0) break;
+    if (s.fixed == 8) {
+      p += code_size + 8;
+    } else if (s.text) {
+      unsigned step = first_zero(p + code_size) + 1;
+      if (step > stride_window) break;
+      p += code_size + step;
+    } else if (s.fixed == 2) {
+      p += code_size + 2;
+    } else if (s.fixed == 4) {
+      p += code_size + 4;
+    } else if (s.fixed == 1) {
+      p += code_size + 1;
+    } else {
+      break;
+    }
+  }
+  return p;
+}
+
 }  // namespace
 
 dxf_value_type dxf_type_of(unsigned code) {
@@ -128,7 +236,7 @@ std::uint64_t dxf_reader::position() const {
 // Gathers the head, which may come in blocks of any size, and tells the form.
 bool dxf_reader::start() {
   stage_ = 1;
-  while (head_.size() < head_wanted && !source_done_) {
+  while (head_.size() < dxf_start_size && !source_done_) {
     const unsigned char* data = nullptr;
     std::size_t size = 0;
     block_status s = source_->next(&data, &size);
@@ -137,7 +245,7 @@ bool dxf_reader::start() {
       if (s == block_status::given_up) final_ = dxf_read::given_up;
       break;
     }
-    std::size_t take = head_wanted - head_.size();
+    std::size_t take = dxf_start_size - head_.size();
     if (take > size) take = size;
     head_.append(reinterpret_cast<const char*>(data), take);
     if (take < size) {
@@ -147,16 +255,12 @@ bool dxf_reader::start() {
   }
   if (final_ == dxf_read::given_up) return false;
   const unsigned char* h = reinterpret_cast<const unsigned char*>(head_.data());
-  binary_ = head_.size() >= dxf_binary_sentinel_size &&
-            std::memcmp(h, dxf_binary_sentinel, dxf_binary_sentinel_size) == 0;
-  block_begin_ = at_ = h;
+  dxf_reader_start form = dxf_start_of(h, head_.size());
+  binary_ = form.binary;
+  one_byte_codes_ = form.one_byte_codes;
+  block_begin_ = h;
+  at_ = h + form.offset;
   end_ = h + head_.size();
-  if (binary_) {
-    one_byte_codes_ = !(head_.size() >= head_wanted && h[22] == 0 && h[23] == 0);
-    at_ += dxf_binary_sentinel_size;
-  } else if (head_.size() >= 3 && h[0] == 0xEF && h[1] == 0xBB && h[2] == 0xBF) {
-    at_ += 3;
-  }
   return true;
 }
 
@@ -269,6 +373,8 @@ std::size_t dxf_reader::read_until(unsigned char stop_byte, bool hold, bool* fou
 
 dxf_read dxf_reader::next_binary(dxf_group* g) {
   for (;;) {
+    at_ = one_byte_codes_ ? stride_over<1>(at_, end_, wanted_->wanted)
+                          : stride_over<2>(at_, end_, wanted_->wanted);
     const unsigned char* p = at_;
     std::size_t left = static_cast<std::size_t>(end_ - p);
     unsigned code = 0;
@@ -294,7 +400,9 @@ dxf_read dxf_reader::next_binary(dxf_group* g) {
     if (code_size == 0) {
       // the code lies across blocks
     } else if (t == dxf_value_type::text) {
-      const unsigned char* zero = find_byte(v, end_, 0);
+      // Most strings end within the window that a stride looks at.
+      unsigned in_window = left >= stride_window ? first_zero(v) : stride_window;
+      const unsigned char* zero = in_window < stride_window ? v + in_window : find_byte(v, end_, 0);
       if (zero != nullptr) {
         after = zero + 1;
         n = static_cast<std::size_t>(zero - v);

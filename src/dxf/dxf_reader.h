@@ -6,7 +6,7 @@
 // The file may open with a UTF-8 byte-order mark and blank lines, and may end
 // in blank lines (a Ctrl-Z among them); the last value may lack its line end.
 //
-// Binary: the 22-byte sentinel (dxf_form.h), then groups of a code and a
+// Binary: the 22-byte sentinel (dxf_form.h tells the form), then groups of a code and a
 // value whose type the code's range sets (dxf_type_of). Codes are one byte
 // in R12 files, 255 escaping a two-byte little-endian code, and two bytes
 // little-endian in later ones; the first group tells which: it is 0 SECTION,
@@ -27,6 +27,7 @@
 #include <string>
 
 #include "drawing/block_source.h"
+#include "dxf/dxf_form.h"
 
 // The longest value handed over; longer ones come as too_long.
 constexpr std::size_t dxf_max_held_value = 65536;
@@ -86,23 +87,14 @@ enum class dxf_read {
 // spelling of a place in the file that messages use.
 std::string dxf_position_text(bool binary, std::uint64_t where);
 
-// Where a reader starts that does not start at the file's first byte: the
-// form of the file, told from its head, and the group that the source's
-// first byte begins.
-struct dxf_reader_start {
-  bool binary;
-  bool one_byte_codes;  // binary: an R12 file's codes
-  std::uint64_t offset;  // of the source's first byte in the file
-  std::uint64_t line;    // ASCII: its line
-};
-
 class dxf_reader {
  public:
-  // Reads the source from its first byte, as binary when it opens with the
-  // sentinel, else as ASCII, handing over the groups that wanted names. The
-  // source and wanted outlive the reader.
+  // Reads the source from the file's first byte, in the form that
+  // dxf_start_of tells from its head, handing over the groups that wanted
+  // names. The source and wanted outlive the reader.
   dxf_reader(block_source* source, const dxf_wanted_codes* wanted);
-  // Reads the source as the group at start, in the form start tells.
+  // Reads the source, whose first byte begins the group at start (a file
+  // read from within), in the form start tells.
   dxf_reader(block_source* source, const dxf_wanted_codes* wanted, const dxf_reader_start& start);
   dxf_reader(const dxf_reader&) = delete;
   dxf_reader& operator=(const dxf_reader&) = delete;

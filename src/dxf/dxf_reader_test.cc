@@ -241,6 +241,77 @@ TEST(dxf_reader, RefusesDamagedFilesSayingWhatAndWhere) {
   }
 }
 
+// What a read of every code hands over, less the groups that wanted does
+// not name: what a read of wanted alone must hand over.
+std::vector<std::string> wanted_of(const std::vector<std::string>& every,
+                                   const dxf_wanted_codes& wanted) {
+  std::vector<std::string> kept;
+  for (const std::string& s : every) {
+    std::size_t at = s.find('@');
+    if (at != std::string::npos && s[0] >= '0' && s[0] <= '9') {
+      unsigned code = static_cast<unsigned>(std::stoul(s.substr(0, at)));
+      if (!(code < dxf_code_limit ? wanted.wanted[code] : wanted.others)) continue;
+    }
+    kept.push_back(s);
+  }
+  return kept;
+}
+
+// Binary values stepped over by their type, in strides that look for a
+// string's end among the bytes after its code: strings of every length
+// around that window, values of every fixed size, chunks (never stepped
+// over in a stride) and a code of no type at the end, in R12's one-byte
+// codes (255 escaping the larger ones) and later two-byte ones, cut into
+// two blocks at every byte and in small blocks.
+TEST(dxf_reader, StepsOverBinaryValuesByTheirTypeWhereverTheBlocksEnd) {
+  dxf_groups groups = {{0, "SECTION"}, {2, "ENTITIES"}};
+  for (int n = 0; n <= 24; n++) {
+    groups = groups + dxf_groups{{0, "LINE"},
+                                 {8, std::string(static_cast<std::size_t>(n), 'a' + n % 26)},
+                                 {62, std::to_string(n)},
+                                 {160, std::to_string(1000000007ll * n)},
+                                 {10, std::to_string(n) + ".5"},
+                                 {290, std::to_string(n % 2)},
+                                 {310, std::string(static_cast<std::size_t>(2 * (n % 5)), 'A')},
+                                 {1071, std::to_string(-n)},
+                                 {2, std::string(static_cast<std::size_t>(n), 'B')},
+                                 {1000, std::string(static_cast<std::size_t>(24 - n), 'c')},
+                                 {999, "x"}};
+  }
+  dxf_groups ends = {{0, "ENDSEC"}, {0, "EOF"}};
+  dxf_wanted_codes names_only = every_code();
+  std::memset(names_only.wanted, 0, sizeof names_only.wanted);
+  names_only.others = 0;
+  names_only.wanted[0] = names_only.wanted[2] = 1;
+  dxf_wanted_codes some = names_only;
+  some.wanted[62] = some.wanted[310] = some.wanted[1000] = 1;
+  for (dxf_test_form form : {dxf_test_form::binary_r12, dxf_test_form::binary}) {
+    std::string whole = dxf_file(groups + ends, form);
+    // A code of no type after the last value: the same failure at the same
+    // byte, whatever was stepped over before it.
+    std::string unknown = dxf_file(groups, form);
+    std::size_t unknown_at = unknown.size();
+    unknown += form == dxf_test_form::binary ? std::string("\x51\x00", 2) : std::string("\x51", 1);
+    for (bool typeless : {false, true}) {
+      const std::string& file = typeless ? unknown : whole;
+      std::vector<std::string> every = read_all(file, {});
+      ASSERT_EQ(every.back(), typeless ? "unreadable: unknown value type at byte " +
+                                             std::to_string(unknown_at)
+                                       : "end at " + std::to_string(file.size()));
+      for (const dxf_wanted_codes* wanted : {&names_only, &some}) {
+        std::vector<std::string> want = wanted_of(every, *wanted);
+        ASSERT_EQ(read_all(file, {}, *wanted), want);
+        for (std::size_t cut = 1; cut < file.size(); cut++) {
+          ASSERT_EQ(read_all(file, {cut, file.size()}, *wanted), want) << "cut at " << cut;
+        }
+        for (std::size_t size : {1u, 2u, 3u, 17u, 18u, 19u, 33u}) {
+          ASSERT_EQ(read_all(file, {size}, *wanted), want) << "blocks of " << size;
+        }
+      }
+    }
+  }
+}
+
 TEST(dxf_reader, AGivenUpReadEndsTheRead) {
   std::string file = dxf_file(sample_groups(), dxf_test_form::ascii);
   // At the head, within the first groups, and within the long value.
