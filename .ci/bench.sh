@@ -4,8 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/deps.sh bc time
-# The README's Release build, where its leg left one.
-if [ -f build-readme/clone/build/CMakeCache.txt ]; then
-  export BENCH_BUILD=build-readme/clone/build
-fi
+# In .ci/run, the README's Release build.
+[ -z "${CI_RELEASE_BUILD:-}" ] || export BENCH_BUILD="$CI_RELEASE_BUILD"
 bench/run.sh $((32 * 1024 * 1024)) 1

@@ -29,14 +29,12 @@ groff -man -Tutf8 -P-cbou man/tarveld.1 |
 cmp -s "$work/shown.LST" examples/OFFICE.LST ||
   fail "the manual page's example differs from examples/OFFICE.LST"
 
-# The README's Release build, where its leg left one; else the benchmark's,
-# configured as the benchmark configures it. Either way only what is not
-# built yet is built here.
-build=build-readme/clone/build
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  build=build-bench
+# The README's Release build in .ci/run; else the benchmark's, configured as
+# the benchmark configures it. Either way only what is not built yet is
+# built here.
+build=${CI_RELEASE_BUILD:-build-bench}
+[ -n "${CI_RELEASE_BUILD:-}" ] ||
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVELD_TESTS=OFF >/dev/null
-fi
 cmake --build "$build"
 
 # What cmake --install puts in place, and nothing else.

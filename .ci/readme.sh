@@ -3,8 +3,7 @@
 # newcomer runs them in a fresh clone: the first one's output must be the
 # README's block byte for byte, and the packages the README names must be
 # those that tools/deps.sh installs. The clone and its Release build stay in
-# build-readme/clone, where the legs after this one take the program from
-# rather than build it again.
+# build-readme/clone, where .ci/run's later legs take the program from.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
