@@ -8,7 +8,10 @@
 // (tests/dxf_reference_count.h) is sure of an ASCII drawing, the names,
 // quantities and the missing 0 EOF are its, and a drawing it refuses is
 // refused. The drawing cut into blocks counts the same as whole, unless a
-// read is given up before its end: then the count ends as given up.
+// read is given up before its end: then the count ends as given up. Its
+// groups, read by each search of the lines this processor has, stepped over
+// to each code 0 where only code 0 is wanted and past the code 0s that need
+// not be seen, are those of the plainest search reading every group.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +25,7 @@
 #include "drawing/placements.h"
 #include "dxf/dxf_count.h"
 #include "dxf/dxf_names.h"
+#include "dxf_files.h"
 #include "dxf_reference_count.h"
 #include "tarveld/utf8.h"
 
@@ -207,6 +211,33 @@ void check_kept_placements(const std::string& drawing, unsigned seed,
 
 }  // namespace
 
+std::vector<std::string> groups_read(const std::string& drawing,
+                                     const std::vector<std::size_t>* sizes,
+                                     dxf_line_search search, dxf_step_mode how,
+                                     std::uint64_t until) {
+  slices source(drawing, sizes, -1);
+  return dxf_stepped_groups(&source, search, how, until);
+}
+
+void check_searches(const std::string& drawing, const std::vector<std::size_t>& sizes,
+                    unsigned seed) {
+  std::uint64_t until = drawing.empty() ? 0 : seed % (drawing.size() + 1);
+  std::vector<std::string> want =
+      groups_read(drawing, nullptr, dxf_line_search::portable, dxf_step_mode::every, until);
+  for (dxf_line_search s :
+       {dxf_line_search::portable, dxf_line_search::sse2, dxf_line_search::avx2}) {
+    if (!dxf_line_search_available(s)) continue;
+    check(groups_read(drawing, nullptr, s, dxf_step_mode::every, until) == want,
+          "a search read other groups");
+    check(groups_read(drawing, nullptr, s, dxf_step_mode::step, until) == want,
+          "a search stepped to other groups");
+    check(groups_read(drawing, nullptr, s, dxf_step_mode::pass, until) == want,
+          "a search passed over other groups");
+    check(groups_read(drawing, &sizes, s, dxf_step_mode::pass, until) == want,
+          "a search passed over other groups through blocks");
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   unsigned seed = data[0] | (data[1] << 8);
@@ -231,5 +262,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(cut.outcome == dxf_outcome::given_up || same(whole, cut),
         "the blocks changed the count, or a read given up did not end it");
   if (give_up_at < 0) check(same(whole, cut), "the blocks changed the count");
+  check_searches(drawing, sizes, seed);
   return 0;
 }

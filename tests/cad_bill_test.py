@@ -202,6 +202,22 @@ def check(tarveld, work, drawing, prices, tags, patterns, visible, mode):
     return failures
 
 
+def check_paths_agree(tarveld, work, drawing):
+    """A plain count lists the objects as counted, with no nesting kept; the
+    same bill through the listing's flow (-L* lets every layer pass) must
+    match it byte for byte, account and status included."""
+    failures = []
+    for fmt in ("-Ftext", "-Fcsv", "-Fjson"):
+        for strict in ([], ["-S"]):
+            args = [drawing, "-Cprices.dat", fmt] + strict
+            plain = run(tarveld, work, args)
+            listed = run(tarveld, work, args + ["-L*"])
+            if plain != listed:
+                failures.append("%s: the plain count and -L* differ\n  plain %s\n  -L*   %s"
+                                % (" ".join(args), plain, listed))
+    return failures
+
+
 def item_text(name, values):
     if all(v is None for v in values):
         return name
@@ -367,6 +383,8 @@ def main():
             for tags, patterns, visible, mode in sets:
                 checks += 1
                 failures += check(tarveld, work, name, prices, tags, patterns, visible, mode)
+            checks += 1
+            failures += check_paths_agree(tarveld, work, name)
         failures += check_messages(tarveld, work)
     for failure in failures:
         print("FAIL " + failure)

@@ -161,3 +161,64 @@ std::string placements_text(const drawing_placements& p) {
   for (const placed_layer& l : p.layers) text += "L" + l.name;
   return text;
 }
+
+namespace {
+
+const char* const kept_names[] = {"INSERT", "SECTION", "ENDSEC", "EOF", "BLOCK"};
+const std::size_t kept_sizes[] = {6, 7, 6, 3, 5};
+const dxf_code_zero_values kept_values = {5, kept_names, kept_sizes,
+                                          dxf_value_sizes(5, kept_sizes)};
+
+bool is_kept(const dxf_group& g) {
+  for (int k = 0; k < kept_values.count; k++) {
+    if (g.held && g.size == kept_sizes[k] && std::memcmp(g.text, kept_names[k], g.size) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> dxf_stepped_groups(block_source* source, dxf_line_search search,
+                                            dxf_step_mode how, std::uint64_t until,
+                                            int* passable) {
+  dxf_wanted_codes all, zero, insert;
+  std::memset(&all, 1, sizeof all);
+  std::memset(&zero, 0, sizeof zero);
+  zero.wanted[0] = 1;
+  insert = zero;
+  insert.wanted[2] = insert.wanted[70] = 1;
+  dxf_reader reader(source, how == dxf_step_mode::every ? &all : &zero);
+  reader.use_line_search(search);
+  std::vector<std::string> seen;
+  bool in_insert = false, after_other = false;
+  dxf_group g;
+  for (;;) {
+    dxf_read r = reader.next(&g);
+    if (r != dxf_read::group) {
+      seen.push_back(r == dxf_read::end          ? "end at " + std::to_string(reader.position())
+                     : r == dxf_read::unreadable ? "unreadable: " + reader.failure()
+                                                 : "given up");
+      return seen;
+    }
+    if (g.code == 0) {
+      bool kept = is_kept(g);
+      bool passed = after_other && !kept && g.offset < until;
+      after_other = !kept;
+      in_insert = g.held && g.size == 6 && std::memcmp(g.text, "INSERT", 6) == 0;
+      if (how != dxf_step_mode::every) reader.set_wanted(in_insert ? &insert : &zero, !in_insert);
+      if (how == dxf_step_mode::pass && !kept) reader.pass_over_code_zero(&kept_values, until);
+      if (passed) {
+        if (passable != nullptr) ++*passable;
+        continue;
+      }
+    }
+    if (g.code != 0 && !(in_insert && (g.code == 2 || g.code == 70))) continue;
+    std::string s = std::to_string(g.code) + "@" + std::to_string(g.where) + ":" +
+                    std::to_string(g.offset);
+    if (g.held) s += " '" + std::string(reinterpret_cast<const char*>(g.text), g.size) + "'";
+    if (g.too_long) s += " too long";
+    seen.push_back(s);
+  }
+}

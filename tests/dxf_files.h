@@ -4,12 +4,14 @@
 #define TARVELD_TESTS_DXF_FILES_H
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "drawing/block_source.h"
 #include "drawing/placements.h"
+#include "dxf/dxf_reader.h"
 
 struct dxf_test_group {
   unsigned code;
@@ -66,5 +68,20 @@ class dxf_memory_source : public block_source {
 // What a count placed, as one text, so that two counts compare whole: every
 // placement's block, layer, values, quantity and first event, by holder.
 std::string placements_text(const drawing_placements& p);
+
+// How an ASCII drawing's groups are read, for comparing the reader's line
+// searches: every group, picking out those kept; only those kept wanted,
+// stepped to; and past the code 0s of other entities after one too.
+enum class dxf_step_mode { every, step, pass };
+
+// What a reader of the source hands over with the search and mode given:
+// the groups of code 0, and of codes 2 and 70 after a code 0 of INSERT,
+// each "CODE@LINE:OFFSET 'VALUE'", then how the read ended. A code 0 of none
+// of INSERT, SECTION, ENDSEC, EOF and BLOCK that follows another such and
+// starts before until is left out (pass mode may step over it; *passable,
+// when given, counts those handed over all the same).
+std::vector<std::string> dxf_stepped_groups(block_source* source, dxf_line_search search,
+                                            dxf_step_mode how, std::uint64_t until,
+                                            int* passable = nullptr);
 
 #endif  // TARVELD_TESTS_DXF_FILES_H

@@ -14,13 +14,22 @@
 // (legacy drawings) or UTF-8 (DXF drawings, decoded when they were read).
 enum class name_encoding { dos_code_page, utf8 };
 
+// An object that attribute values split: the block's own name, and the
+// value of each tag asked for (none where absent).
+struct item_split {
+  std::string block;
+  std::vector<std::optional<std::string>> values;
+};
+
+// An object that no attribute values split.
+constexpr std::uint32_t no_split = 0xFFFFFFFF;
+
 struct counted_object {
   std::string name;        // as the drawing spells it; never empty
   std::uint64_t quantity;  // never 0
-  // Split by attribute values: name is the item text, block the block's own
-  // name, and values the value of each tag asked for (none where absent).
-  std::string block;
-  std::vector<std::optional<std::string>> values;
+  // Split by attribute values: name is the item text, and this the index of
+  // its block and values in counted_drawing::splits.
+  std::uint32_t split = no_split;
 };
 
 struct counted_drawing {
@@ -28,6 +37,8 @@ struct counted_drawing {
   name_encoding encoding = name_encoding::dos_code_page;
   // Every object that has a name and a quantity, in the order of the list.
   std::vector<counted_object> objects;
+  // The blocks and values of the objects that attribute values split.
+  std::vector<item_split> splits;
   // False when a read was given up or the drawing cannot be known to be
   // whole: the counts may be short.
   bool complete = true;

@@ -19,16 +19,15 @@ void list_nested_objects(counted_drawing* d, const cad_rules& rules, const item_
     return priced(item_text(name, values_of(*d, v)), name);
   };
   d->objects.clear();
+  d->splits.clear();
   for (const listed_item& item :
        flow_quantities(d->placements, rules.layers, rules.mode, priced_item)) {
     const std::string& name = d->object_names[item.object];
     if (name.empty()) continue;
-    counted_object o;
-    o.block = name;
-    o.values = values_of(*d, item.values);
-    o.name = item_text(name, o.values);
-    o.quantity = item.quantity;
-    d->objects.push_back(std::move(o));
+    item_split split{name, values_of(*d, item.values)};
+    d->objects.push_back({item_text(name, split.values), item.quantity,
+                          static_cast<std::uint32_t>(d->splits.size())});
+    d->splits.push_back(std::move(split));
   }
 }
 

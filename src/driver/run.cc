@@ -63,14 +63,25 @@ class run_observer : public count_observer {
   std::unordered_set<std::string> seen_;
 };
 
-// The account, after the bill: one line each on standard error.
-void say_account(bill_run* run, const std::vector<std::string>& account) {
+// The account, after the bill: one line each on standard error, handed on
+// in large writes, since an account may name a million objects.
+void say_account(bill_run* run, const bill& b) {
   // After the bill in time as well, where both streams reach one pipe or
   // terminal: standard output is buffered, standard error is not.
-  if (!account.empty()) std::fflush(run->env.out);
-  for (const std::string& text : account) {
-    run->env.host->write_error(run->env.host, account_line(text).c_str());
-  }
+  if (!account_says_anything(b)) return;
+  std::fflush(run->env.out);
+  constexpr std::size_t batch_size = 64 * 1024;
+  std::string batch;
+  const host_services* host = run->env.host;
+  each_account_text(b, [&](std::string_view text) {
+    append_account_line(&batch, text);
+    if (batch.size() >= batch_size) {
+      host->write_error(host, batch.c_str());
+      batch.clear();
+    }
+    return true;
+  });
+  if (!batch.empty()) host->write_error(host, batch.c_str());
 }
 
 // "-C prices.dat" names no cost file: the name is read from the -C argument
@@ -123,11 +134,13 @@ bool places_nothing(const counted_drawing& counted) {
 // price, and the costs that were not written plainly.
 exit_status finish_bill(bill_run* run, const char* name, const drawing_format& format,
                         counted_drawing* counted, const run_observer& observer) {
-  std::vector<std::string> account = counted->warnings;
   if (!counted->nested && run->options.cad.any()) say_no_cad_effect(run, name);
   const output_format& output = *run->options.format;
   output_target target = {run->env.out, run->env.host};
   bool written = true;
+  // The bill holds the account while it is written and said: its lines
+  // about unpriced objects are made from its lines, never kept.
+  bill b;
   if (!run->options.dump_names_only) {
     run->reading = run->options.cost_file_name;
     const cost_lookup& costs = cost_book_rules(&run->costs, format.rules);
@@ -142,27 +155,27 @@ exit_status finish_bill(bill_run* run, const char* name, const drawing_format& f
                                    (item != block && costs.find(block, &unit_cost));
                           });
     }
-    bill b = price_drawing(*counted, costs);
+    b = price_drawing(*counted, costs);
     const char* cost_file = run->options.cost_file_name != nullptr ? run->options.cost_file_name
                                                                    : default_cost_file_name;
-    if (places_nothing(*counted)) account.push_back(nothing_placed_text(name));
-    add_unpriced_lines(b, name, cost_file, &account);
-    add_cost_notes(run->costs.notes, cost_file, &account);
-    account.insert(account.end(), run->costs.warnings.begin(), run->costs.warnings.end());
-    // The bill holds the account while it is written, then hands it back:
-    // one copy, however many objects it names.
-    b.warnings = std::move(account);
+    b.warnings = std::move(counted->warnings);
+    if (places_nothing(*counted)) b.warnings.push_back(nothing_placed_text(name));
+    b.unpriced = {true, b.warnings.size(), name, cost_file};
+    add_cost_notes(run->costs.notes, cost_file, &b.warnings);
+    b.warnings.insert(b.warnings.end(), run->costs.warnings.begin(), run->costs.warnings.end());
     written = output.write(target, b);
-    account = std::move(b.warnings);
-  } else if (output.write_names != nullptr) {
-    written = output.write_names(target, {counted->title, counted->encoding, &observer.names});
+  } else {
+    b.warnings = std::move(counted->warnings);
+    if (output.write_names != nullptr) {
+      written = output.write_names(target, {counted->title, counted->encoding, &observer.names});
+    }
   }
   // A writer that could not make its bill has said why, and there is then
   // no bill to give an account of; a refused write is said once the stream
   // is flushed.
   if (!written) return exit_output_failed;
-  say_account(run, account);
-  if (run->options.strict && !account.empty()) return exit_not_all_priced;
+  say_account(run, b);
+  if (run->options.strict && account_says_anything(b)) return exit_not_all_priced;
   return counted->complete ? exit_completed : exit_reads_given_up;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <utility>
 
 #include "dxf/dxf_mtext.h"
 #include "dxf/dxf_pieces.h"
@@ -137,11 +138,16 @@ struct attribute {
 
 class walk {
  public:
-  walk(block_source* source, const dxf_count_options& options, const dxf_piece_plan* plan)
+  walk(block_source* source, const dxf_count_options& options, const dxf_piece_plan* plan,
+       dxf_tally* tally)
       : options_(options), wanted_(options), interest_(wanted_, options),
-        reader_(source, &wanted_.between, &interest_, plan), held_values_(options.tags.size()),
-        defaults_(options.tags.size()) {}
+        reader_(source, &wanted_.between, &interest_, plan), tally_(*tally),
+        held_values_(options.tags.size()), defaults_(options.tags.size()) {}
   dxf_count_result run();
+  // Whether run read the drawing to its end, so that the tally makes the
+  // objects, in the encoding of the drawing's names.
+  bool read_to_end() const { return read_to_end_; }
+  dxf_text_encoding encoding() const { return dxf_encoding_of(acadver_, codepage_); }
 
  private:
   bool group_in_section(const dxf_group& g);
@@ -159,9 +165,10 @@ class walk {
   bool take_integer(const dxf_group& g, long long* value);
   bool refuse(const char* what, std::uint64_t where);
 
+  // Of g, the group of code 0 just read.
   keyword keyword_of(const dxf_group& g) const {
-    if (!g.held) return keyword::other;
-    return static_cast<keyword>(interest_.keyword_of(g.text, g.size));
+    (void)g;
+    return static_cast<keyword>(reader_.keyword());
   }
   // Runs of INSERTs are taken whole only where each places its block on
   // layer 0 with no values.
@@ -171,7 +178,8 @@ class walk {
   wanted_by_section wanted_;
   count_interest interest_;
   dxf_group_stream reader_;
-  dxf_tally tally_;
+  dxf_tally& tally_;
+  bool read_to_end_ = false;
   dxf_count_result result_;
   section section_ = section::none;
   bool any_section_ = false;
@@ -428,7 +436,11 @@ bool walk::take_run() {
   if (!finish_entity()) return false;
   const dxf_placement_run& run = reader_.run();
   std::uint64_t before = tally_.events();
+  constexpr std::size_t ahead = 16;  // names whose lookups are under way at once
   for (std::size_t i = 0; i < run.count; i++) {
+    if (i + ahead < run.count) {
+      tally_.expect_name(run.names[i + ahead].raw, run.names[i + ahead].size);
+    }
     const dxf_placement_run::placed& p = run.names[i];
     std::uint32_t name = tally_.name_id(p.raw, p.size);
     if (section_ == section::entities) {
@@ -614,22 +626,33 @@ dxf_count_result walk::run_all() {
       reader_.set_wanted(&wanted_.other);
     }
   }
-  std::string self;
-  if (!tally_.objects(dxf_encoding_of(acadver_, codepage_), &result_.objects,
-                     &result_.placements, &self)) {
-    result_.objects.clear();
-    result_.placements = drawing_placements();
-    result_.missing_eof = false;
-    result_.outcome = dxf_outcome::unreadable;
-    result_.failure = "block '" + self + "' contains itself";
-  }
-  return result_;
+  read_to_end_ = true;
+  return std::move(result_);
 }
 
 }  // namespace
 
 dxf_count_result count_dxf(block_source* source, const dxf_count_options& options,
                            const dxf_piece_plan* plan) {
-  walk w(source, options, plan);
-  return w.run();
+  dxf_tally tally;
+  dxf_count_result result;
+  dxf_text_encoding encoding;
+  {
+    walk w(source, options, plan, &tally);
+    result = w.run();
+    if (!w.read_to_end()) return result;
+    encoding = w.encoding();
+  }
+  // The reader and its pieces are done with: their buffers go before the
+  // objects are made.
+  std::string self;
+  if (!tally.objects(encoding, &result.objects, options.nesting ? &result.placements : nullptr,
+                     &self)) {
+    result.objects.clear();
+    result.placements = drawing_placements();
+    result.missing_eof = false;
+    result.outcome = dxf_outcome::unreadable;
+    result.failure = "block '" + self + "' contains itself";
+  }
+  return result;
 }

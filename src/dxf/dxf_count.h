@@ -71,6 +71,10 @@ struct dxf_count_options {
   // Each placement's layer (8; none or empty: 0), and the LAYER entries of
   // the tables: frozen by flag 1 of 70, off by a negative 62.
   bool layers = false;
+  // Whether the result keeps what model space and each block place, for
+  // rules that list by layers, values or assembly; without it, placements
+  // stays empty and objects holds every block at every depth.
+  bool nesting = true;
 };
 
 // Reads the drawing from the source's first byte to its 0 EOF (or its end),

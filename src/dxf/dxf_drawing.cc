@@ -33,6 +33,10 @@ count_outcome count_dxf_drawing(const count_request& request, counted_drawing* o
     options.tags = request.cad->tags;
     options.layers = request.cad->reads_layers();
   }
+  // A plain count, every block at every depth with nothing to tell its
+  // placements apart, lists the objects as counted: no nesting is kept.
+  bool plain = (request.cad == nullptr || !request.cad->any()) && !request.names_only;
+  options.nesting = !plain;
   // A large regular file is read in pieces past the bytes that one thread
   // reads faster alone; a pipe or a FIFO always in one, forward.
   drawing_file* f = request.drawing;
@@ -58,15 +62,20 @@ count_outcome count_dxf_drawing(const count_request& request, counted_drawing* o
   out->title = std::string(title);
   out->encoding = name_encoding::utf8;
   request.observer->title_known(title);
-  out->nested = true;
+  out->nested = !plain;
   out->tags = options.tags;
   for (dxf_object& object : counted.objects) {
     if (dxf_name_undecodable(object.name)) {
       out->warnings.push_back(std::string(request.file_name) + ": name '" + object.name +
                               "' could not be decoded");
     }
-    out->object_names.push_back(std::move(object.name));
+    if (!plain) {
+      out->object_names.push_back(std::move(object.name));
+    } else if (object.quantity != 0 && !object.name.empty()) {
+      out->objects.push_back({std::move(object.name), object.quantity});
+    }
   }
+  if (plain) return count_outcome::counted;
   out->placements = std::move(counted.placements);
   // The values of the tags that -A asks for are decoded as names are; each
   // is said once, however many placements carry it.

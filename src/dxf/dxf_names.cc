@@ -180,6 +180,32 @@ std::string dxf_name_text(const unsigned char* raw, std::size_t n,
   return out;
 }
 
+namespace {
+
+// Whether the code page spells printable ASCII as ASCII: the Windows and ISO
+// Latin pages and the DOS Latin ones do, where some double-byte and national
+// pages give 0x5C or 0x7E other characters.
+bool keeps_ascii(unsigned code_page) {
+  return (code_page >= 1250 && code_page <= 1258) || code_page == 437 || code_page == 850 ||
+         (code_page >= 28591 && code_page <= 28606) || code_page == 20127;
+}
+
+}  // namespace
+
+void append_dxf_name_text(std::string* out, const unsigned char* raw, std::size_t n,
+                          const dxf_text_encoding& e, code_page_converter* converter) {
+  // Most names are printable ASCII with no escape: they are their own text.
+  bool plain = e.utf8 || keeps_ascii(e.code_page);
+  for (std::size_t i = 0; plain && i < n; i++) {
+    plain = raw[i] >= 0x20 && raw[i] < 0x7F && raw[i] != '\\';
+  }
+  if (plain) {
+    out->append(reinterpret_cast<const char*>(raw), n);
+  } else {
+    out->append(dxf_name_text(raw, n, e, converter));
+  }
+}
+
 bool dxf_name_undecodable(std::string_view text) {
   return text.find("\xEF\xBF\xBD") != std::string_view::npos;
 }

@@ -37,6 +37,10 @@ dxf_text_encoding dxf_encoding_of(const std::string& acadver, const std::string&
 std::string dxf_name_text(const unsigned char* raw, std::size_t n, const dxf_text_encoding& e,
                           code_page_converter* converter = nullptr);
 
+// The same text, added to the end of *out.
+void append_dxf_name_text(std::string* out, const unsigned char* raw, std::size_t n,
+                          const dxf_text_encoding& e, code_page_converter* converter = nullptr);
+
 // Whether a decoded name holds a U+FFFD: something in its bytes could not be
 // decoded. The one test of it, whatever the decoding turns into U+FFFD.
 bool dxf_name_undecodable(std::string_view text);

@@ -378,16 +378,74 @@ unsigned dxf_threads(unsigned forced) {
   return cores < dxf_most_threads ? cores : dxf_most_threads;
 }
 
+namespace {
+
+// The interest's keywords by a hash of a value's size and first and last
+// bytes: the look-up that every group of code 0 needs takes one probe for
+// most values, rather than a comparison with each keyword.
+class keyword_index {
+ public:
+  explicit keyword_index(const dxf_interest* interest) : interest_(interest) {
+    std::memset(slot_, -1, sizeof slot_);
+    for (int k = 0; k < interest->keywords; k++) {
+      unsigned h = hash(reinterpret_cast<const unsigned char*>(interest->keyword[k]),
+                        interest->keyword_size[k]);
+      while (slot_[h] >= 0) h = (h + 1) % slots;
+      slot_[h] = static_cast<signed char>(k);
+    }
+  }
+
+  int of(const unsigned char* text, std::size_t size) const {
+    for (unsigned h = hash(text, size); slot_[h] >= 0; h = (h + 1) % slots) {
+      int k = slot_[h];
+      if (interest_->keyword_size[k] != size) continue;
+      const char* word = interest_->keyword[k];
+      std::size_t i = 0;
+      while (i < size && static_cast<unsigned char>(word[i]) == text[i]) i++;
+      if (i == size) return k;
+    }
+    return interest_->keywords;
+  }
+
+ private:
+  static constexpr unsigned slots = 256;
+  static unsigned hash(const unsigned char* text, std::size_t size) {
+    if (size == 0) return 0;
+    return static_cast<unsigned>((size * 37 + text[0] * 5u + text[size - 1]) % slots);
+  }
+  const dxf_interest* interest_;
+  signed char slot_[slots];
+};
+
+bool wants_only_code_zero(const dxf_wanted_codes& w) {
+  if (w.others != 0 || w.wanted[0] == 0) return false;
+  for (unsigned c = 1; c < dxf_code_limit; c++) {
+    if (w.wanted[c] != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 struct dxf_group_stream::join {
   join(block_source* s, const dxf_wanted_codes* w, const dxf_interest* i, const dxf_piece_plan* p)
-      : source(s), wanted(w), interest(i), plan(p), reader(new dxf_reader(s, w)) {
+      : source(s), wanted(w), interest(i), plan(p), reader(new dxf_reader(s, w)),
+        keywords_by_hash(i) {
     possible = p != nullptr && p->threads > 1 && p->piece_size > 0 && p->first_piece > 0;
     if (possible) make_tables();
+    keyword_values = {i->keywords, i->keyword, i->keyword_size,
+                      dxf_value_sizes(i->keywords, i->keyword_size)};
+    narrow();
   }
   ~join() { stop_workers(); }
 
   void make_tables();
   const dxf_wanted_codes* table_of(int keyword, bool whole_section) const;
+  bool only_code_zero(int keyword, bool whole_section) const;
+  void narrow();
+  void read_on_after(int keyword, std::uint64_t offset);
+  std::uint64_t next_boundary(std::uint64_t offset) const;
+  dxf_read read_one(dxf_group* g);
   dxf_read next(dxf_group* g);
   dxf_read replay(dxf_group* g);
   bool enter(std::uint64_t index, std::uint64_t offset, std::uint64_t line);
@@ -419,20 +477,18 @@ struct dxf_group_stream::join {
   bool binary = false, one_byte_codes = false;
 
   dxf_wanted_codes every;
-  // The keywords' first bytes and sizes, as bits (keyword_bit): a value
-  // whose bit is clear is no keyword, told without comparing.
-  std::uint64_t keyword_bits = 0;
-  static unsigned keyword_bit(const unsigned char* text, std::size_t size) {
-    return (text[0] ^ static_cast<unsigned>(size << 3)) & 63;
-  }
-  int keyword_of(const dxf_group& g) const {
-    if (!g.held) return interest->keywords;
-    if (g.size != 0 && (keyword_bits >> keyword_bit(g.text, g.size) & 1) == 0) {
-      return interest->keywords;
-    }
-    return interest->keyword_of(g.text, g.size);
-  }
   std::vector<dxf_wanted_codes> after, after_in_section;
+  std::vector<bool> after_zero, after_in_section_zero;  // only code 0 wanted
+  // Read in one piece: the walk's wanted codes, cut to what the interest
+  // may want after each keyword, and the keyword of the last code 0 read.
+  std::vector<dxf_wanted_codes> narrowed;
+  std::vector<bool> narrowed_zero;
+  int reading = 0;
+  std::uint64_t reading_at = 0;  // that code 0's offset
+  int handed_keyword = 0;  // of the last code 0 handed over
+  keyword_index keywords_by_hash;
+  // The keywords, which end a stretch of other entities stepped over.
+  dxf_code_zero_values keyword_values = {0, nullptr, nullptr, 0};
 
   piece* current = nullptr;
   std::size_t at = 0;
@@ -457,12 +513,6 @@ struct dxf_group_stream::join {
 };
 
 void dxf_group_stream::join::make_tables() {
-  for (int k = 0; k < interest->keywords; k++) {
-    if (interest->keyword_size[k] == 0) continue;  // an empty value is always compared
-    keyword_bits |= std::uint64_t{1} << keyword_bit(reinterpret_cast<const unsigned char*>(
-                                                        interest->keyword[k]),
-                                                    interest->keyword_size[k]);
-  }
   std::memset(every.wanted, 1, sizeof every.wanted);
   every.others = 1;
   after.resize(static_cast<std::size_t>(interest->keywords) + 1);
@@ -476,6 +526,69 @@ void dxf_group_stream::join::make_tables() {
     }
     if (interest->in_whole_section.others) after_in_section[k].others = 1;
   }
+  for (std::size_t k = 0; k < after.size(); k++) {
+    after_zero.push_back(wants_only_code_zero(after[k]));
+    after_in_section_zero.push_back(wants_only_code_zero(after_in_section[k]));
+  }
+}
+
+// The reader in one piece wants no more than the interest may want after
+// the code 0 before: the groups of the entities the count does not read are
+// stepped over to the next code 0 unseen.
+void dxf_group_stream::join::narrow() {
+  std::size_t kinds = static_cast<std::size_t>(interest->keywords) + 1;
+  narrowed.assign(kinds, *wanted);
+  narrowed_zero.assign(kinds, false);
+  // Within the section that the interest wants whole, the walk's codes hold.
+  if (wanted == interest->whole_section_wanted) return;
+  for (std::size_t k = 0; k < kinds; k++) {
+    if (interest->every_group[k]) continue;
+    dxf_wanted_codes& n = narrowed[k];
+    for (unsigned c = 1; c < dxf_code_limit; c++) {
+      if (interest->after[k].wanted[c] == 0) n.wanted[c] = 0;
+    }
+    if (interest->after[k].others == 0) n.others = 0;
+    narrowed_zero[k] = wants_only_code_zero(n);
+  }
+}
+
+// Entities of no keyword in a row are as the first of them to a count (see
+// scan): after one, the others are stepped over up to the next keyword, or
+// up to where the join may look for a piece.
+void dxf_group_stream::join::read_on_after(int keyword, std::uint64_t offset) {
+  reading = keyword;
+  reading_at = offset;
+  std::size_t k = static_cast<std::size_t>(keyword);
+  reader->set_wanted(&narrowed[k], narrowed_zero[k]);
+  if (keyword == interest->keywords && narrowed_zero[k]) {
+    reader->pass_over_code_zero(&keyword_values, next_boundary(offset));
+  }
+}
+
+// The first offset past offset where the join looks at the groups read in
+// one piece: where the threads start, and where each piece begins.
+std::uint64_t dxf_group_stream::join::next_boundary(std::uint64_t offset) const {
+  if (!possible) return UINT64_MAX;
+  if (workers.empty() && offset < plan->first_piece / 2) return plan->first_piece / 2;
+  if (offset < plan->first_piece) return plan->first_piece;
+  return block_of((offset - plan->first_piece) / plan->piece_size + 1);
+}
+
+// The next group read in one piece.
+dxf_read dxf_group_stream::join::read_one(dxf_group* g) {
+  dxf_read r = reader->next(g);
+  if (r != dxf_read::group || g->code != 0) return r;
+  int keyword = g->held ? keywords_by_hash.of(g->text, g->size) : interest->keywords;
+  handed_keyword = keyword;
+  // Nothing changes after a keyword like the one before.
+  if (keyword != reading || keyword == interest->keywords) read_on_after(keyword, g->offset);
+  return r;
+}
+
+bool dxf_group_stream::join::only_code_zero(int keyword, bool whole_section) const {
+  if (interest->every_group[keyword]) return false;
+  std::size_t k = static_cast<std::size_t>(keyword);
+  return whole_section ? after_in_section_zero[k] : after_zero[k];
 }
 
 const dxf_wanted_codes* dxf_group_stream::join::table_of(int keyword, bool whole_section) const {
@@ -615,7 +728,7 @@ void dxf_group_stream::join::scan(piece* p, unsigned char* block, std::size_t bl
     }
     logged e = {binary ? g.where : g.where - 1, g.code, 0, 0, 0, 0};
     if (g.code == 0) {
-      keyword = keyword_of(g);
+      keyword = g.held ? keywords_by_hash.of(g.text, g.size) : interest->keywords;
       if (keyword == interest->section) {
         in_section = false;
         expect_name = true;
@@ -638,13 +751,16 @@ void dxf_group_stream::join::scan(piece* p, unsigned char* block, std::size_t bl
       bool same_as_last = keyword == interest->keywords && !p->log.empty() &&
                           p->log.back().code == 0 && p->log.back().keyword == keyword;
       if (!same_as_last) p->log.push_back(e);
-      r.set_wanted(table_of(keyword, in_section));
+      r.set_wanted(table_of(keyword, in_section), only_code_zero(keyword, in_section));
+      if (keyword == interest->keywords && only_code_zero(keyword, in_section)) {
+        r.pass_over_code_zero(&keyword_values, next_block);
+      }
       continue;
     }
     if (after_section_end && g.code == interest->variable_code && !in_section) {
       // Header variables after an ENDSEC: the header read on.
       in_section = true;
-      r.set_wanted(table_of(keyword, in_section));
+      r.set_wanted(table_of(keyword, in_section), only_code_zero(keyword, in_section));
     }
     if (expect_name && g.code != 999) {
       expect_name = false;
@@ -652,7 +768,7 @@ void dxf_group_stream::join::scan(piece* p, unsigned char* block, std::size_t bl
       if (g.code == 2 && g.held && g.size == n_name &&
           std::memcmp(g.text, interest->whole_section, n_name) == 0) {
         in_section = true;
-        r.set_wanted(table_of(keyword, in_section));
+        r.set_wanted(table_of(keyword, in_section), only_code_zero(keyword, in_section));
       }
     }
     e.text = static_cast<std::uint32_t>(p->texts.size());
@@ -760,13 +876,13 @@ dxf_read dxf_group_stream::join::piece_ended(dxf_group* g) {
     if (q->end == piece_end::block_failed && block_of(next + 1) > offset) {
       release(next);
       fall_back(offset, line, true);
-      return reader->next(g);
+      return read_one(g);
     }
     if (enter(next, offset, line)) return replay(g);
     release(next);
   }
   fall_back(offset, line, false);
-  return reader->next(g);
+  return read_one(g);
 }
 
 dxf_read dxf_group_stream::join::replay(dxf_group* g) {
@@ -780,7 +896,7 @@ dxf_read dxf_group_stream::join::replay(dxf_group* g) {
       if (!runs_wanted) {
         if (!kept.dropped) continue;
         leave_piece(kept.offset, binary ? 0 : base_line + kept.where);
-        return reader->next(g);
+        return read_one(g);
       }
       names.clear();
       for (std::uint32_t i = kept.first; i < kept.first + kept.count; i++) {
@@ -808,6 +924,7 @@ dxf_read dxf_group_stream::join::replay(dxf_group* g) {
     g->integer = 0;
     g->too_long = (e.flags & too_long_flag) != 0;
     if (e.code == 0) {
+      handed_keyword = e.keyword;
       bool keyword = e.keyword < interest->keywords;
       g->held = keyword;
       g->text = keyword ? reinterpret_cast<const unsigned char*>(interest->keyword[e.keyword])
@@ -829,7 +946,7 @@ dxf_read dxf_group_stream::join::replay(dxf_group* g) {
 dxf_read dxf_group_stream::join::next(dxf_group* g) {
   if (final != dxf_read::group) return final;
   if (in_pieces) return replay(g);
-  dxf_read r = reader->next(g);
+  dxf_read r = read_one(g);
   if (!possible) return r;
   if (r != dxf_read::group) {
     stop_workers();
@@ -863,7 +980,8 @@ dxf_read dxf_group_stream::next(dxf_group* g) {
 
 void dxf_group_stream::set_wanted(const dxf_wanted_codes* wanted) {
   join_->wanted = wanted;
-  join_->reader->set_wanted(wanted);
+  join_->narrow();
+  join_->read_on_after(join_->reading, join_->reading_at);
 }
 
 std::string dxf_group_stream::failure() const {
@@ -893,6 +1011,10 @@ void dxf_group_stream::take_run() {
 
 void dxf_group_stream::leave_run() {
   if (join_->run_dropped) join_->leave_piece(join_->run_offset, join_->run_line);
+}
+
+int dxf_group_stream::keyword() const {
+  return join_->handed_keyword;
 }
 
 std::uint64_t dxf_group_stream::pieces_joined() const {

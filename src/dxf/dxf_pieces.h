@@ -149,6 +149,10 @@ class dxf_group_stream {
   // The run is not taken: its INSERTs' groups come next.
   void leave_run();
 
+  // After a group of code 0: the index of its value among the interest's
+  // keywords (keyword_of), told as it was read.
+  int keyword() const;
+
   // How many pieces were joined (0: the drawing was read in one piece).
   std::uint64_t pieces_joined() const;
 

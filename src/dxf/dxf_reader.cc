@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "dxf/dxf_ascii_lines.h"
 #include "dxf/dxf_form.h"
 
 namespace {
@@ -306,10 +307,6 @@ dxf_read dxf_reader::fail(const char* what, std::uint64_t where) {
 
 dxf_read dxf_reader::stop() {
   return final_ = given_up_ ? dxf_read::given_up : dxf_read::end;
-}
-
-void dxf_reader::set_wanted(const dxf_wanted_codes* wanted) {
-  wanted_ = wanted;
 }
 
 dxf_read dxf_reader::next_first(dxf_group* g) {

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "drawing/block_source.h"
@@ -87,6 +88,30 @@ enum class dxf_read {
 // spelling of a place in the file that messages use.
 std::string dxf_position_text(bool binary, std::uint64_t where);
 
+// How an ASCII file's lines are searched: a byte at a time, or 16 or 32
+// bytes a step. Every search hands over the same groups.
+enum class dxf_line_search { portable, sse2, avx2 };
+
+// Whether this build and processor have the search.
+bool dxf_line_search_available(dxf_line_search search);
+// The fastest search that this build and processor have.
+dxf_line_search dxf_best_line_search();
+
+struct dxf_ascii_cache;
+
+// Values of code 0, by their bytes: [text[i], text[i] + size[i]), and
+// their sizes as bits (bit n for a value of n bytes, bit 63 for any of 63
+// or more), which tell most other values apart at once.
+struct dxf_code_zero_values {
+  int count;
+  const char* const* text;
+  const std::size_t* size;
+  std::uint64_t sizes;
+};
+
+// The values' sizes as dxf_code_zero_values keeps them.
+std::uint64_t dxf_value_sizes(int count, const std::size_t* size);
+
 class dxf_reader {
  public:
   // Reads the source from the file's first byte, in the form that
@@ -96,11 +121,33 @@ class dxf_reader {
   // Reads the source, whose first byte begins the group at start (a file
   // read from within), in the form start tells.
   dxf_reader(block_source* source, const dxf_wanted_codes* wanted, const dxf_reader_start& start);
+  ~dxf_reader();
   dxf_reader(const dxf_reader&) = delete;
   dxf_reader& operator=(const dxf_reader&) = delete;
 
-  // Hands over the groups that wanted names from the next call on.
-  void set_wanted(const dxf_wanted_codes* wanted);
+  // Hands over the groups that wanted names from the next call on. With
+  // only_code_zero (wanted names code 0 and no other), the groups up to the
+  // next code 0 are stepped over by their line ends alone, each code line
+  // checked but none converted.
+  void set_wanted(const dxf_wanted_codes* wanted, bool only_code_zero = false) {
+    wanted_ = wanted;
+    only_code_zero_ = only_code_zero;
+    keep_ = nullptr;
+  }
+
+  // ASCII, with only code 0 wanted, up to the next set_wanted: a group of
+  // code 0 whose value is none of keep's and that starts before the byte
+  // offset until is stepped over too, where the bytes at hand hold it and
+  // the next code line (else it is handed over as before). keep outlives
+  // that.
+  void pass_over_code_zero(const dxf_code_zero_values* keep, std::uint64_t until) {
+    keep_ = keep;
+    keep_until_ = until;
+  }
+
+  // For tests: searches an ASCII file's lines by search (one that is
+  // available) rather than the fastest.
+  void use_line_search(dxf_line_search search) { search_ = search; }
 
   // Reads the next wanted group into *g, stepping over the others. Once it
   // returns anything but group, it returns the same again.
@@ -136,7 +183,10 @@ class dxf_reader {
   dxf_read stop();
   dxf_read next_ascii(dxf_group* g);
   dxf_read next_ascii_slow(dxf_group* g);
-  bool code_of(const unsigned char* at, const unsigned char* lf, unsigned* code, int* want);
+  bool step_to_code_zero();
+  bool is_kept(const unsigned char* value, std::size_t size) const;
+  bool code_of(dxf_ascii_cache& cache, const unsigned char* at, const unsigned char* lf,
+               unsigned* code, int* want);
   dxf_read skip_trailing_blanks(std::uint64_t blank_line);
   dxf_read next_binary(dxf_group* g);
   dxf_read next_binary_slow(dxf_group* g);
@@ -176,17 +226,13 @@ class dxf_reader {
   const char* failure_what_ = "";
   std::uint64_t failure_where_ = 0;
   std::string carry_;  // a value that spans blocks
-  // The line ends not yet handed out among the 64 bytes at window_; null
-  // when the slow path has moved at_ since.
-  const unsigned char* window_ = nullptr;
-  std::uint64_t mask_ = 0;
-  // Code lines parsed before: the text and its LF, first byte lowest, in a
-  // word (0 marks a free entry), and its code.
-  struct code_line {
-    std::uint64_t text;
-    unsigned code;
-  };
-  code_line code_lines_[64] = {};
+  // ASCII: the fast path's caches (dxf_ascii_lines.h), its search, and
+  // whether only code 0 is wanted.
+  std::unique_ptr<dxf_ascii_cache> ascii_;
+  dxf_line_search search_ = dxf_best_line_search();
+  bool only_code_zero_ = false;
+  const dxf_code_zero_values* keep_ = nullptr;  // null: every code 0 is handed over
+  std::uint64_t keep_until_ = 0;
 };
 
 // The integer value of a group: a binary file's integer, or an ASCII value

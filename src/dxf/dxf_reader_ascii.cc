@@ -3,6 +3,7 @@
 // a time.
 #include <cstring>
 
+#include "dxf/dxf_ascii_lines.h"
 #include "dxf/dxf_reader.h"
 
 #if defined(__SSE2__)
@@ -11,8 +12,6 @@
 
 namespace {
 
-// A group code has at most this many digits in an ASCII file.
-constexpr std::size_t max_code_digits = 6;
 constexpr unsigned char ctrl_z = 0x1A;
 // The bytes a window of line ends needs: its 64, and the 8 that code_of reads
 // from a code line that starts at its last byte.
@@ -25,40 +24,23 @@ bool is_digit(int c) {
   return c >= '0' && c <= '9';
 }
 
-// A code line's text (its line end and CR taken off): blanks, 1 to
-// max_code_digits digits, blanks.
-bool parse_code(const unsigned char* p, std::size_t n, unsigned* code) {
-  std::size_t i = 0;
-  while (i < n && is_blank(p[i])) i++;
-  std::size_t first = i;
-  unsigned v = 0;
-  while (i < n && is_digit(p[i]) && i - first < max_code_digits) {
-    v = v * 10 + static_cast<unsigned>(p[i] - '0');
-    i++;
-  }
-  if (i == first) return false;
-  while (i < n && is_blank(p[i])) i++;
-  *code = v;
-  return i == n;
-}
-
-// The line ends among the 64 bytes at p, as bit i for byte i.
-std::uint64_t line_ends(const unsigned char* p) {
+// The line ends among the 64 bytes at p. Inline with SSE2 wherever it is
+// there: a call for each 64 bytes would cost more than AVX2 saves.
+inline std::uint64_t line_ends(dxf_line_search search, const unsigned char* p) {
 #if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  std::uint64_t m = 0;
-  for (int i = 0; i < 4; i++) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    m |= static_cast<std::uint64_t>(
-             static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))))
-         << (16 * i);
+  if (search != dxf_line_search::portable) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    std::uint64_t m = 0;
+    for (int i = 0; i < 4; i++) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      m |= static_cast<std::uint64_t>(
+               static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))))
+           << (16 * i);
+    }
+    return m;
   }
-  return m;
-#else
-  std::uint64_t m = 0;
-  for (int i = 0; i < 64; i++) m |= static_cast<std::uint64_t>(p[i] == '\n') << i;
-  return m;
 #endif
+  return dxf_line_ends(search, p);
 }
 
 int lowest_bit(std::uint64_t m) {
@@ -76,26 +58,28 @@ int lowest_bit(std::uint64_t m) {
 
 }  // namespace
 
+dxf_reader::~dxf_reader() = default;
+
 // The code of the line from at to its end at lf, and whether it is wanted.
 // Most code lines are one of a few short texts ("  0", " 10", "330"): each is
 // parsed once and then found by its bytes, line end included, read as one
 // word. Every caller has 8 bytes to read at at.
-inline bool dxf_reader::code_of(const unsigned char* at, const unsigned char* lf, unsigned* code,
-                                int* want) {
+inline bool dxf_reader::code_of(dxf_ascii_cache& cache, const unsigned char* at,
+                                const unsigned char* lf, unsigned* code, int* want) {
   std::size_t n = static_cast<std::size_t>(lf - at);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   if (n < 8) {
     std::uint64_t w;
     std::memcpy(&w, at, 8);
     w &= ~0ull >> (56 - 8 * n);  // the line and its LF
-    code_line& entry = code_lines_[(w * 0x9E3779B97F4A7C15ull) >> 58];
+    dxf_ascii_cache::code_line& entry = cache.code_lines[(w * 0x9E3779B97F4A7C15ull) >> 58];
     if (entry.text == w) {
       *code = entry.code;
       *want = wants(*code);
       return true;
     }
     if (n > 0 && lf[-1] == '\r') n--;
-    if (!parse_code(at, n, code)) return false;
+    if (!dxf_parse_code(at, n, code)) return false;
     entry.text = w;
     entry.code = *code;
     *want = wants(*code);
@@ -103,9 +87,57 @@ inline bool dxf_reader::code_of(const unsigned char* at, const unsigned char* lf
   }
 #endif
   if (n > 0 && lf[-1] == '\r') n--;
-  if (!parse_code(at, n, code)) return false;
+  if (!dxf_parse_code(at, n, code)) return false;
   *want = wants(*code);
   return true;
+}
+
+// Where only code 0 is wanted: the groups before the next one are stepped
+// over by their line ends (dxf_ascii_lines.h), and with keep_, the groups
+// of code 0 that are not to be kept as well. True when the reader moved.
+bool dxf_reader::step_to_code_zero() {
+  const unsigned char* from = at_;
+  for (;;) {
+    at_ = dxf_step_to_code_zero(search_, at_, end_, &line_);
+    if (keep_ == nullptr || end_ - at_ < 64) break;
+    if (block_offset_ + static_cast<std::uint64_t>(at_ - block_begin_) >= keep_until_) break;
+    // The step stops at a code 0 or at a line that is no code.
+    const unsigned char* code_end = find_byte(at_, end_, '\n');
+    if (code_end == nullptr) break;
+    std::size_t n = static_cast<std::size_t>(code_end - at_);
+    if (n > 0 && code_end[-1] == '\r') n--;
+    unsigned code;
+    if (!dxf_parse_code(at_, n, &code) || code != 0) break;
+    const unsigned char* value = code_end + 1;
+    const unsigned char* value_end = find_byte(value, end_, '\n');
+    if (value_end == nullptr) break;
+    std::size_t size = static_cast<std::size_t>(value_end - value);
+    if (size > 0 && value_end[-1] == '\r') size--;
+    if (is_kept(value, size)) break;
+    at_ = value_end + 1;
+    line_ += 2;
+  }
+  if (at_ == from) return false;
+  started_ = true;
+  return true;
+}
+
+std::uint64_t dxf_value_sizes(int count, const std::size_t* size) {
+  std::uint64_t bits = 0;
+  for (int k = 0; k < count; k++) bits |= std::uint64_t{1} << (size[k] < 63 ? size[k] : 63);
+  return bits;
+}
+
+bool dxf_reader::is_kept(const unsigned char* value, std::size_t size) const {
+  if (((keep_->sizes >> (size < 63 ? size : 63)) & 1) == 0) return false;
+  for (int k = 0; k < keep_->count; k++) {
+    if (keep_->size[k] != size) continue;
+    const char* text = keep_->text[k];
+    std::size_t i = 0;
+    while (i < size && static_cast<unsigned char>(text[i]) == value[i]) i++;
+    if (i == size) return true;
+  }
+  return false;
 }
 
 // The common case: each group lies whole in the block. The line ends are
@@ -113,25 +145,29 @@ inline bool dxf_reader::code_of(const unsigned char* at, const unsigned char* lf
 // are stepped over here, without a return to the caller. The slow path takes
 // the groups near the block's end and whatever is unusual.
 dxf_read dxf_reader::next_ascii(dxf_group* g) {
+  if (ascii_ == nullptr) ascii_.reset(new dxf_ascii_cache());
+  dxf_ascii_cache& cache = *ascii_;
+  const dxf_line_search search = search_;  // in a register, not read through this
   for (;;) {
-    if (window_ == nullptr) {
+    if (only_code_zero_ && step_to_code_zero()) cache.window = nullptr;
+    if (cache.window == nullptr) {
       if (end_ - at_ < window_need) {
         dxf_read r = next_ascii_slow(g);
         if (r != dxf_read::group || wants(g->code)) return r;
         continue;
       }
-      window_ = at_;
-      mask_ = line_ends(at_);
+      cache.window = at_;
+      cache.mask = line_ends(search, at_);
     }
     // Kept in registers while groups are stepped over.
     const unsigned char* at = at_;
-    const unsigned char* window = window_;
-    std::uint64_t mask = mask_;
+    const unsigned char* window = cache.window;
+    std::uint64_t mask = cache.mask;
     std::uint64_t lines = line_;
     for (;;) {
       while (mask == 0 && end_ - window >= 64 + window_need) {
         window += 64;
-        mask = line_ends(window);
+        mask = line_ends(search, window);
       }
       if (mask == 0) break;
       const unsigned char* code_end = window + lowest_bit(mask);
@@ -139,13 +175,13 @@ dxf_read dxf_reader::next_ascii(dxf_group* g) {
       const unsigned char* value_window = window;
       while (rest == 0 && end_ - value_window >= 64 + window_need) {
         value_window += 64;
-        rest = line_ends(value_window);
+        rest = line_ends(search, value_window);
       }
       if (rest == 0) break;
       const unsigned char* value_end = value_window + lowest_bit(rest);
       unsigned code;
       int want;
-      if (!code_of(at, code_end, &code, &want)) break;
+      if (!code_of(cache, at, code_end, &code, &want)) break;
       window = value_window;
       mask = rest & (rest - 1);
       if (want) {
@@ -158,8 +194,8 @@ dxf_read dxf_reader::next_ascii(dxf_group* g) {
         set_value(g, value, size, true);
         line_ = lines + 2;
         at_ = value_end + 1;
-        window_ = window;
-        mask_ = mask;
+        cache.window = window;
+        cache.mask = mask;
         started_ = true;
         return dxf_read::group;
       }
@@ -169,7 +205,7 @@ dxf_read dxf_reader::next_ascii(dxf_group* g) {
     if (lines != line_) started_ = true;
     line_ = lines;
     at_ = at;
-    window_ = nullptr;
+    cache.window = nullptr;
     dxf_read r = next_ascii_slow(g);
     if (r != dxf_read::group || wants(g->code)) return r;
   }
@@ -179,33 +215,33 @@ dxf_read dxf_reader::next_ascii_slow(dxf_group* g) {
   for (;;) {
     std::uint64_t code_at = line_;
     std::uint64_t code_offset = offset();
+    dxf_code_line line;
     int c;
-    while (is_blank(c = peek())) at_++;
-    unsigned code = 0;
-    std::size_t digits = 0;
-    while (is_digit(c = peek())) {
-      if (digits < max_code_digits) code = code * 10 + static_cast<unsigned>(c - '0');
-      digits++;
+    while ((c = peek()) != '\n' && c != -1) {
       at_++;
-    }
-    while (is_blank(c = peek())) at_++;
-    if (c == '\r') {
-      at_++;
-      c = peek();
+      if (c == '\r') {
+        // Taken off only just before the line's end.
+        int after = peek();
+        if (after == '\n' || after == -1) break;
+      }
+      line.take(static_cast<unsigned char>(c));
+      if (line.bad) break;
     }
     if (given_up_) return stop();
-    if (c != '\n' && c != -1) return fail("group code is not a number", code_at);
+    if (line.bad) return fail("group code is not a number", code_at);
+    c = peek();
     if (c == '\n') {
       at_++;
       line_++;
     }
-    if (digits == 0) {
+    if (line.is_blank()) {
       if (c == -1) return stop();
       if (started_) return skip_trailing_blanks(code_at);
       continue;  // blank lines before the first group
     }
-    if (digits > max_code_digits) return fail("group code is not a number", code_at);
+    if (!line.is_code()) return fail("group code is not a number", code_at);
     if (c == -1) return fail("value cut off", code_at + 1);
+    unsigned code = line.code;
     bool want = wants(code);
     bool found = false, any = false;
     unsigned char last = 0;

@@ -4,15 +4,11 @@
 #include <cstring>
 #include <utility>
 
+#include "tarveld/names.h"
+
 namespace {
 
 constexpr std::uint32_t none = 0xFFFFFFFF;
-
-std::uint64_t word_at(const unsigned char* p, std::size_t n) {
-  std::uint64_t w = 0;
-  std::memcpy(&w, p, n);
-  return w;
-}
 
 // Blocks of the name arena; a longer name has a block of its own.
 constexpr std::size_t arena_block_size = 64 * 1024;
@@ -32,6 +28,15 @@ std::pair<std::uint32_t, bool> intern(index_type* index, const typename index_ty
   if (found != index->end()) return {found->second, false};
   index->emplace(key, static_cast<std::uint32_t>(next));
   return {static_cast<std::uint32_t>(next), true};
+}
+
+// A hint that the memory at p is read soon, where the compiler has one.
+inline void prefetch_memory(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
 }
 
 // Where a placement is (a definition, or model space) and what it places.
@@ -55,13 +60,31 @@ std::uint64_t dxf_multiply_count(std::uint64_t a, std::uint64_t b) {
   return multiply_count(a, b);
 }
 
+namespace {
+
+// A slot of the name table: the spelling's id + 1 in the low half (0 for a
+// free slot), the low half of its hash in the high half, so that a probe
+// tells most other spellings apart without reading them.
+std::uint64_t table_entry(std::uint32_t id, std::uint32_t hash) {
+  return static_cast<std::uint64_t>(hash) << 32 | (id + 1);
+}
+std::uint32_t entry_hash(std::uint64_t entry) {
+  return static_cast<std::uint32_t>(entry >> 32);
+}
+std::uint32_t entry_id(std::uint64_t entry) {
+  return static_cast<std::uint32_t>(entry) - 1;
+}
+
+}  // namespace
+
 void dxf_tally::grow_table() {
-  std::vector<std::uint32_t> bigger(table_.empty() ? 64 : table_.size() * 2, 0);
+  std::vector<std::uint64_t> bigger(table_.empty() ? 64 : table_.size() * 2, 0);
   std::size_t mask = bigger.size() - 1;
-  for (std::uint32_t id = 0; id < spellings_.size(); id++) {
-    std::size_t slot = spellings_[id].hash & mask;
+  for (std::uint64_t entry : table_) {
+    if (entry == 0) continue;
+    std::size_t slot = entry_hash(entry) & mask;
     while (bigger[slot] != 0) slot = (slot + 1) & mask;
-    bigger[slot] = id + 1;
+    bigger[slot] = entry;
   }
   table_.swap(bigger);
 }
@@ -81,28 +104,28 @@ const unsigned char* dxf_tally::name_arena::keep(const unsigned char* raw, std::
 
 std::uint32_t dxf_tally::name_id(const unsigned char* raw, std::size_t n) {
   if ((spellings_.size() + 1) * 2 > table_.size()) grow_table();
-  std::uint64_t h = dxf_name_hash(raw, n);
-  std::uint64_t first = word_at(raw, n < 8 ? n : 8);
+  std::uint32_t h = static_cast<std::uint32_t>(dxf_name_hash(raw, n));
   std::size_t mask = table_.size() - 1;
   std::size_t slot = h & mask;
   for (;; slot = (slot + 1) & mask) {
-    std::uint32_t entry = table_[slot];
+    std::uint64_t entry = table_[slot];
     if (entry == 0) break;
-    const spelling& s = spellings_[entry - 1];
-    if (s.hash == h && s.size == n && s.first == first &&
-        (n <= 8 || std::memcmp(s.raw + 8, raw + 8, n - 8) == 0)) {
-      return entry - 1;
-    }
+    if (entry_hash(entry) != h) continue;
+    const spelling& s = spellings_[entry_id(entry)];
+    if (s.size == n && (n == 0 || std::memcmp(s.raw, raw, n) == 0)) return entry_id(entry);
   }
   spelling s;
   s.raw = names_.keep(raw, n);
   s.size = static_cast<std::uint32_t>(n);
-  s.hash = h;
-  s.first = first;
   spellings_.push_back(s);
   std::uint32_t id = static_cast<std::uint32_t>(spellings_.size() - 1);
-  table_[slot] = id + 1;
+  table_[slot] = table_entry(id, h);
   return id;
+}
+
+void dxf_tally::expect_name(const unsigned char* raw, std::size_t n) const {
+  if (table_.empty()) return;
+  prefetch_memory(table_.data() + (dxf_name_hash(raw, n) & (table_.size() - 1)));
 }
 
 std::size_t dxf_tally::longest_probe() const {
@@ -110,7 +133,7 @@ std::size_t dxf_tally::longest_probe() const {
   std::size_t mask = table_.size() - 1;
   for (std::size_t slot = 0; slot < table_.size(); slot++) {
     if (table_[slot] == 0) continue;
-    std::size_t home = spellings_[table_[slot] - 1].hash & mask;
+    std::size_t home = entry_hash(table_[slot]) & mask;
     std::size_t probe = ((slot - home) & mask) + 1;
     if (probe > longest) longest = probe;
   }
@@ -121,7 +144,7 @@ std::uint32_t dxf_tally::define(std::uint32_t name, unsigned flags) {
   events_++;
   if (spellings_[name].definition != dxf_no_definition) return dxf_no_definition;
   std::uint32_t d = static_cast<std::uint32_t>(definitions_.size());
-  definitions_.push_back({name, flags, events_, {}});
+  definitions_.push_back({name, flags, none, none});
   spellings_[name].definition = d;
   return d;
 }
@@ -145,14 +168,25 @@ void dxf_tally::place_in_block_at(std::uint32_t within, std::uint32_t name, std:
   if (within == dxf_no_definition) return;
   std::uint64_t key = (static_cast<std::uint64_t>(within) << 32) | name;
   auto found = child_index_.find(key);
-  std::vector<child>& children = definitions_[within].children;
   if (found == child_index_.end()) {
-    child_index_.emplace(key, static_cast<std::uint32_t>(children.size()));
-    children.push_back({name, n, event});
+    child_index_.emplace(key, static_cast<std::uint32_t>(children_.size()));
+    add_child(within, {name, none, n, event});
   } else {
-    child& c = children[found->second];
+    child& c = children_[found->second];
     c.quantity = dxf_add_count(c.quantity, n);
   }
+}
+
+void dxf_tally::add_child(std::uint32_t within, const child& c) {
+  std::uint32_t id = static_cast<std::uint32_t>(children_.size());
+  children_.push_back(c);
+  definition& d = definitions_[within];
+  if (d.first_child == none) {
+    d.first_child = id;
+  } else {
+    children_[d.last_child].next = id;
+  }
+  d.last_child = id;
 }
 
 void dxf_tally::place_apart_in_model(std::uint32_t name, std::uint32_t layer,
@@ -174,14 +208,13 @@ void dxf_tally::place_apart_in_block(std::uint32_t within, std::uint32_t name,
                                      std::uint32_t layer, std::uint32_t values, std::uint64_t n) {
   events_++;
   if (within == dxf_no_definition) return;
-  std::vector<child>& children = definitions_[within].children;
   placed_key key{within, name, layer, values};
   auto found = placed_index_.find(key);
   if (found == placed_index_.end()) {
-    placed_index_.emplace(key, static_cast<std::uint32_t>(children.size()));
-    children.push_back({name, n, events_, layer, values});
+    placed_index_.emplace(key, static_cast<std::uint32_t>(children_.size()));
+    add_child(within, {name, none, n, events_, layer, values});
   } else {
-    child& c = children[found->second];
+    child& c = children_[found->second];
     c.quantity = dxf_add_count(c.quantity, n);
   }
 }
@@ -239,55 +272,140 @@ struct dxf_tally::merged {
     std::uint64_t quantity;
     std::uint64_t first_placement;
   };
+  // 32 bytes, as there may be millions.
   struct object {
-    std::uint32_t definition = none;  // the first definition of any of its spellings
-    bool star = false;
-    std::uint32_t stands_for = none;  // the named block a '*' block is a copy of
     std::uint64_t first_placement = UINT64_MAX;
+    std::uint32_t definition = none;       // the first definition of any of its spellings
     std::uint32_t placed_spelling = none;  // the spelling of the first placement
     std::uint32_t any_spelling = none;
-    std::vector<linked> children;
-    std::uint32_t parents = 0;
+    // What it places: links[first_link, the next object's first_link).
+    std::uint32_t first_link = 0;
     std::uint32_t list_index = none;
+    bool star = false;
+    bool copy = false;  // a '*' block that is a copy of a named one (copies)
   };
   std::vector<object> objects;
+  // The named block that each '*' copy stands for.
+  std::unordered_map<std::uint32_t, std::uint32_t> copies;
+  // The object it is listed as: the named block of a copy, else itself.
+  std::uint32_t listed_as(std::uint32_t o) const {
+    return objects[o].copy ? copies.find(o)->second : o;
+  }
+  std::vector<linked> links;
   std::vector<std::uint32_t> object_of;  // by spelling
-  std::vector<std::string> texts;        // by spelling
+  // The spellings, whose bytes are their decoded texts once decoded.
+  const std::vector<spelling>* spellings = nullptr;
   std::vector<linked> model;
   std::vector<std::uint32_t> order;   // every holder before what it holds
   std::vector<std::uint32_t> listed;  // the objects of the list, in its order
 
-  const std::string& name_of(std::uint32_t o, const std::vector<definition>& definitions) const {
+  // What object o places.
+  struct span {
+    const linked *first, *last;
+    const linked* begin() const { return first; }
+    const linked* end() const { return last; }
+  };
+  span children(std::uint32_t o) const {
+    const linked* first = links.data() + objects[o].first_link;
+    std::size_t end = o + 1 < objects.size() ? objects[o + 1].first_link : links.size();
+    return {first, links.data() + end};
+  }
+  // The object that a placement of the spelling counts as: none for a '*'
+  // block that is no copy of a named one.
+  std::uint32_t counted_as(std::uint32_t spelling) const {
+    const object& o = objects[object_of[spelling]];
+    return o.star && !o.copy ? none : object_of[spelling];
+  }
+  std::string_view text(std::uint32_t spelling) const {
+    const dxf_tally::spelling& s = (*spellings)[spelling];
+    return std::string_view(reinterpret_cast<const char*>(s.raw), s.size);
+  }
+  std::string_view name_of(std::uint32_t o, const std::vector<definition>& definitions) const {
     const object& obj = objects[o];
-    if (obj.definition != none) return texts[definitions[obj.definition].name];
-    return texts[obj.placed_spelling != none ? obj.placed_spelling : obj.any_spelling];
+    if (obj.definition != none) return text(definitions[obj.definition].name);
+    return text(obj.placed_spelling != none ? obj.placed_spelling : obj.any_spelling);
   }
 };
 
-// Spellings that decode to the same name (a to z folded) are one object,
-// defined by the first definition of any of them.
-void dxf_tally::merge_spellings(const dxf_text_encoding& encoding, merged* m) const {
-  std::vector<merged::object>& objects = m->objects;
-  m->object_of.resize(spellings_.size());
-  m->texts.resize(spellings_.size());
-  std::unordered_map<std::string, std::uint32_t> by_key;
-  code_page_converter converter(encoding.code_page);
+template <typename each_link>
+void dxf_tally::model_of_spellings(const merged& m, const each_link& f) const {
   for (std::uint32_t i = 0; i < spellings_.size(); i++) {
     const spelling& s = spellings_[i];
-    m->texts[i] = dxf_name_text(s.raw, s.size, encoding, &converter);
-    std::string key = dxf_name_key(m->texts[i]);
-    auto inserted = by_key.emplace(key, static_cast<std::uint32_t>(objects.size()));
-    if (inserted.second) {
+    if (s.first_model_placement == UINT64_MAX) continue;
+    std::uint32_t o = m.counted_as(i);
+    if (o == none) continue;
+    f(merged::linked{o, layer_zero, no_values, s.model_quantity, s.first_model_placement});
+  }
+}
+
+// Each spelling's bytes become its text: most names are their own text and
+// stay where they are; the others' texts are kept beside them.
+void dxf_tally::decode_spellings(const dxf_text_encoding& encoding, merged* m) {
+  m->spellings = &spellings_;
+  code_page_converter converter(encoding.code_page);
+  std::string text;
+  for (spelling& s : spellings_) {
+    text.clear();
+    append_dxf_name_text(&text, s.raw, s.size, encoding, &converter);
+    if (text.size() == s.size && (s.size == 0 || std::memcmp(text.data(), s.raw, s.size) == 0)) {
+      continue;
+    }
+    s.raw = names_.keep(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    s.size = static_cast<std::uint32_t>(text.size());
+  }
+}
+
+// Spellings that decode to the same name (a to z folded) are one object,
+// defined by the first definition of any of them.
+void dxf_tally::merge_spellings(merged* m) const {
+  std::vector<merged::object>& objects = m->objects;
+  m->object_of.resize(spellings_.size());
+  // At most an object a spelling: reserved whole rather than grown by copies.
+  objects.reserve(spellings_.size());
+  // Open addressing on the folded texts: object id + 1, 0 for free.
+  std::size_t slots = 64;
+  while (slots < spellings_.size() * 2) slots *= 2;
+  std::vector<std::uint32_t> by_key(slots, 0);
+  std::vector<std::uint32_t> key_hash;  // by object: the low half of its key's hash
+  key_hash.reserve(spellings_.size());
+  std::size_t mask = slots - 1;
+  std::string key, ahead_key;
+  auto key_of = [&](std::uint32_t i, std::string* folded) {
+    folded->assign(m->text(i));
+    for (char& c : *folded) c = static_cast<char>(fold_name_char(static_cast<unsigned char>(c)));
+    return dxf_name_hash(reinterpret_cast<const unsigned char*>(folded->data()), folded->size());
+  };
+  // Every key is known in advance: the slot of one some spellings on is
+  // fetched while this one is looked up, rather than waited for in turn.
+  constexpr std::uint32_t ahead = 16;
+  for (std::uint32_t i = 0; i < spellings_.size(); i++) {
+    if (i + ahead < spellings_.size()) {
+      prefetch_memory(by_key.data() + (key_of(i + ahead, &ahead_key) & mask));
+    }
+    const spelling& s = spellings_[i];
+    std::uint64_t h = key_of(i, &key);
+    std::size_t slot = h & mask;
+    std::uint32_t o = none;
+    for (;; slot = (slot + 1) & mask) {
+      std::uint32_t entry = by_key[slot];
+      if (entry == 0) break;
+      if (key_hash[entry - 1] == static_cast<std::uint32_t>(h) &&
+          same_folded_name(m->text(objects[entry - 1].any_spelling), key)) {
+        o = entry - 1;
+        break;
+      }
+    }
+    if (o == none) {
+      o = static_cast<std::uint32_t>(objects.size());
+      by_key[slot] = o + 1;
+      key_hash.push_back(static_cast<std::uint32_t>(h));
       objects.emplace_back();
       objects.back().star = is_layout_or_anonymous(key);
       objects.back().any_spelling = i;
     }
-    std::uint32_t o = inserted.first->second;
     m->object_of[i] = o;
     std::uint32_t d = s.definition;
-    if (d != none &&
-        (objects[o].definition == none ||
-         definitions_[d].defined_at < definitions_[objects[o].definition].defined_at)) {
+    if (d != none && (objects[o].definition == none || d < objects[o].definition)) {
       objects[o].definition = d;
     }
   }
@@ -302,32 +420,32 @@ void dxf_tally::resolve_anonymous_copies(merged* m) const {
     if (r.copy_of == 0 || target == record_name.end()) continue;
     merged::object& copy = m->objects[m->object_of[r.name]];
     std::uint32_t t = m->object_of[target->second];
-    if (copy.star && !m->objects[t].star && copy.stands_for == none) copy.stands_for = t;
+    if (copy.star && !m->objects[t].star && !copy.copy) {
+      copy.copy = true;
+      m->copies.emplace(m->object_of[r.name], t);
+    }
   }
 }
 
 // What model space and each block place, as objects. A copy keeps its own
 // place in the nesting, with the contents of its own definition (what that
 // placement shows), and is listed as its block.
-void dxf_tally::link_nesting(merged* m) const {
+void dxf_tally::link_nesting(merged* m) {
   std::vector<merged::object>& objects = m->objects;
-  auto counted_as = [&](std::uint32_t name) {
-    const merged::object& o = objects[m->object_of[name]];
-    return o.star && o.stands_for == none ? none : m->object_of[name];
-  };
+  auto counted_as = [&](std::uint32_t name) { return m->counted_as(name); };
   auto placed = [&](std::uint32_t o, std::uint32_t name, std::uint64_t event) {
-    if (objects[o].stands_for != none) o = objects[o].stands_for;
+    o = m->listed_as(o);
     if (event < objects[o].first_placement) {
       objects[o].first_placement = event;
       objects[o].placed_spelling = m->object_of[name] == o ? name : none;
     }
   };
+  // Model space's placements on layer 0 without values stay in the
+  // spellings, read from there rather than copied (see model_of_spellings).
   for (std::uint32_t i = 0; i < spellings_.size(); i++) {
     if (spellings_[i].first_model_placement == UINT64_MAX) continue;
     std::uint32_t o = counted_as(i);
     if (o == none) continue;
-    m->model.push_back({o, layer_zero, no_values, spellings_[i].model_quantity,
-                        spellings_[i].first_model_placement});
     placed(o, i, spellings_[i].first_model_placement);
   }
   for (const model_placement& p : model_placements_) {
@@ -338,17 +456,23 @@ void dxf_tally::link_nesting(merged* m) const {
   }
   for (std::uint32_t o = 0; o < objects.size(); o++) {
     merged::object& parent = objects[o];
-    if ((parent.star && parent.stands_for == none) || parent.definition == none) continue;
+    parent.first_link = static_cast<std::uint32_t>(m->links.size());
+    if ((parent.star && !parent.copy) || parent.definition == none) continue;
     const definition& d = definitions_[parent.definition];
     if ((d.flags & dxf_xref_flags) != 0) continue;
-    for (const child& c : d.children) {
+    for (std::uint32_t k = d.first_child; k != none; k = children_[k].next) {
+      const child& c = children_[k];
       std::uint32_t e = counted_as(c.name);
       if (e == none) continue;
-      parent.children.push_back({e, c.layer, c.values, c.quantity, c.first_placement});
-      objects[e].parents++;
+      m->links.push_back({e, c.layer, c.values, c.quantity, c.first_placement});
       placed(e, c.name, c.first_placement);
     }
   }
+  // What the definitions place is all in the links now.
+  std::vector<child>().swap(children_);
+  std::unordered_map<std::uint64_t, std::uint32_t>().swap(child_index_);
+  std::vector<model_placement>().swap(model_placements_);
+  std::unordered_map<placed_key, std::uint32_t, placed_hash>().swap(placed_index_);
 }
 
 // Orders the objects holders first. When that cannot be done, every block
@@ -357,16 +481,16 @@ void dxf_tally::link_nesting(merged* m) const {
 bool dxf_tally::find_self_containing(merged* m, std::string* self_containing) const {
   std::vector<merged::object>& objects = m->objects;
   std::vector<std::uint32_t> parents(objects.size());
+  for (const merged::linked& c : m->links) parents[c.object]++;
   std::vector<std::uint32_t> ready;
   for (std::uint32_t o = 0; o < objects.size(); o++) {
-    parents[o] = objects[o].parents;
     if (parents[o] == 0) ready.push_back(o);
   }
   while (!ready.empty()) {
     std::uint32_t o = ready.back();
     ready.pop_back();
     m->order.push_back(o);
-    for (const merged::linked& c : objects[o].children) {
+    for (const merged::linked& c : m->children(o)) {
       if (--parents[c.object] == 0) ready.push_back(c.object);
     }
   }
@@ -374,11 +498,11 @@ bool dxf_tally::find_self_containing(merged* m, std::string* self_containing) co
   std::vector<std::vector<std::uint32_t>> parents_left(objects.size());
   for (std::uint32_t o = 0; o < objects.size(); o++) {
     if (parents[o] == 0) continue;
-    for (const merged::linked& c : objects[o].children) {
+    for (const merged::linked& c : m->children(o)) {
       if (parents[c.object] != 0) parents_left[c.object].push_back(o);
     }
   }
-  auto defined_at = [&](std::uint32_t o) { return definitions_[objects[o].definition].defined_at; };
+  auto defined_at = [&](std::uint32_t o) { return objects[o].definition; };
   std::uint32_t start = none;
   for (std::uint32_t o = 0; o < objects.size(); o++) {
     if (parents[o] == 0 || objects[o].definition == none) continue;
@@ -396,7 +520,7 @@ bool dxf_tally::find_self_containing(merged* m, std::string* self_containing) co
   for (std::size_t i = seen_at[o]; i < path.size(); i++) {
     if (defined_at(path[i]) < defined_at(first)) first = path[i];
   }
-  *self_containing = m->name_of(first, definitions_);
+  *self_containing = std::string(m->name_of(first, definitions_));
   return false;
 }
 
@@ -412,11 +536,14 @@ void dxf_tally::order_list(merged* m) const {
   }
   auto rank = [&](std::uint32_t o) {
     const merged::object& obj = objects[o];
-    return obj.definition != none ? std::make_pair(0, definitions_[obj.definition].defined_at)
+    return obj.definition != none ? std::make_pair(0, std::uint64_t{obj.definition})
                                   : std::make_pair(1, obj.first_placement);
   };
-  std::sort(m->listed.begin(), m->listed.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return rank(a) < rank(b); });
+  auto before = [&](std::uint32_t a, std::uint32_t b) { return rank(a) < rank(b); };
+  // Blocks are most often defined before anything places them: in order.
+  if (!std::is_sorted(m->listed.begin(), m->listed.end(), before)) {
+    std::sort(m->listed.begin(), m->listed.end(), before);
+  }
   for (std::uint32_t i = 0; i < m->listed.size(); i++) objects[m->listed[i]].list_index = i;
 }
 
@@ -487,17 +614,20 @@ void dxf_tally::hand_on_placements(const dxf_text_encoding& encoding, merged* m,
 
   p->blocks.resize(objects.size());
   for (std::uint32_t o = 0; o < objects.size(); o++) {
-    const merged::object& obj = objects[o];
     placed_block& b = p->blocks[o];
-    std::uint32_t as = obj.stands_for != none ? obj.stands_for : o;
+    std::uint32_t as = m->listed_as(o);
     b.object = objects[as].star ? not_listed : objects[as].list_index;
     if (b.object == none) b.object = not_listed;
-    b.opened = !obj.children.empty();
-    for (const merged::linked& c : obj.children) {
+    b.opened = m->children(o).begin() != m->children(o).end();
+    for (const merged::linked& c : m->children(o)) {
       b.holds.push_back({c.object, layer_of[c.layer], values_of(c.object, c.values), c.quantity,
                          c.first_placement});
     }
   }
+  model_of_spellings(*m, [&](const merged::linked& c) {
+    p->model.push_back({c.object, layer_zero, values_of(c.object, no_values), c.quantity,
+                        c.first_placement});
+  });
   for (const merged::linked& c : m->model) {
     p->model.push_back({c.object, layer_of[c.layer], values_of(c.object, c.values), c.quantity,
                         c.first_placement});
@@ -512,7 +642,7 @@ void dxf_tally::flow_quantities_through(const merged& m, const drawing_placement
                                         std::vector<dxf_object>* out) const {
   out->clear();
   for (std::uint32_t o : m.listed) {
-    out->push_back({m.name_of(o, definitions_), 0, m.objects[o].definition != none});
+    out->push_back({std::string(m.name_of(o, definitions_)), 0, m.objects[o].definition != none});
   }
   for (const listed_item& item : flow_quantities(p, layer_rules{}, assembly_mode::all, nullptr)) {
     dxf_object& object = (*out)[item.object];
@@ -520,14 +650,75 @@ void dxf_tally::flow_quantities_through(const merged& m, const drawing_placement
   }
 }
 
+// The same quantities with no layers or values to tell placements apart:
+// one quantity a block, flowed down from the holders first. What each step
+// is done with goes before the next, since the names' own texts come last.
+void dxf_tally::count_every_depth(merged* m, std::vector<dxf_object>* out) {
+  const std::vector<merged::object>& objects = m->objects;
+  std::vector<std::uint64_t> quantity(objects.size(), 0);
+  model_of_spellings(*m, [&](const merged::linked& c) {
+    quantity[c.object] = add_count(quantity[c.object], c.quantity);
+  });
+  for (const merged::linked& c : m->model) {
+    quantity[c.object] = add_count(quantity[c.object], c.quantity);
+  }
+  for (std::uint32_t o : m->order) {
+    if (quantity[o] == 0) continue;
+    for (const merged::linked& c : m->children(o)) {
+      quantity[c.object] = add_count(quantity[c.object], multiply_count(quantity[o], c.quantity));
+    }
+  }
+  std::vector<merged::linked>().swap(m->model);
+  std::vector<merged::linked>().swap(m->links);
+  std::vector<std::uint32_t>().swap(m->order);
+  std::vector<std::uint32_t>().swap(m->object_of);
+  // The quantity of each object of the list, then the spelling that names
+  // it, each before what it was made from goes.
+  std::vector<std::uint64_t> listed_quantity(m->listed.size(), 0);
+  for (std::uint32_t o = 0; o < objects.size(); o++) {
+    if (quantity[o] == 0) continue;
+    std::uint32_t as = m->listed_as(o);
+    if (objects[as].star || objects[as].list_index == none) continue;
+    std::uint64_t& listed = listed_quantity[objects[as].list_index];
+    listed = add_count(listed, quantity[o]);
+  }
+  std::vector<std::uint64_t>().swap(quantity);
+  std::vector<std::uint32_t> named_by(m->listed.size());
+  std::vector<bool> defined(m->listed.size());
+  for (std::size_t i = 0; i < m->listed.size(); i++) {
+    const merged::object& obj = objects[m->listed[i]];
+    named_by[i] = obj.definition != none        ? definitions_[obj.definition].name
+                  : obj.placed_spelling != none ? obj.placed_spelling
+                                                : obj.any_spelling;
+    defined[i] = obj.definition != none;
+  }
+  std::vector<merged::object>().swap(m->objects);
+  std::vector<std::uint32_t>().swap(m->listed);
+  std::vector<definition>().swap(definitions_);
+  out->clear();
+  out->reserve(named_by.size());
+  for (std::size_t i = 0; i < named_by.size(); i++) {
+    out->push_back({std::string(m->text(named_by[i])), listed_quantity[i], defined[i]});
+  }
+  std::vector<spelling>().swap(spellings_);
+  names_ = name_arena();
+}
+
 bool dxf_tally::objects(const dxf_text_encoding& encoding, std::vector<dxf_object>* out,
-                        drawing_placements* placements, std::string* self_containing) const {
+                        drawing_placements* placements, std::string* self_containing) {
   merged m;
-  merge_spellings(encoding, &m);
+  // No spelling is looked up again.
+  std::vector<std::uint64_t>().swap(table_);
+  decode_spellings(encoding, &m);
+  merge_spellings(&m);
   resolve_anonymous_copies(&m);
   link_nesting(&m);
   if (!find_self_containing(&m, self_containing)) return false;
   order_list(&m);
+  if (placements == nullptr) {
+    count_every_depth(&m, out);
+    return true;
+  }
   hand_on_placements(encoding, &m, placements);
   flow_quantities_through(m, *placements, out);
   return true;

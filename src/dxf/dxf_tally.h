@@ -57,6 +57,9 @@ class dxf_tally {
  public:
   // The id of a spelling, the same for the same bytes, new for new ones.
   std::uint32_t name_id(const unsigned char* raw, std::size_t n);
+  // Readies the table for a name_id of the spelling a few calls on, so that
+  // a run of names is looked up without waiting on memory for each in turn.
+  void expect_name(const unsigned char* raw, std::size_t n) const;
   // The most slots a lookup of a spelling held has to look at.
   std::size_t longest_probe() const;
 
@@ -107,9 +110,12 @@ class dxf_tally {
   // placed but never defined in the order of their first placements; and
   // what each places, with the objects indexed in that order. False, with
   // *self_containing set to the name of a block that contains itself
-  // (directly or through others), when one does.
+  // (directly or through others), when one does. With placements nullptr
+  // only the objects are made, each with its quantity at every depth. The
+  // tally is spent by it: what it gathered is let go as the steps are done
+  // with it, and nothing else may be asked of it after.
   bool objects(const dxf_text_encoding& encoding, std::vector<dxf_object>* out,
-               drawing_placements* placements, std::string* self_containing) const;
+               drawing_placements* placements, std::string* self_containing);
 
  private:
   void place_apart_in_model(std::uint32_t name, std::uint32_t layer, std::uint32_t values,
@@ -117,37 +123,44 @@ class dxf_tally {
   void place_apart_in_block(std::uint32_t within, std::uint32_t name, std::uint32_t layer,
                             std::uint32_t values, std::uint64_t n);
   struct merged;
-  void merge_spellings(const dxf_text_encoding& encoding, merged* m) const;
+  void decode_spellings(const dxf_text_encoding& encoding, merged* m);
+  void merge_spellings(merged* m) const;
   void resolve_anonymous_copies(merged* m) const;
-  void link_nesting(merged* m) const;
+  void link_nesting(merged* m);
   bool find_self_containing(merged* m, std::string* self_containing) const;
   void order_list(merged* m) const;
   void hand_on_placements(const dxf_text_encoding& encoding, merged* m,
                           drawing_placements* placements) const;
   void flow_quantities_through(const merged& m, const drawing_placements& placements,
                                std::vector<dxf_object>* out) const;
+  void count_every_depth(merged* m, std::vector<dxf_object>* out);
+  // Calls f with each placement in model space on layer 0 without values,
+  // as a link of merged, one for each spelling placed so.
+  template <typename each_link>
+  void model_of_spellings(const merged& m, const each_link& f) const;
 
   struct spelling {
     const unsigned char* raw;  // in names_
     std::uint32_t size;
-    std::uint64_t hash;
-    std::uint64_t first;  // the first 8 bytes, which tell most names apart without a call
+    std::uint32_t definition = dxf_no_definition;
     std::uint64_t model_quantity = 0;
     std::uint64_t first_model_placement = UINT64_MAX;  // the event number
-    std::uint32_t definition = dxf_no_definition;
   };
   struct child {
     std::uint32_t name;
+    std::uint32_t next;  // the definition's next child, in the order first placed
     std::uint64_t quantity;
     std::uint64_t first_placement;  // the event number
     std::uint32_t layer = layer_zero;
     std::uint32_t values = no_values;
   };
+  // Definitions are numbered in the order the drawing makes them, which is
+  // the order of their events: the number orders them.
   struct definition {
     std::uint32_t name;
     unsigned flags;
-    std::uint64_t defined_at;  // the event number
-    std::vector<child> children;
+    std::uint32_t first_child;  // into children_; none: no child
+    std::uint32_t last_child;
     std::uint32_t defaults = no_values;
   };
   // Model-space placements on a layer other than 0 or with values.
@@ -180,8 +193,11 @@ class dxf_tally {
 
   name_arena names_;
   std::vector<spelling> spellings_;
-  std::vector<std::uint32_t> table_;  // open addressing: spelling id + 1, 0 for free
+  std::vector<std::uint64_t> table_;  // open addressing: see table_entry in the .cc
   std::vector<definition> definitions_;
+  // What the definitions place, each definition's a chain through next.
+  std::vector<child> children_;
+  void add_child(std::uint32_t within, const child& c);
   // The child entry of each (definition, name) pair.
   std::unordered_map<std::uint64_t, std::uint32_t> child_index_;
   std::vector<block_record> block_records_;

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -405,6 +408,13 @@ void hold_standard_descriptors() {
 }  // namespace
 
 void prepare_host() {
+#ifdef __GLIBC__
+  // Large blocks (the tables of a drawing of a million names) are mapped and
+  // given back when freed, so that the memory a run holds is the memory it
+  // uses: glibc otherwise raises its threshold after the first such free and
+  // keeps later blocks of up to 32 MiB in a heap it cannot shrink.
+  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
   hold_standard_descriptors();
   for (int sig : ending_signals) install_signal(sig, on_fatal_signal);
 #ifdef SIGRTMIN

@@ -48,7 +48,7 @@ bool write_csv_bill(std::FILE* out, const bill& b) {
   row.append("unit_cost,total");
   row.append(record_end);
   if (!put(out, row)) return false;
-  for (const bill_line& line : b.lines) {
+  for (const bill_line& line : lines_of(b)) {
     row.clear();
     append_quantity(row, line.quantity);
     row.push_back(',');

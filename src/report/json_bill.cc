@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "report/account.h"
 #include "report/decimal_text.h"
 #include "report/text_encoding.h"
 
@@ -102,14 +103,15 @@ bool write_json_bill(std::FILE* out, const bill& b) {
     text.clear();
     return ok;
   };
-  if (b.lines.empty()) {
+  std::size_t lines = line_count(b);
+  if (lines == 0) {
     text += "[]";
   } else {
     text += "[\n";
-    for (std::size_t i = 0; i < b.lines.size(); i++) {
+    for (std::size_t i = 0; i < lines; i++) {
       if (i > 0) text += ",\n";
       text += std::string(2 * indent_width, ' ');
-      append_value(text, item_of(b, b.lines[i]), 2);
+      append_value(text, item_of(b, line_at(b, i)), 2);
       if (text.size() >= 4096 && !put()) return false;
     }
     text += "\n  ]";
@@ -117,15 +119,19 @@ bool write_json_bill(std::FILE* out, const bill& b) {
   text += ",\n  \"grand_total\": " + printed_amount(b.grand_total);
   text += std::string(",\n  \"complete\": ") + (b.complete ? "true" : "false");
   text += ",\n  \"warnings\": ";
-  if (b.warnings.empty()) {
+  if (!account_says_anything(b)) {
     text += "[]";
   } else {
     text += "[\n";
-    for (std::size_t i = 0; i < b.warnings.size(); i++) {
-      if (i > 0) text += ",\n";
-      text += std::string(2 * indent_width, ' ') + string_text(b.warnings[i]);
-      if (text.size() >= 4096 && !put()) return false;
-    }
+    bool first = true;
+    bool taken = each_account_text(b, [&](std::string_view warning) {
+      if (!first) text += ",\n";
+      first = false;
+      text.append(2 * indent_width, ' ');
+      text += string_text(std::string(warning));
+      return text.size() < 4096 || put();
+    });
+    if (!taken) return false;
     text += "\n  ]";
   }
   text += "\n}\n";

@@ -23,7 +23,10 @@ double held_in_range(double value);
 // looked up as name_to_utf8 writes it in the data formats.
 bill price_objects(const std::vector<counted_object>& objects, const cost_lookup& costs,
                    std::string_view title, name_encoding encoding, bool complete);
-// The same for a counted drawing, whose objects and title the bill views.
+// The same for a counted drawing, whose objects, splits and title the bill
+// views, and costs too: its lines are made as they are written (bill::made),
+// each from the price found for it here, so that a bill of a million lines
+// holds a few bytes a line.
 bill price_drawing(const counted_drawing& drawing, const cost_lookup& costs);
 
 #endif  // TARVELD_PRICE_H

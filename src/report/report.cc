@@ -1,7 +1,9 @@
 #include "report/report.h"
 
 #include <cinttypes>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "report/text_encoding.h"
 
@@ -24,9 +26,8 @@ void put_dashes(std::FILE* out, std::size_t n) {
   for (; n > 0; n--) std::fputc('-', out);
 }
 
-// The name right-aligned in the item column.
-void put_item(std::FILE* out, const bill_line& line, std::size_t width, name_encoding encoding) {
-  std::size_t columns = columns_of(line.name, encoding);
+// The name, which takes columns, right-aligned in the item column.
+void put_item(std::FILE* out, const bill_line& line, std::size_t columns, std::size_t width) {
   put_blanks(out, columns < width ? width - columns : 0);
   std::fwrite(line.name.data(), 1, line.name.size(), out);
 }
@@ -34,10 +35,15 @@ void put_item(std::FILE* out, const bill_line& line, std::size_t width, name_enc
 }  // namespace
 
 bool print_cost_report(std::FILE* out, const bill& b) {
+  // Only priced lines are listed, and only they widen the item column;
+  // each name's width is found once.
   std::size_t width = legacy_item_width;
-  for (const bill_line& line : b.lines) {
+  std::vector<std::uint32_t> widths;
+  for (const bill_line& line : lines_of(b)) {
+    if (!line.priced) continue;
     std::size_t columns = columns_of(line.name, b.encoding);
-    if (line.priced && columns > width) width = columns;
+    widths.push_back(static_cast<std::uint32_t>(columns));
+    if (columns > width) width = columns;
   }
   std::size_t wider = width - legacy_item_width;
   std::fputs("\n\nQuan.  Item      ", out);
@@ -46,10 +52,11 @@ bool print_cost_report(std::FILE* out, const bill& b) {
   std::fputs("\n-----  --------", out);
   put_dashes(out, wider);
   std::fputs("  ---------   ---------", out);
-  for (const bill_line& line : b.lines) {
+  std::size_t listed = 0;
+  for (const bill_line& line : lines_of(b)) {
     if (!line.priced) continue;
     std::fprintf(out, "\n%5" PRIu64 "  ", line.quantity);
-    put_item(out, line, width, b.encoding);
+    put_item(out, line, widths[listed++], width);
     if (line.line_total == 0.0) continue;
     std::fprintf(out, "  %9.2f   %9.2f", line.unit_cost, line.line_total);
   }

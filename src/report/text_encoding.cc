@@ -99,6 +99,13 @@ std::string name_to_utf8(std::string_view text, name_encoding encoding) {
 std::size_t display_columns(std::string_view utf8) {
   std::size_t columns = 0;
   for (std::size_t at = 0; at < utf8.size();) {
+    // Printable ASCII, most of every name, takes a column a byte.
+    unsigned char b = static_cast<unsigned char>(utf8[at]);
+    if (b >= 0x20 && b < 0x7F) {
+      columns++;
+      at++;
+      continue;
+    }
     utf8_sequence next = utf8_sequence_at(bytes_at(utf8, at), utf8.size() - at);
     columns += columns_of(next.code_point);
     at += next.length;

@@ -132,7 +132,7 @@ std::string make_workbook(const std::string& path, const bill& b) {
   }
   lxw_row_t row = 1;
   std::size_t total_column = columns.size() - 1;
-  for (const bill_line& line : b.lines) {
+  for (const bill_line& line : lines_of(b)) {
     for (std::size_t c = 0; c < columns.size(); c++) {
       switch (columns[c].kind) {
         case column_kind::quantity:
@@ -162,7 +162,7 @@ std::string make_workbook(const std::string& path, const bill& b) {
   }
   w.text(row, columns, 0, "Grand Total", w.bold);
   std::string letter = column_letter(total_column);
-  std::string formula = b.lines.empty() ? "=0"
+  std::string formula = line_count(b) == 0 ? "=0"
                                         : "=SUM(" + letter + "2:" + letter +
                                               std::to_string(row) + ")";
   w.keep(worksheet_write_formula_num(w.sheet, row, static_cast<lxw_col_t>(total_column),
