@@ -180,6 +180,12 @@ bool is_kept(const dxf_group& g) {
 
 }  // namespace
 
+std::string dxf_read_end_text(const dxf_reader& reader, dxf_read r) {
+  return r == dxf_read::end          ? "end at " + std::to_string(reader.position())
+         : r == dxf_read::unreadable ? "unreadable: " + reader.failure()
+                                     : "given up";
+}
+
 std::vector<std::string> dxf_stepped_groups(block_source* source, dxf_line_search search,
                                             dxf_step_mode how, std::uint64_t until,
                                             int* passable) {
@@ -197,9 +203,7 @@ std::vector<std::string> dxf_stepped_groups(block_source* source, dxf_line_searc
   for (;;) {
     dxf_read r = reader.next(&g);
     if (r != dxf_read::group) {
-      seen.push_back(r == dxf_read::end          ? "end at " + std::to_string(reader.position())
-                     : r == dxf_read::unreadable ? "unreadable: " + reader.failure()
-                                                 : "given up");
+      seen.push_back(dxf_read_end_text(reader, r));
       return seen;
     }
     if (g.code == 0) {

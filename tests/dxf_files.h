@@ -69,6 +69,10 @@ class dxf_memory_source : public block_source {
 // placement's block, layer, values, quantity and first event, by holder.
 std::string placements_text(const drawing_placements& p);
 
+// How a read that handed over no group ended: "end at POSITION",
+// "unreadable: FAILURE" or "given up".
+std::string dxf_read_end_text(const dxf_reader& reader, dxf_read r);
+
 // How an ASCII drawing's groups are read, for comparing the reader's line
 // searches: every group, picking out those kept; only those kept wanted,
 // stepped to; and past the code 0s of other entities after one too.

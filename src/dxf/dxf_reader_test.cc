@@ -27,9 +27,7 @@ std::vector<std::string> read_all(const std::string& file, std::vector<std::size
   for (;;) {
     dxf_read r = reader.next(&g);
     if (r != dxf_read::group) {
-      seen.push_back(r == dxf_read::end          ? "end at " + std::to_string(reader.position())
-                     : r == dxf_read::unreadable ? "unreadable: " + reader.failure()
-                                                 : "given up");
+      seen.push_back(dxf_read_end_text(reader, r));
       // Once ended, the reader stays ended without asking the source again.
       EXPECT_EQ(reader.next(&g), r);
       EXPECT_LE(source.calls_after_end(), 1);
