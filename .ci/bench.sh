@@ -4,4 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/deps.sh bc time
+# In .ci/run, the README's Release build.
+[ -z "${CI_RELEASE_BUILD:-}" ] || export BENCH_BUILD="$CI_RELEASE_BUILD"
 bench/run.sh $((32 * 1024 * 1024)) 1

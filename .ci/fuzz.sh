@@ -3,15 +3,17 @@
 # seeds for a bounded time. A crash, a failed check, a leak, a sanitizer
 # report, an input that runs longer than 10 s or an input that needs more than
 # 2 GB fails this step; the input that did it is kept in
-# build-fuzz/ci/<fuzzer>-artifacts. FUZZ_SECONDS sets the time per fuzzer.
+# build-fuzz/ci/<fuzzer>-artifacts. FUZZ_SECONDS sets the time per fuzzer,
+# which each has a core for: as many run at once as there are cores (on 2
+# cores, five fuzzers of 40 s take three rounds, 2 minutes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
 
 ./tools/deps.sh clang libclang-rt-dev
-# Five fuzzers share the leg: 40 s each keeps it near the three minutes it
-# had with three.
+# Five fuzzers share the leg: 40 s each, 200 s of fuzzing in all.
 seconds="${FUZZ_SECONDS:-40}"
+cores=$(nproc 2>/dev/null || echo 2)
 cmake --preset fuzz --fresh
 cmake --build --preset fuzz
 
@@ -19,7 +21,6 @@ work=build-fuzz/ci
 rm -rf "$work"
 mkdir -p "$work"
 fuzzers=(run cost_file dxf price_list dxf_pieces)
-pids=()
 # The DXF seeds serve the piece fuzzer too: its first four bytes choose the
 # pieces, and the rest is read as a drawing however it starts.
 mkdir -p build-fuzz/fuzz-seeds/dxf_pieces
@@ -27,25 +28,38 @@ for seed in build-fuzz/fuzz-seeds/dxf/*; do
   [ -f "$seed" ] || continue
   { printf '\x03\x0a\x01\x00'; tail -c +3 "$seed"; } > "build-fuzz/fuzz-seeds/dxf_pieces/$(basename "$seed")"
 done
-# They run side by side: one core each.
-for name in "${fuzzers[@]}"; do
+# They run side by side, one a core: a fuzzer sharing its core with another
+# would try half the inputs in its time.
+start_fuzzer() {
+  local name=$1 dict=()
   mkdir -p "$work/$name-corpus" "$work/$name-artifacts"
-  dict=()
   if [ "$name" = run ] || [ "$name" = dxf ] || [ "$name" = dxf_pieces ]; then
     dict=(-dict=fuzz/dxf.dict)
   fi
-  timeout --kill-after=10 $((seconds + 120)) \
-    "build-fuzz/${name}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -entropic_scale_per_exec_time=1 "${dict[@]}" \
-    -print_final_stats=1 -artifact_prefix="$work/$name-artifacts/" \
-    "$work/$name-corpus" "build-fuzz/fuzz-seeds/$name" >"$work/$name.log" 2>&1 </dev/null &
-  pids+=($!)
+  {
+    status=0
+    timeout --kill-after=10 $((seconds + 120)) \
+      "build-fuzz/${name}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -entropic_scale_per_exec_time=1 "${dict[@]}" \
+      -print_final_stats=1 -artifact_prefix="$work/$name-artifacts/" \
+      "$work/$name-corpus" "build-fuzz/fuzz-seeds/$name" >"$work/$name.log" 2>&1 </dev/null || status=$?
+    echo "$status" >"$work/$name.status"
+  } &
+}
+running=0
+for name in "${fuzzers[@]}"; do
+  if [ "$running" -ge "$cores" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+  start_fuzzer "$name"
+  running=$((running + 1))
 done
+wait
 
 failed=0
-for i in "${!fuzzers[@]}"; do
-  name="${fuzzers[$i]}"
-  if wait "${pids[$i]}"; then
+for name in "${fuzzers[@]}"; do
+  if [ "$(cat "$work/$name.status" 2>/dev/null)" = 0 ]; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$name.log")
     echo "fuzz: ${name}_fuzzer: ${runs:-?} inputs in ${seconds} s, no finding"
   else

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The package: a Release build in build-pkg, its .deb checked by lintian and
+# The package: a Release build, its .deb checked by lintian and
 # by its fields, the manual page checked with groff, the copyright file held
 # against LICENSE, and the program run from the unpacked package on the
 # example.
@@ -29,8 +29,12 @@ groff -man -Tutf8 -P-cbou man/tarveld.1 |
 cmp -s "$work/shown.LST" examples/OFFICE.LST ||
   fail "the manual page's example differs from examples/OFFICE.LST"
 
-build=build-pkg
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVELD_TESTS=OFF >/dev/null
+# The README's Release build in .ci/run; else the benchmark's, configured as
+# the benchmark configures it. Either way only what is not built yet is
+# built here.
+build=${CI_RELEASE_BUILD:-build-bench}
+[ -n "${CI_RELEASE_BUILD:-}" ] ||
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVELD_TESTS=OFF >/dev/null
 cmake --build "$build"
 
 # What cmake --install puts in place, and nothing else.

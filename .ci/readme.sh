@@ -2,7 +2,8 @@
 # CI: the README's two commands, taken from the README itself and run as a
 # newcomer runs them in a fresh clone: the first one's output must be the
 # README's block byte for byte, and the packages the README names must be
-# those that tools/deps.sh installs.
+# those that tools/deps.sh installs. The clone and its Release build stay in
+# build-readme/clone, where .ci/run's later legs take the program from.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
@@ -45,14 +46,18 @@ diff "$work/readme-packages.txt" "$work/deps-packages.txt" >"$work/packages.diff
 # With the packages in place, the first command prints the block and nothing
 # else, on standard output and standard error together.
 ./tools/deps.sh
-git clone -q . "$work/clone"
-(cd "$work/clone" && bash -c "$first") >"$work/first.txt" 2>&1 || fail "the first command failed: $(cat "$work/first.txt")"
+clone=build-readme/clone
+rm -rf "$clone"
+git clone -q . "$clone"
+start=$SECONDS
+(cd "$clone" && bash -c "$first") >"$work/first.txt" 2>&1 || fail "the first command failed: $(cat "$work/first.txt")"
 cmp "$work/first.txt" "$work/block.txt" || {
   diff "$work/block.txt" "$work/first.txt" >&2 || true
   fail "the first command's output differs from the README's block"
 }
-echo "readme: the first command printed the README's block"
+echo "readme: the first command printed the README's block in $((SECONDS - start)) s"
 
 # The test command, in the same clone, as a newcomer runs it next.
-(cd "$work/clone" && bash -c "$tests") </dev/null
-echo "readme: the test command passed"
+start=$SECONDS
+(cd "$clone" && bash -c "$tests") </dev/null
+echo "readme: the test command passed in $((SECONDS - start)) s"

@@ -33,6 +33,8 @@
 #
 #   bench/run.sh [BYTES] [RUNS]     default 1 GiB, 11 runs of each command
 #
+# BENCH_BUILD=path/to/build takes tarveld, mkdwg and mkdxf from that Release
+# build, as it is configured, in place of build-bench;
 # TARVELD=path/to/tarveld times that binary instead of a fresh Release build,
 # for the figures of another version; BASELINE=path/to/tarveld times that one
 # too, by turns with the other and cat in each run, and prints its median and
@@ -48,8 +50,10 @@ set -euo pipefail
 bytes=${1:-1073741824}
 runs=${2:-11}
 top=$(cd "$(dirname "$0")/.." && pwd)
-build="$top/build-bench"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVELD_TESTS=OFF >/dev/null
+build=${BENCH_BUILD:-$top/build-bench}
+build=$(cd "$build" 2>/dev/null && pwd || echo "$build")
+[ -n "${BENCH_BUILD:-}" ] ||
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVELD_TESTS=OFF >/dev/null
 cmake --build "$build" --target tarveld mkdwg mkdxf >/dev/null
 tool=${TARVELD:-$build/tarveld}
 tool=$(cd "$(dirname "$tool")" && pwd)/$(basename "$tool")
