@@ -45,4 +45,9 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DTARVELD_XLSX_PREFIX="$xlsx_prefix"
 cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure --timeout 60 -j"$(nproc)" </dev/null
+# Under Wine on two busy cores a test that takes seconds natively can take a
+# minute (every process it starts is a Windows process): the limit is for a
+# test that hangs, not for a slow one, and a test that times out is run once
+# more before it counts as failed.
+ctest --test-dir "$build" --output-on-failure --timeout 180 --repeat after-timeout:2 \
+  -j"$(nproc)" </dev/null
