@@ -20,10 +20,10 @@
 
 namespace {
 
-using json = nlohmann::json;
+using plain_json = nlohmann::json;
 
 #ifndef _WIN32
-std::string file_bytes(const std::string& path) {
+std::string account_file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
@@ -45,9 +45,10 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 // The JSON's warnings with the prefix of standard error, as its lines are.
 std::vector<std::string> json_warnings(const std::string& out) {
-  json document = json::parse(out);
+  plain_json document = plain_json::parse(out);
   std::vector<std::string> said;
-  for (const json& text : document["warnings"]) said.push_back("tarveld: " + text.get<std::string>());
+  for (const plain_json& text : document["warnings"])
+    said.push_back("tarveld: " + text.get<std::string>());
   return said;
 }
 
@@ -106,7 +107,7 @@ TEST_F(Account, EachCostTextThatIsNotAPlainNumberIsSaidWithItsLine) {
   EXPECT_EQ(list.status, 0);
   EXPECT_EQ(data.status, 0);
   std::vector<std::string> expected;
-  json items = json::parse(data.out)["items"];
+  plain_json items = plain_json::parse(data.out)["items"];
   for (std::size_t i = 0; i < std::size(cost_text_cases); i++) {
     const cost_text_case& c = cost_text_cases[i];
     EXPECT_EQ(items[i]["unit_cost"].get<double>(), c.read_as) << c.text;
@@ -147,9 +148,9 @@ TEST_F(Account, StrictEndsWithSevenWhenAnythingWasSaid) {
     EXPECT_EQ(clean.status, 0) << format;
     EXPECT_EQ(clean.err, "") << format;
   }
-  EXPECT_EQ(json::parse(run_tarveld(dir.path(), {"TWO.DWG", "-Cclean.dat", "-Fjson"}).out)
-                ["warnings"],
-            json::array());
+  EXPECT_EQ(plain_json::parse(
+                run_tarveld(dir.path(), {"TWO.DWG", "-Cclean.dat", "-Fjson"}).out)["warnings"],
+            plain_json::array());
 #ifndef _WIN32
   // Standard output that refuses every write: 5, whatever -S would say.
   std::string command = "cd '" + dir.path() + "' && '" + tarveld_binary() +
@@ -157,8 +158,9 @@ TEST_F(Account, StrictEndsWithSevenWhenAnythingWasSaid) {
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 5);
-  EXPECT_EQ(occurrences(file_bytes(dir.file("err.txt")), "tarveld: cannot write standard output"),
-            1);
+  EXPECT_EQ(
+      occurrences(account_file_bytes(dir.file("err.txt")), "tarveld: cannot write standard output"),
+      1);
 #endif
 }
 

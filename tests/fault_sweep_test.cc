@@ -26,7 +26,7 @@
 
 namespace {
 
-std::string question(const std::string& text) {
+std::string sweep_question(const std::string& text) {
   return "\n\r\n\r\n" + text + "\ntry again [Y/N]?\n\n\r\n";
 }
 
@@ -35,14 +35,14 @@ std::string device_reason() {
   return platform_reason(host_error_code(failure_cause::device_error));
 }
 
-std::string device_question() {
-  return question("Drawing File: " + device_reason());
+std::string sweep_device_question() {
+  return sweep_question("Drawing File: " + device_reason());
 }
 
 // Offsets: header 0, group 187, records 202 214, group 226, records 241 253,
 // definition A 265, entity 286 (kind 7, 4 bytes at 304), entity 308 (kind 13,
 // items at 326 330), definition B 334, entity 355, definition C 373, end 394.
-std::string failure_drawing() {
+std::string sweep_failure_drawing() {
   return build_drawing({"PLAN",
                         {{1, 1}, {2, 2}},
                         {{"A", 1, {{7, 4, 0}, {13, 0, 2}}}, {"B", 2, {{1, 0, 0}}}, {"C", 3, {}}}});
@@ -151,7 +151,7 @@ class RecordFault : public FaultRun, public ::testing::WithParamInterface<record
 
 TEST_P(RecordFault, IsAskedWhereItsRecordIsRead) {
   const record_case& c = GetParam();
-  std::string drawing = failure_drawing();
+  std::string drawing = sweep_failure_drawing();
   ASSERT_EQ(drawing.size(), 394u);
   for (const answer_case& a : answer_cases) {
     for (unsigned long ahead : read_ahead_sizes) {
@@ -173,7 +173,7 @@ TEST_P(RecordFault, IsAskedWhereItsRecordIsRead) {
         // The questions come together, at the point where the record is read.
         std::string before = dump ? c.dump_before : "\n\nDrawing: PLAN";
         std::string asked;
-        for (int q = 0; q < a.questions; q++) asked += device_question();
+        for (int q = 0; q < a.questions; q++) asked += sweep_device_question();
         ASSERT_EQ(out.substr(0, before.size() + asked.size()), before + asked);
         EXPECT_EQ(occurrences(out, "try again"), a.questions);
         EXPECT_EQ(fake.open_handles, 0);
@@ -219,13 +219,13 @@ TEST_F(FaultRun, FailedOpenIsAskedByTheDrawingsName) {
   for (const answer_case& a : answer_cases) {
     for (bool dump : {true, false}) {
       SCOPED_TRACE(std::string(a.name) + (dump ? " -O" : ""));
-      start(failure_drawing(), default_read_ahead);
+      start(sweep_failure_drawing(), default_read_ahead);
       fake.open_failures["PLAN.DWG"] = host_error_code(failure_cause::device_error);
       fake.keys = a.keys;
       fake.heal_after_keys = std::strlen(a.keys);
       std::string out = scan(dump);
       std::string asked;
-      for (int q = 0; q < a.questions; q++) asked += question("PLAN.DWG: " + device_reason());
+      for (int q = 0; q < a.questions; q++) asked += sweep_question("PLAN.DWG: " + device_reason());
       EXPECT_EQ(fake.opens, a.questions + (a.retried ? 1 : 0));
       EXPECT_EQ(fake.open_handles, 0);
       if (a.retried) {
@@ -247,13 +247,13 @@ TEST_F(FaultRun, FailedHeaderEndsTheRunWithTheFileClosed) {
     for (unsigned long ahead : read_ahead_sizes) {
       for (bool dump : {true, false}) {
         SCOPED_TRACE(std::string(a.name) + " ahead " + std::to_string(ahead) + (dump ? " -O" : ""));
-        start(failure_drawing(), ahead);
+        start(sweep_failure_drawing(), ahead);
         fake.faults = {{"PLAN.DWG", 186, 187, -1, host_error_code(failure_cause::device_error)}};
         fake.keys = a.keys;
         fake.heal_after_keys = std::strlen(a.keys);
         std::string out = scan(dump);
         std::string asked;
-        for (int q = 0; q < a.questions; q++) asked += device_question();
+        for (int q = 0; q < a.questions; q++) asked += sweep_device_question();
         EXPECT_EQ(fake.open_handles, 0);
         EXPECT_EQ(fake.opens, 1);
         if (a.retried) {
@@ -291,14 +291,14 @@ std::string large_drawing() {
 
 TEST_P(FaultSweep, EveryReadCallFailedInTurn) {
   const sweep_case& c = GetParam();
-  std::string padded = failure_drawing();
+  std::string padded = sweep_failure_drawing();
   put_filler(padded, 3000);  // never needed: a failure there must never be met
   struct sweep_drawing {
     std::string bytes;
     std::vector<unsigned long> aheads;
   };
   const sweep_drawing drawings[] = {
-      {failure_drawing(), {default_read_ahead, 13, 1}},
+      {sweep_failure_drawing(), {default_read_ahead, 13, 1}},
       {padded, {default_read_ahead, 13, 1}},
       {large_drawing(), {default_read_ahead}},
   };

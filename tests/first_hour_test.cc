@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string file_bytes(const std::string& path) {
+std::string first_hour_file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
@@ -23,7 +23,7 @@ std::string file_bytes(const std::string& path) {
 }
 
 std::string example(const std::string& name) {
-  return file_bytes(std::string(TARVELD_SOURCE_DIR) + "/examples/" + name);
+  return first_hour_file_bytes(std::string(TARVELD_SOURCE_DIR) + "/examples/" + name);
 }
 
 // What standard error says after the example's bill, its drawing named so:
@@ -33,7 +33,7 @@ std::string office_account(const std::string& name) {
          ": no cost entry: 'RUG', quantity 6\n";
 }
 
-std::string question(const std::string& text) {
+std::string first_hour_question(const std::string& text) {
   return "\n\r\n\r\n" + text + "\ntry again [Y/N]?\n\n\r\n";
 }
 
@@ -76,7 +76,7 @@ TEST_P(NotAQuestion, IsADrawingAsBefore) {
   temp_dir dir;
   dir.write("tarveld.dat", "DESK\n1\n");
   program_result r = run_tarveld(dir.path(), c.args, "N");
-  EXPECT_EQ(r.out, text_mode(question(c.drawing + ": No such file or directory")));
+  EXPECT_EQ(r.out, text_mode(first_hour_question(c.drawing + ": No such file or directory")));
   std::string invalid;
   for (int i = 0; i < c.invalid; i++) invalid += "\n\rInvalid argument";
   EXPECT_EQ(r.err, invalid);
@@ -143,7 +143,7 @@ TEST(FirstHour, DashWithoutATerminalAnswersEveryQuestionN) {
   dir.write("tarveld.dat", example("tarveld.dat"));
   // Y bytes in the drawing would be taken as yes, again and again.
   program_result r = run_tarveld(dir.path(), {"-", "-Cnone.dat"}, std::string(4096, 'Y'));
-  EXPECT_EQ(r.out, text_mode(question("none.dat: No such file or directory")));
+  EXPECT_EQ(r.out, text_mode(first_hour_question("none.dat: No such file or directory")));
   EXPECT_EQ(r.status, 2);
   r = run_tarveld(dir.path(), {"-", "-Cnone.dat", "-Fjson"}, example("OFFICE.DWG"));
   EXPECT_EQ(r.out, "");
@@ -167,14 +167,15 @@ TEST(FirstHour, DashReadsARedirectedFile) {
   int status = run_command_line(dir.path(), command);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(file_bytes(dir.file("out.txt")), example("OFFICE.LST"));
-  EXPECT_EQ(file_bytes(dir.file("err.txt")), office_account("-"));
+  EXPECT_EQ(first_hour_file_bytes(dir.file("out.txt")), example("OFFICE.LST"));
+  EXPECT_EQ(first_hour_file_bytes(dir.file("err.txt")), office_account("-"));
   // A directory as standard input is refused like a directory named.
   command = "setsid -w '" + tarveld_binary() + "' - < . > out.txt 2> err.txt";
   status = run_command_line(dir.path(), command);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 3);
-  EXPECT_EQ(file_bytes(dir.file("out.txt")), question(std::string("-: ") + directory_reason));
+  EXPECT_EQ(first_hour_file_bytes(dir.file("out.txt")),
+            first_hour_question(std::string("-: ") + directory_reason));
 }
 #endif
 

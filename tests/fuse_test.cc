@@ -39,7 +39,7 @@ struct bad_range {
   long times = -1;  // the reads that fail; -1: all, until healed
 };
 
-std::string file_bytes(const std::string& path) {
+std::string fuse_file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
@@ -115,7 +115,7 @@ class fuse_drawing_mount {
       int status;
       if (::waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
-        why_not_ = "the FUSE helper could not mount: " + file_bytes(dir.file("helper.err"));
+        why_not_ = "the FUSE helper could not mount: " + fuse_file_bytes(dir.file("helper.err"));
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -156,7 +156,7 @@ class fuse_drawing_mount {
   // From now on every read goes through: a good disk is in the drive.
   void heal() const { dir_.write("heal", ""); }
   // Every read that reached the filesystem: "OFFSET SIZE ok|EIO" lines.
-  std::string reads() const { return file_bytes(dir_.file("reads.log")); }
+  std::string reads() const { return fuse_file_bytes(dir_.file("reads.log")); }
 
  private:
   bool usable_device() {
@@ -179,10 +179,10 @@ class fuse_drawing_mount {
   int pid_ = -1;
 };
 
-std::string question(const std::string& text) {
+std::string fuse_question(const std::string& text) {
   return "\n\r\n\r\n" + text + "\ntry again [Y/N]?\n\n\r\n";
 }
-const std::string device_question = question("Drawing File: Input/output error");
+const std::string fuse_device_question = fuse_question("Drawing File: Input/output error");
 
 // Offsets: header 0, group 187 (40 placements, slots 1 to 40, from 202),
 // then definition i (named Di, for slot i + 1) at 682 + 99 i: the definition,
@@ -244,8 +244,8 @@ TEST_F(FuseDrawing, BadSectorIsAskedOnTheRecordThatCoversIt) {
   std::string bytes = sector_drawing(60, 60000);
   fuse_drawing_mount mount(dir_, bytes, {sector_in_d13});
   SKIP_WITHOUT_FUSE(mount);
-  const std::string want = names(0, 14) + device_question + std::string(9, '\xA5') + "\n0\n" +
-                           repeated(device_question, 45);
+  const std::string want = names(0, 14) + fuse_device_question + std::string(9, '\xA5') + "\n0\n" +
+                           repeated(fuse_device_question, 45);
   for (program_input input :
        {program_input::pipe, program_input::null_device, program_input::closed}) {
     SCOPED_TRACE(static_cast<int>(input));
@@ -283,7 +283,7 @@ TEST_F(FuseDrawing, HealedBeforeTheAnswerGoesOnAsIfNothingFailed) {
     mount.heal();
     p.send("y");
     program_result r = p.finish();
-    EXPECT_EQ(r.out, names(0, 14) + device_question + names(14, 60));
+    EXPECT_EQ(r.out, names(0, 14) + fuse_device_question + names(14, 60));
     EXPECT_EQ(r.status, 0);
   }
   // A bad sector among the placements, in the list: the question comes
@@ -298,7 +298,7 @@ TEST_F(FuseDrawing, HealedBeforeTheAnswerGoesOnAsIfNothingFailed) {
   std::string sound = on_a_sound_disk(bytes, {}).out;
   std::string title = "\n\nDrawing: FUSE";
   ASSERT_EQ(sound.substr(0, title.size()), title);
-  EXPECT_EQ(r.out, title + device_question + sound.substr(title.size()));
+  EXPECT_EQ(r.out, title + fuse_device_question + sound.substr(title.size()));
   EXPECT_EQ(r.status, 0);
 }
 
@@ -323,7 +323,7 @@ TEST_F(FuseDrawing, BadSectorBeyondTheFirstReadAhead) {
   fuse_drawing_mount mount(dir_, bytes, {{entity_of(bad) + 1, entity_of(bad) + 2}});
   SKIP_WITHOUT_FUSE(mount);
   program_result r = run_tarveld(dir_.path(), {mount.drawing_argument(), "-O"}, "N");
-  EXPECT_EQ(r.out, names(0, bad + 1) + device_question);
+  EXPECT_EQ(r.out, names(0, bad + 1) + fuse_device_question);
   EXPECT_EQ(r.status, 4);
   // However the kernel splits the reads, the first to fail is the second
   // read-ahead's.
@@ -345,7 +345,7 @@ TEST_F(FuseDrawing, ReadAheadEndingShortAtABadSector) {
   fuse_drawing_mount mount(dir_, bytes, {{entity_of(bad) + 1, entity_of(bad) + 2}}, 65536);
   SKIP_WITHOUT_FUSE(mount);
   program_result r = run_tarveld(dir_.path(), {mount.drawing_argument(), "-O"}, "N");
-  EXPECT_EQ(r.out, names(0, bad + 1) + device_question);
+  EXPECT_EQ(r.out, names(0, bad + 1) + fuse_device_question);
   EXPECT_EQ(r.status, 4);
   std::string reads = mount.reads();
   EXPECT_NE(reads.find(std::to_string(ahead) + " 65536 ok\n" + std::to_string(ahead + 65536) +
@@ -402,8 +402,8 @@ TEST_F(FuseDrawing, ReadAheadThreadMeetsBadSectorsAsTheWalkWould) {
   fuse_drawing_mount mount(dir_, bytes, {{d13_trailing + 40, d13_trailing + 41}});
   SKIP_WITHOUT_FUSE(mount);
   program_result r = run_tarveld(dir_.path(), {mount.drawing_argument(), "-O"}, "N");
-  EXPECT_EQ(r.out, names(0, 14) + device_question + std::string(9, '\xA5') + "\n0\n" +
-                       repeated(device_question, 45));
+  EXPECT_EQ(r.out, names(0, 14) + fuse_device_question + std::string(9, '\xA5') + "\n0\n" +
+                       repeated(fuse_device_question, 45));
   EXPECT_EQ(r.status, 4);
 }
 
@@ -467,7 +467,7 @@ TEST_F(FuseDrawing, FailingReadsInsidePiecesAreAskedAsOneThreadAsks) {
     ::mkdir(dir_.file("sound").c_str(), 0755);
     ::mkdir(dir_.file("sound/mnt").c_str(), 0755);
     dir_.write("sound/mnt/PLAN.DWG", bytes);
-    dir_.write("sound/tarveld.dat", file_bytes(dir_.file("tarveld.dat")));
+    dir_.write("sound/tarveld.dat", fuse_file_bytes(dir_.file("tarveld.dat")));
     force_dxf_threads(1);
     program_result sound =
         run_tarveld(dir_.file("sound"), {fuse_drawing_mount::drawing_argument(), "-Fcsv"});

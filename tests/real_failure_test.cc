@@ -21,15 +21,15 @@
 
 namespace {
 
-std::string question(const std::string& text) {
+std::string real_failure_question(const std::string& text) {
   return "\n\r\n\r\n" + text + "\ntry again [Y/N]?\n\n\r\n";
 }
 
-const std::string heading =
+const std::string real_failure_heading =
     "\n\nQuan.  Item      Unit Cost   Total\n-----  --------  ---------   ---------";
 
 const std::string desk_list =
-    "\n\nDrawing: PLAN" + heading + "\n    2      DESK      10.00       20.00" +
+    "\n\nDrawing: PLAN" + real_failure_heading + "\n    2      DESK      10.00       20.00" +
     "\n--------------------------------------" + "\nGrand Total:                     20.00\n";
 
 std::string desk_drawing() {
@@ -75,8 +75,8 @@ TEST(RealFailure, TooManyOpenFilesIsNamedForTheDrawing) {
   ASSERT_EQ(::prlimit(p.pid(), RLIMIT_NOFILE, &old_limit, nullptr), 0);
   p.send("y");
   program_result r = p.finish();
-  EXPECT_EQ(r.out, question("PLAN.DWG: No such file or directory") +
-                       question("PLAN.DWG: Too many open files") + desk_list);
+  EXPECT_EQ(r.out, real_failure_question("PLAN.DWG: No such file or directory") +
+                       real_failure_question("PLAN.DWG: Too many open files") + desk_list);
   EXPECT_EQ(r.status, 0);
 }
 
@@ -89,8 +89,8 @@ TEST(RealFailure, UnreadableFileIsPermissionDenied) {
   dir.write("PLAN.DWG", desk_drawing());
   ASSERT_EQ(::chmod(dir.file("PLAN.DWG").c_str(), 0), 0);
   program_result r = run_tarveld(dir.path(), {"PLAN.DWG"}, "YN");
-  EXPECT_EQ(r.out,
-            question("PLAN.DWG: Permission denied") + question("PLAN.DWG: Permission denied"));
+  EXPECT_EQ(r.out, real_failure_question("PLAN.DWG: Permission denied") +
+                       real_failure_question("PLAN.DWG: Permission denied"));
   EXPECT_EQ(r.status, 3);
   // The operator mends the permission before answering.
   live_program p(dir.path(), {"PLAN.DWG"});
@@ -98,12 +98,12 @@ TEST(RealFailure, UnreadableFileIsPermissionDenied) {
   ASSERT_EQ(::chmod(dir.file("PLAN.DWG").c_str(), 0644), 0);
   p.send("y");
   r = p.finish();
-  EXPECT_EQ(r.out, question("PLAN.DWG: Permission denied") + desk_list);
+  EXPECT_EQ(r.out, real_failure_question("PLAN.DWG: Permission denied") + desk_list);
   EXPECT_EQ(r.status, 0);
   // The cost file's failure ends the run whatever the answer.
   ASSERT_EQ(::chmod(dir.file("tarveld.dat").c_str(), 0), 0);
   r = run_tarveld(dir.path(), {"PLAN.DWG"}, "Y");
-  EXPECT_EQ(r.out, question("tarveld.dat: Permission denied"));
+  EXPECT_EQ(r.out, real_failure_question("tarveld.dat: Permission denied"));
   EXPECT_EQ(r.status, 2);
 }
 
@@ -116,10 +116,10 @@ TEST(RealFailure, InputAtItsEndOrClosedAnswersN) {
        {program_input::pipe, program_input::null_device, program_input::closed}) {
     SCOPED_TRACE(static_cast<int>(input));
     program_result r = run_tarveld(dir.path(), {"PLAN.DWG"}, input);
-    EXPECT_EQ(r.out, question("PLAN.DWG: No such file or directory"));
+    EXPECT_EQ(r.out, real_failure_question("PLAN.DWG: No such file or directory"));
     EXPECT_EQ(r.status, 3);
     r = run_tarveld(dir.path(), {"PLAN.DWG", "-Cnone.dat"}, input);
-    EXPECT_EQ(r.out, question("none.dat: No such file or directory"));
+    EXPECT_EQ(r.out, real_failure_question("none.dat: No such file or directory"));
     EXPECT_EQ(r.status, 2);
   }
 }

@@ -99,13 +99,13 @@ TEST_F(WhatIsRead, ACutDrawingIsNeverComplete) {
 // However a drawing spells a control character in a name, every output
 // shows U+FFFD: -O, the CSV, the JSON, the printed list and the account.
 TEST_F(WhatIsRead, ControlCharactersInNamesNeverReachTheOutput) {
-  struct name_case {
+  struct shown_name_case {
     const char* what;
     dxf_test_form form;
     std::string raw;   // as the file holds it
     std::string text;  // as every output shows it
   };
-  const name_case cases[] = {
+  const shown_name_case cases[] = {
       {"LF in a binary name", dxf_test_form::binary, "DESK\n999\nCHAIR",
        "DESK" + replacement + "999" + replacement + "CHAIR"},
       {"ESC in an ASCII name", dxf_test_form::ascii, "\x1B]0;owned\x07LAMP",
@@ -115,7 +115,7 @@ TEST_F(WhatIsRead, ControlCharactersInNamesNeverReachTheOutput) {
        "SO" + replacement + "FA"},
       {"an escaped LF in ASCII", dxf_test_form::ascii, "A\\U+000AB", "A" + replacement + "B"},
   };
-  for (const name_case& c : cases) {
+  for (const shown_name_case& c : cases) {
     if (c.raw.empty()) continue;  // a binary string ends at its zero byte: no NUL to hold
     SCOPED_TRACE(c.what);
     dir.write("PLAN.DXF", dxf_file(dxf_drawing("AC1009", "", dxf_block(c.raw, 0, {}),

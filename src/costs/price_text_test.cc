@@ -18,7 +18,7 @@ struct price_case {
 };
 
 // What each price text reads as, in a list of each separator.
-const price_case cases[] = {
+const price_case price_cases[] = {
     // Plain decimals, as TARVELD's own bill and most programs write them.
     {"189.00", ',', price, 189.0},
     {"12.5", ';', price, 12.5},
@@ -110,7 +110,7 @@ const price_case cases[] = {
 };
 
 TEST(PriceText, TableOfTexts) {
-  for (const price_case& c : cases) {
+  for (const price_case& c : price_cases) {
     price_reading read = read_price_text(c.text, c.separator);
     SCOPED_TRACE(std::string("\"") + c.text + "\" in a '" +
                  (c.separator == '\t' ? std::string("\\t") : std::string(1, c.separator)) +

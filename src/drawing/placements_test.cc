@@ -101,67 +101,69 @@ std::vector<std::string> quantities(const drawing_placements& p, const layer_rul
   return out;
 }
 
-using lines = std::vector<std::string>;
+using quantity_lines = std::vector<std::string>;
 
 TEST(flow_quantities, ListsEveryDepthOrTheTopOrTheParts) {
   drawing_placements p = office();
   // DESK: 1 + 2; CHAIR: 3 DESK x 3; LAMP: the KIT's and each DESK's.
   EXPECT_EQ(quantities(p, {}, assembly_mode::all),
-            (lines{"KIT 1", "DESK 3", "CHAIR blue 9", "LAMP 4"}));
-  EXPECT_EQ(quantities(p, {}, assembly_mode::top), (lines{"KIT 1", "DESK 1"}));
-  EXPECT_EQ(quantities(p, {}, assembly_mode::parts), (lines{"CHAIR blue 9", "LAMP 4"}));
+            (quantity_lines{"KIT 1", "DESK 3", "CHAIR blue 9", "LAMP 4"}));
+  EXPECT_EQ(quantities(p, {}, assembly_mode::top), (quantity_lines{"KIT 1", "DESK 1"}));
+  EXPECT_EQ(quantities(p, {}, assembly_mode::parts), (quantity_lines{"CHAIR blue 9", "LAMP 4"}));
 }
 
 TEST(flow_quantities, BuysPricedBlocksWholeAndOpensTheOthers) {
   drawing_placements p = office();
   // KIT priced: what it holds is not counted; the model-space DESK is opened.
   EXPECT_EQ(quantities(p, {}, assembly_mode::kits, {0}),
-            (lines{"KIT 1", "CHAIR blue 3", "LAMP 1"}));
+            (quantity_lines{"KIT 1", "CHAIR blue 3", "LAMP 1"}));
   // DESK priced: bought whole wherever it is; KIT opened.
-  EXPECT_EQ(quantities(p, {}, assembly_mode::kits, {1}), (lines{"DESK 3", "LAMP 1"}));
+  EXPECT_EQ(quantities(p, {}, assembly_mode::kits, {1}), (quantity_lines{"DESK 3", "LAMP 1"}));
   // Nothing priced: the parts, listed unpriced.
-  EXPECT_EQ(quantities(p, {}, assembly_mode::kits), (lines{"CHAIR blue 9", "LAMP 4"}));
+  EXPECT_EQ(quantities(p, {}, assembly_mode::kits), (quantity_lines{"CHAIR blue 9", "LAMP 4"}));
 }
 
 TEST(flow_quantities, HoldsLayerZeroPlacementsOnTheirHoldersLayer) {
   drawing_placements p = office();
   // Excluding NEW removes the KIT and its DESKs on 0, with their chairs.
   EXPECT_EQ(quantities(p, {{"!NEW"}, false}, assembly_mode::all),
-            (lines{"DESK 1", "CHAIR blue 3", "LAMP 1"}));
+            (quantity_lines{"DESK 1", "CHAIR blue 3", "LAMP 1"}));
   // Only NEW: the model DESK is on 0; the KIT's DESKs and their chairs take NEW.
   EXPECT_EQ(quantities(p, {{"NEW"}, false}, assembly_mode::all),
-            (lines{"KIT 1", "DESK 2", "CHAIR blue 6"}));
+            (quantity_lines{"KIT 1", "DESK 2", "CHAIR blue 6"}));
 }
 
 TEST(flow_quantities, LeavesFrozenLayersWholeAndOffLayersButNotWhatTheyHold) {
   drawing_placements p = office();
   EXPECT_EQ(quantities(p, {{}, true}, assembly_mode::all),
-            (lines{"KIT 1", "DESK 3", "CHAIR blue 9"}));
+            (quantity_lines{"KIT 1", "DESK 3", "CHAIR blue 9"}));
   // Off: the KIT on an off layer is not counted, but its desks count by their own.
   p.layers[1].off = true;
-  EXPECT_EQ(quantities(p, {{}, true}, assembly_mode::all), (lines{"DESK 1", "CHAIR blue 3"}));
+  EXPECT_EQ(quantities(p, {{}, true}, assembly_mode::all),
+            (quantity_lines{"DESK 1", "CHAIR blue 3"}));
   p.model[1].layer = 1;
   p.blocks[0].holds[0].layer = 0;
   p.blocks[0].holds.push_back({1, 3, 0, 5, 12});  // 5 more DESK, frozen
-  EXPECT_EQ(quantities(p, {{}, true}, assembly_mode::all), lines{});
+  EXPECT_EQ(quantities(p, {{}, true}, assembly_mode::all), quantity_lines{});
   EXPECT_EQ(quantities(p, {{}, false}, assembly_mode::all),
-            (lines{"KIT 1", "DESK 8", "CHAIR blue 24", "LAMP 9"}));
+            (quantity_lines{"KIT 1", "DESK 8", "CHAIR blue 24", "LAMP 9"}));
 }
 
 TEST(flow_quantities, ListsAnAssemblyWhoseContentsAreNotCountedAsAPart) {
   drawing_placements p = office();
   // With the desks' chairs and lamps on frozen layers, a DESK holds nothing counted.
   p.blocks[1].holds[0].layer = 3;
-  EXPECT_EQ(quantities(p, {{}, true}, assembly_mode::parts), (lines{"DESK 3"}));
-  EXPECT_EQ(quantities(p, {{}, false}, assembly_mode::parts), (lines{"CHAIR blue 9", "LAMP 4"}));
+  EXPECT_EQ(quantities(p, {{}, true}, assembly_mode::parts), (quantity_lines{"DESK 3"}));
+  EXPECT_EQ(quantities(p, {{}, false}, assembly_mode::parts),
+            (quantity_lines{"CHAIR blue 9", "LAMP 4"}));
 }
 
 TEST(flow_quantities, SaturatesThroughTheNesting) {
   drawing_placements p = office();
   p.model[0].quantity = UINT64_MAX / 2;
   EXPECT_EQ(quantities(p, {}, assembly_mode::all),
-            (lines{"KIT " + std::to_string(UINT64_MAX / 2), "DESK 18446744073709551615",
-                   "CHAIR blue 18446744073709551615", "LAMP 18446744073709551615"}));
+            (quantity_lines{"KIT " + std::to_string(UINT64_MAX / 2), "DESK 18446744073709551615",
+                            "CHAIR blue 18446744073709551615", "LAMP 18446744073709551615"}));
 }
 
 TEST(item_text, PutsTheValuesInBracketsAndLeavesEmptyOnesEmpty) {

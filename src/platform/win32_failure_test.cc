@@ -71,13 +71,13 @@ INSTANTIATE_TEST_SUITE_P(
                       place_case{"\\\\?\\C:\\plans\\PRN", 2}),
     row_name());
 
-struct capture_case {
+struct win32_capture_case {
   unsigned long code;
   const char* path;
   const char* text;  // the whole failure text
 };
 
-const capture_case capture_cases[] = {
+const win32_capture_case capture_cases[] = {
     {19, "B:\\PLAN.DWG", "write protect reading, driveB"},
     {20, "A:PLAN.DWG", "invalid drive reading, driveA"},
     {21, "A:PLAN.DWG", "drive not ready reading, driveA"},
@@ -95,12 +95,12 @@ const capture_case capture_cases[] = {
     {21, "Q:PLAN.DWG", "drive not ready reading, driveA"},
 };
 
-class Capture : public Win32Failure, public ::testing::WithParamInterface<capture_case> {};
+class Capture : public Win32Failure, public ::testing::WithParamInterface<win32_capture_case> {};
 
 // A device-level failure of an open is the critical error, with no error
 // code: the text names the device's failure, not the file.
 TEST_P(Capture, FailedOpenIsTheCriticalError) {
-  const capture_case& c = GetParam();
+  const win32_capture_case& c = GetParam();
   fake.open_failures[c.path] = static_cast<int>(c.code);
   fake.keys = "NN";
   drawing_file f;
@@ -118,7 +118,7 @@ TEST_P(Capture, FailedOpenIsTheCriticalError) {
 // The same codes from a read of the open drawing: the place is the one
 // that the file was opened by, whatever an earlier failure left.
 TEST_P(Capture, FailedReadIsTheCriticalError) {
-  const capture_case& c = GetParam();
+  const win32_capture_case& c = GetParam();
   fake.files[c.path] = std::string(200, 'x');
   fake.faults.push_back({c.path, 10, 11, -1, static_cast<int>(c.code)});
   fake.open_failures["OTHER.DWG"] = static_cast<int>(win32_file_not_found);
@@ -160,12 +160,12 @@ TEST_F(Win32Failure, WriteSetsTheWritingBit) {
   EXPECT_STREQ(area, "printer out of paper");
 }
 
-struct reason_case {
+struct win32_reason_case {
   unsigned long code;
   const char* text;  // null: the system's own message
 };
 
-class ClassicReason : public ::testing::TestWithParam<reason_case> {};
+class ClassicReason : public ::testing::TestWithParam<win32_reason_case> {};
 
 TEST_P(ClassicReason, IsTheRuntimeText) {
   const char* text = win32_classic_reason(GetParam().code);
@@ -179,15 +179,17 @@ TEST_P(ClassicReason, IsTheRuntimeText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ClassicReason,
-    ::testing::Values(reason_case{2, "No such file or directory"},
-                      reason_case{3, "No such file or directory"},
-                      reason_case{4, "Too many open files"}, reason_case{5, "Permission denied"},
-                      reason_case{12, "Permission denied"}, reason_case{32, "Permission denied"},
-                      reason_case{33, "Permission denied"}, reason_case{6, "Bad file number"},
-                      reason_case{15, "Cross-device link"}, reason_case{534, "Result too large"},
-                      reason_case{0, nullptr}, reason_case{1, nullptr}, reason_case{13, nullptr},
-                      reason_case{21, nullptr}, reason_case{34, nullptr}, reason_case{123, nullptr},
-                      reason_case{1117, nullptr}),
+    ::testing::Values(
+        win32_reason_case{2, "No such file or directory"},
+        win32_reason_case{3, "No such file or directory"},
+        win32_reason_case{4, "Too many open files"}, win32_reason_case{5, "Permission denied"},
+        win32_reason_case{12, "Permission denied"}, win32_reason_case{32, "Permission denied"},
+        win32_reason_case{33, "Permission denied"}, win32_reason_case{6, "Bad file number"},
+        win32_reason_case{15, "Cross-device link"}, win32_reason_case{534, "Result too large"},
+        win32_reason_case{0, nullptr}, win32_reason_case{1, nullptr},
+        win32_reason_case{13, nullptr}, win32_reason_case{21, nullptr},
+        win32_reason_case{34, nullptr}, win32_reason_case{123, nullptr},
+        win32_reason_case{1117, nullptr}),
     row_name());
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 namespace {
 
-using json = nlohmann::ordered_json;
+using ordered_json = nlohmann::ordered_json;
 
 std::string json_of(const bill& b) {
   written_text out = write_to_file([&b](std::FILE* f) { return write_json_bill(f, b); });
@@ -22,8 +22,8 @@ std::string json_of(const bill& b) {
   return out.bytes;
 }
 
-json parsed(const std::string& text) {
-  json document = json::parse(text, nullptr, false);
+ordered_json parsed(const std::string& text) {
+  ordered_json document = ordered_json::parse(text, nullptr, false);
   EXPECT_FALSE(document.is_discarded()) << text;
   return document;
 }
@@ -90,10 +90,10 @@ TEST(JsonBill, LaidOutAsTheLibraryLaysItOut) {
 
 TEST(JsonBill, ReadsBackAsTheBill) {
   bill b = office_bill();
-  json document = parsed(json_of(b));
+  ordered_json document = parsed(json_of(b));
   ASSERT_EQ(document["items"].size(), b.lines.size());
   for (std::size_t i = 0; i < b.lines.size(); i++) {
-    const json& item = document["items"][i];
+    const ordered_json& item = document["items"][i];
     const bill_line& line = b.lines[i];
     EXPECT_EQ(item["item"], std::string(line.name));
     EXPECT_EQ(item["quantity"].get<std::uint64_t>(), line.quantity);
@@ -119,7 +119,7 @@ TEST(JsonBill, NumbersAtTheirEdges) {
              priced_line("MINUS0", 2, -0.0)};
   b.grand_total = 1e22;
   std::string text = json_of(b);
-  json document = parsed(text);
+  ordered_json document = parsed(text);
   EXPECT_EQ(document["items"][0]["quantity"].get<std::uint64_t>(),
             std::numeric_limits<std::uint64_t>::max());
   for (const char* expected :
@@ -144,7 +144,7 @@ TEST(JsonBill, IllFormedNamesStillMakeJson) {
   b.encoding = name_encoding::utf8;
   b.title = "\xED\xA0\x80";
   b.lines = {unpriced_line("BAD\xC3", 1)};
-  json document = parsed(json_of(b));
+  ordered_json document = parsed(json_of(b));
   EXPECT_EQ(document["drawing"], "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(document["items"][0]["item"], "BAD\xEF\xBF\xBD");
 }
