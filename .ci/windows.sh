@@ -43,7 +43,7 @@ else
 fi
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DTARVELD_XLSX_PREFIX="$xlsx_prefix"
+  -DCMAKE_BUILD_TYPE=Release -DTARVELD_XLSX_PREFIX="$xlsx_prefix" -DTARVELD_UNITY_TESTS=ON
 cmake --build "$build"
 # Under Wine on two busy cores a test that takes seconds natively can take a
 # minute (every process it starts is a Windows process): the limit is for a

@@ -26,3 +26,27 @@ if(TARVELD_SANITIZE OR CMAKE_CROSSCOMPILING)
     endif()
   endforeach()
 endif()
+
+# TARVELD_UNITY_TESTS: the test files compiled a batch at a time, the headers
+# that every one of them reads (GoogleTest, the JSON library, the standard
+# library's) read and their templates instantiated once a batch rather than
+# once a file. The CI legs that build the tests again (the sanitizers, the
+# Windows build) turn it on; a developer's build and the README's compile each
+# file on its own, so a warning is always shown against the one file that has
+# it. A batch is one translation unit: helpers at namespace scope in two test
+# files must not share a name (the compiler says so when they do). The files
+# that keep a name of their own that others use too are left out of the
+# batches.
+option(TARVELD_UNITY_TESTS "Compile the test files in batches (a unity build)" OFF)
+set(TARVELD_UNITY_TESTS_BATCH 12 CACHE STRING "Test files in a batch of TARVELD_UNITY_TESTS")
+if(TARVELD_UNITY_TESTS)
+  foreach(tarveld_test_target tarveld_tests dxf_fixture_tests)
+    if(TARGET ${tarveld_test_target})
+      set_target_properties(${tarveld_test_target} PROPERTIES
+        UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TARVELD_UNITY_TESTS_BATCH})
+    endif()
+  endforeach()
+  # Their alias `lines` is a variable's name in other test files.
+  set_source_files_properties(src/dxf/dxf_cad_test.cc src/dxf/dxf_count_test.cc
+    TARGET_DIRECTORY tarveld_tests PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endif()
