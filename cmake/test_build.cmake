@@ -17,7 +17,7 @@ endforeach()
 # files. The program's own code, which the tests are for, keeps the build
 # type's optimisation.
 if(TARVELD_SANITIZE OR CMAKE_CROSSCOMPILING)
-  foreach(tarveld_test_target tarveld_tests dxf_fixture_tests gtest gtest_main)
+  foreach(tarveld_test_target tarveld_tests dxf_fixture_tests dxf_test_support gtest gtest_main)
     if(TARGET ${tarveld_test_target})
       get_target_property(tarveld_test_imported ${tarveld_test_target} IMPORTED)
     endif()
