@@ -305,29 +305,17 @@ class gatherer {
       n = dxf_multiply_count(columns_ > 1 ? static_cast<std::uint64_t>(columns_) : 1,
                              rows_ > 1 ? static_cast<std::uint64_t>(rows_) : 1);
     }
-    const unsigned char* name = p_->texts.data() + name_text_;
-    std::size_t slot = name_hash_ & (run_table::slots - 1);
-    std::size_t k = 0;
-    for (;; slot = (slot + 1) & (run_table::slots - 1)) {
-      if (table_->stamps[slot] != table_->stamp) {
-        if (run.count == most_run_names) {
-          // A run of many names ends: a new one begins with the next INSERT.
-          close_before(insert_at_);
-          return;
-        }
-        table_->stamps[slot] = table_->stamp;
-        k = p_->run_names.size();
-        table_->index[slot] = static_cast<std::uint32_t>(k);
-        p_->run_names.push_back({name_text_, name_size_, 0, run.inserts, name_hash_});
-        run.count++;
-        break;
-      }
+    std::size_t slot = slot_of(p_->texts.data() + name_text_, name_size_, name_hash_);
+    std::size_t k;
+    if (table_->stamps[slot] == table_->stamp) {
       k = table_->index[slot];
-      const run_name& e = p_->run_names[k];
-      if (e.hash == name_hash_ && e.size == name_size_ &&
-          std::memcmp(p_->texts.data() + e.text, name, name_size_) == 0) {
-        break;
+    } else {
+      if (run.count == most_run_names) {
+        // A run of many names ends: a new one begins with the next INSERT.
+        close_before(insert_at_);
+        return;
       }
+      k = add_name(slot, name_text_, name_size_, name_hash_, &run);
     }
     p_->run_names[k].quantity = dxf_add_count(p_->run_names[k].quantity, n);
     run.inserts++;
@@ -365,25 +353,14 @@ class gatherer {
                              rows > 1 ? static_cast<std::uint64_t>(rows) : 1);
     }
     std::uint64_t hash = dxf_name_hash(name, size);
-    std::size_t slot = hash & (run_table::slots - 1);
+    std::size_t slot = slot_of(name, size, hash);
     std::size_t k;
-    for (;; slot = (slot + 1) & (run_table::slots - 1)) {
-      if (table_->stamps[slot] != table_->stamp) {
-        table_->stamps[slot] = table_->stamp;
-        k = p_->run_names.size();
-        table_->index[slot] = static_cast<std::uint32_t>(k);
-        p_->run_names.push_back({static_cast<std::uint32_t>(p_->texts.size()),
-                                 static_cast<std::uint32_t>(size), 0, run.inserts, hash});
-        p_->texts.insert(p_->texts.end(), name, name + size);
-        run.count++;
-        break;
-      }
+    if (table_->stamps[slot] == table_->stamp) {
       k = table_->index[slot];
-      const run_name& e = p_->run_names[k];
-      if (e.hash == hash && e.size == size &&
-          std::memcmp(p_->texts.data() + e.text, name, size) == 0) {
-        break;
-      }
+    } else {
+      std::uint32_t text = static_cast<std::uint32_t>(p_->texts.size());
+      p_->texts.insert(p_->texts.end(), name, name + size);
+      k = add_name(slot, text, static_cast<std::uint32_t>(size), hash, &run);
     }
     p_->run_names[k].quantity = dxf_add_count(p_->run_names[k].quantity, n);
     run.inserts++;
@@ -400,6 +377,32 @@ class gatherer {
   }
 
   static constexpr std::uint32_t most_run_names = run_table::slots / 2;
+
+  // The slot of the run's table that holds the name, or the free one where
+  // it would go.
+  std::size_t slot_of(const unsigned char* name, std::size_t size, std::uint64_t hash) const {
+    std::size_t slot = hash & (run_table::slots - 1);
+    for (;; slot = (slot + 1) & (run_table::slots - 1)) {
+      if (table_->stamps[slot] != table_->stamp) return slot;
+      const run_name& e = p_->run_names[table_->index[slot]];
+      if (e.hash == hash && e.size == size &&
+          std::memcmp(p_->texts.data() + e.text, name, size) == 0) {
+        return slot;
+      }
+    }
+  }
+
+  // A name new to the run, its bytes at text in the piece's texts, into the
+  // free slot: its index in the piece's run_names.
+  std::size_t add_name(std::size_t slot, std::uint32_t text, std::uint32_t size,
+                       std::uint64_t hash, kept_run* run) {
+    table_->stamps[slot] = table_->stamp;
+    std::size_t k = p_->run_names.size();
+    table_->index[slot] = static_cast<std::uint32_t>(k);
+    p_->run_names.push_back({text, size, 0, run->inserts, hash});
+    run->count++;
+    return k;
+  }
 
   piece* p_;
   int insert_;
