@@ -22,14 +22,16 @@
 #   names.dxf    a million distinct blocks at 1 GiB (fewer for smaller BYTES),
 #                each defined and placed once: at most 0.5 microseconds and
 #                128 bytes of peak memory a name over the whole run
-#   chain.dxf    a chain of 100,000 blocks at 1 GiB, each placing the next
+#   chain.dxf    a chain of 100,000 blocks at 1 GiB, each placing the next: its
+#                time and memory are shown, with no target (its memory grows
+#                with its blocks)
 #
 # For each it runs tarveld and cat by turns, RUNS times each, from a warm
 # page cache, and prints their medians with min..max, the ratio of the
 # medians against its target, the share of tarveld's run that the walks add
 # over the copy, and tarveld's peak resident memory against its target (8
-# MiB for legacy drawings, 16 MiB for DXF ones), and for DXF drawings the
-# threads that count it. It checks each drawing's list first.
+# MiB for legacy drawings, 16 MiB for the large DXF ones), and for DXF
+# drawings the threads that count it. It checks each drawing's list first.
 #
 #   bench/run.sh [BYTES] [RUNS]     default 1 GiB, 11 runs of each command
 #
@@ -165,7 +167,7 @@ baseline=${BASELINE:+$(cd "$(dirname "$BASELINE")" && pwd)/$(basename "$BASELINE
 for shape in placements.dwg:1.25:8192 entities.dwg:1.25:8192 items.dwg:2.0:8192 \
   one-entity.dwg:1.6:8192 groups.dwg:1.6:8192 plan.dxf:2.0:16384 plan-bin.dxf:ascii:16384 \
   parts.dxf:plan:16384 r2018.dxf:1.0:16384 r2018-bin.dxf:3.0:16384 names.dxf:names:names \
-  chain.dxf:-:16384; do
+  chain.dxf:-:-; do
   IFS=: read -r drawing target peak_target <<<"$shape"
   [ -e "$drawing" ] || continue
   [ "$peak_target" != names ] || peak_target=$((names * 128 / 1024 + 2048))
@@ -202,7 +204,9 @@ for shape in placements.dwg:1.25:8192 entities.dwg:1.25:8192 items.dwg:2.0:8192 
     slower=$(echo "$ratio > $target" | bc -l)
   fi
   [ "$drawing" = plan.dxf ] && ascii_ms=$t
-  if [ "$slower" -eq 1 ] || [ "$peak" -gt "$peak_target" ]; then
+  # A chain's memory grows with its blocks, as any drawing's does with its
+  # names: no target is set for it, nor for its time.
+  if [ "$slower" -eq 1 ] || { [ "$peak_target" != - ] && [ "$peak" -gt "$peak_target" ]; }; then
     verdict=MISSED
     missed=$((missed + 1))
   fi

@@ -193,6 +193,74 @@ TEST(PieceJoin, PlacementsOutsideTheCountAreReadAsGroups) {
   }
 }
 
+// INSERTs of every kind amid long runs of ordinary ones, which the pieces
+// take whole from their bytes: each unusual one is counted (or refused) as
+// one thread counts it, wherever the pieces are cut.
+TEST(PieceJoin, UnusualInsertsAmidRunsCountAsOneThreadDoes) {
+  const std::string long_name(300, 'W');
+  const struct {
+    dxf_groups groups;
+    bool counted;  // else the count stops at the first of them
+  } unusual[] = {
+      {{{0, "INSERT"}, {2, ""}}, false},
+      {{{0, "INSERT"}, {8, "A"}}, false},  // no name
+      {{{0, "INSERT"}, {2, "DESK"}, {2, "LAMP"}}, true},  // the first name counts
+      {{{0, "INSERT"}, {2, "DESK"}, {70, "x3"}}, false},
+      {{{0, "INSERT"}, {2, "DESK"}, {70, " 3 "}, {71, "2"}}, true},  // blanks around a count
+      {{{0, "INSERT"}, {2, "DESK"}, {70, "4"}, {70, "5"}}, true},    // the last count holds
+      {{{0, "INSERT"}, {2, "DESK"}, {67, "1"}}, true},               // paper space
+      {{{0, "INSERT"}, {2, "DESK"}, {102, "{ACAD_XDICTIONARY"}, {102, "}"}}, true},
+      {{{0, "INSERT"}, {2, "LAMP"}, {66, "1"}, {0, "ATTRIB"}, {2, "PART"}, {1, "X"},
+        {0, "SEQEND"}},
+       true},
+      {{{0, "INSERT"}, {2, long_name}, {8, "0"}, {10, "1"}, {20, "2"}, {30, "3"}}, true},
+      {{{0, "INSERT"}, {2, "desk"}}, true},   // another spelling
+      {{{0, "INSERT"}, {2, "DESK "}}, true},  // blanks are part of a name
+      {{{0, "insert"}, {2, "DESK"}}, true},   // no keyword
+      {{{0, "LINE"}, {2, "DESK"}}, true},
+      // A section that opens on an INSERT, whose name is no section's name.
+      {{{0, "ENDSEC"}, {0, "SECTION"}, {0, "INSERT"}, {2, "HEADER"}, {0, "ENDSEC"},
+        {0, "SECTION"}, {2, "ENTITIES"}},
+       false},
+  };
+  for (std::size_t u = 0; u < sizeof unusual / sizeof unusual[0]; u++) {
+    dxf_groups entities;
+    for (int i = 0; i < 90; i++) {
+      entities = entities + dxf_insert(i % 3 ? "DESK" : "CHAIR") +
+                 (i % 30 == 17 ? unusual[u].groups : dxf_groups{});
+    }
+    dxf_groups drawing = dxf_drawing("AC1015", "ANSI_1252", dxf_block("DESK", 0, {}), entities);
+    for (dxf_test_form form : {dxf_test_form::ascii, dxf_test_form::ascii_crlf}) {
+      std::string bytes = dxf_file(drawing, form);
+      dxf_count_result one = count_in(bytes, 1, 0, 0);
+      ASSERT_EQ(one.outcome == dxf_outcome::counted, unusual[u].counted) << u << ": " << one.failure;
+      for (std::uint64_t size : {97u, 1000u, 100000u}) {
+        for (std::uint64_t first : {1u, 50u, 233u}) {
+          expect_same(one, count_in(bytes, 3, first, size),
+                      "unusual " + std::to_string(u) + " form " +
+                          std::to_string(static_cast<int>(form)) + " from " +
+                          std::to_string(first) + " by " + std::to_string(size));
+        }
+      }
+    }
+  }
+}
+
+// More distinct names in a row than a piece's run holds: the runs end and
+// new ones begin where one thread would count them alike.
+TEST(PieceJoin, ManyNamesInARowCountAsOneThreadDoes) {
+  dxf_groups entities;
+  for (int i = 0; i < 2600; i++) entities = entities + dxf_insert("P" + std::to_string(i % 2100));
+  std::string bytes =
+      dxf_file(dxf_drawing("AC1015", "ANSI_1252", dxf_block("P7", 0, {}), entities),
+               dxf_test_form::ascii);
+  dxf_count_result one = count_in(bytes, 1, 0, 0);
+  ASSERT_EQ(one.objects.size(), 2100u);
+  for (std::uint64_t size : {4096u, 65536u, 1u << 20}) {
+    expect_same(one, count_in(bytes, 2, 100, size), "by " + std::to_string(size));
+  }
+}
+
 struct run_seen {
   int status;
   std::string out, console;

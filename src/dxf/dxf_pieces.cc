@@ -305,29 +305,17 @@ class gatherer {
       n = dxf_multiply_count(columns_ > 1 ? static_cast<std::uint64_t>(columns_) : 1,
                              rows_ > 1 ? static_cast<std::uint64_t>(rows_) : 1);
     }
-    const unsigned char* name = p_->texts.data() + name_text_;
-    std::size_t slot = name_hash_ & (run_table::slots - 1);
-    std::size_t k = 0;
-    for (;; slot = (slot + 1) & (run_table::slots - 1)) {
-      if (table_->stamps[slot] != table_->stamp) {
-        if (run.count == most_run_names) {
-          // A run of many names ends: a new one begins with the next INSERT.
-          close_before(insert_at_);
-          return;
-        }
-        table_->stamps[slot] = table_->stamp;
-        k = p_->run_names.size();
-        table_->index[slot] = static_cast<std::uint32_t>(k);
-        p_->run_names.push_back({name_text_, name_size_, 0, run.inserts, name_hash_});
-        run.count++;
-        break;
-      }
+    std::size_t slot = slot_of(p_->texts.data() + name_text_, name_size_, name_hash_);
+    std::size_t k;
+    if (table_->stamps[slot] == table_->stamp) {
       k = table_->index[slot];
-      const run_name& e = p_->run_names[k];
-      if (e.hash == name_hash_ && e.size == name_size_ &&
-          std::memcmp(p_->texts.data() + e.text, name, name_size_) == 0) {
-        break;
+    } else {
+      if (run.count == most_run_names) {
+        // A run of many names ends: a new one begins with the next INSERT.
+        close_before(insert_at_);
+        return;
       }
+      k = add_name(slot, name_text_, name_size_, name_hash_, &run);
     }
     p_->run_names[k].quantity = dxf_add_count(p_->run_names[k].quantity, n);
     run.inserts++;
@@ -348,6 +336,38 @@ class gatherer {
 
   void close() { close_before(p_->log.size()); }
 
+  // An INSERT that the caller read whole, whose groups are its first name,
+  // grid counts (1 where it has none), a layer and nothing else the count
+  // reads: joins the open run as entity_starts, group and entity_ends would
+  // have taken it, where the INSERTs of runs are not kept, a run is open
+  // with room for it and no INSERT is being read. False, with nothing
+  // changed, elsewhere: the caller then hands it over group by group.
+  bool plain_insert(const unsigned char* name, std::size_t size, long long columns,
+                    long long rows) {
+    if (!drop_ || open_ < 0 || in_insert_ || size == 0) return false;
+    kept_run& run = p_->runs[static_cast<std::size_t>(open_)];
+    if (run.count == most_run_names) return false;
+    std::uint64_t n = 1;
+    if (columns > 1 || rows > 1) {
+      n = dxf_multiply_count(columns > 1 ? static_cast<std::uint64_t>(columns) : 1,
+                             rows > 1 ? static_cast<std::uint64_t>(rows) : 1);
+    }
+    std::uint64_t hash = dxf_name_hash(name, size);
+    std::size_t slot = slot_of(name, size, hash);
+    std::size_t k;
+    if (table_->stamps[slot] == table_->stamp) {
+      k = table_->index[slot];
+    } else {
+      std::uint32_t text = static_cast<std::uint32_t>(p_->texts.size());
+      p_->texts.insert(p_->texts.end(), name, name + size);
+      k = add_name(slot, text, static_cast<std::uint32_t>(size), hash, &run);
+    }
+    p_->run_names[k].quantity = dxf_add_count(p_->run_names[k].quantity, n);
+    run.inserts++;
+    run.covered = static_cast<std::uint32_t>(p_->log.size() - marker_ - 1);
+    return true;
+  }
+
  private:
   // Ends the open run before the log entry at end.
   void close_before(std::size_t end) {
@@ -357,6 +377,32 @@ class gatherer {
   }
 
   static constexpr std::uint32_t most_run_names = run_table::slots / 2;
+
+  // The slot of the run's table that holds the name, or the free one where
+  // it would go.
+  std::size_t slot_of(const unsigned char* name, std::size_t size, std::uint64_t hash) const {
+    std::size_t slot = hash & (run_table::slots - 1);
+    for (;; slot = (slot + 1) & (run_table::slots - 1)) {
+      if (table_->stamps[slot] != table_->stamp) return slot;
+      const run_name& e = p_->run_names[table_->index[slot]];
+      if (e.hash == hash && e.size == size &&
+          std::memcmp(p_->texts.data() + e.text, name, size) == 0) {
+        return slot;
+      }
+    }
+  }
+
+  // A name new to the run, its bytes at text in the piece's texts, into the
+  // free slot: its index in the piece's run_names.
+  std::size_t add_name(std::size_t slot, std::uint32_t text, std::uint32_t size,
+                       std::uint64_t hash, kept_run* run) {
+    table_->stamps[slot] = table_->stamp;
+    std::size_t k = p_->run_names.size();
+    table_->index[slot] = static_cast<std::uint32_t>(k);
+    p_->run_names.push_back({text, size, 0, run->inserts, hash});
+    run->count++;
+    return k;
+  }
 
   piece* p_;
   int insert_;
@@ -756,6 +802,70 @@ void dxf_group_stream::join::scan(piece* p, unsigned char* block, std::size_t bl
   bool in_section = false, expect_name = false, after_section_end = false;
   int keyword = interest->keywords;
   gatherer runs(p, interest->placement, interest->runs_whole, table);
+  // A group of an entity, kept for the join.
+  auto keep = [&](const dxf_group& g) {
+    logged e = {binary ? g.where : g.where - 1, g.code, 0, 0, 0, 0};
+    e.text = static_cast<std::uint32_t>(p->texts.size());
+    if (g.held) {
+      e.flags = held_flag;
+      e.size = static_cast<std::uint32_t>(g.size);
+      p->texts.insert(p->texts.end(), g.text, g.text + g.size);
+    } else if (g.too_long) {
+      e.flags = too_long_flag;
+    }
+    if (g.has_integer) {
+      e.flags = static_cast<std::uint8_t>(e.flags | integer_flag);
+      unsigned char v[8];
+      std::memcpy(v, &g.integer, 8);
+      e.text = static_cast<std::uint32_t>(p->texts.size());
+      p->texts.insert(p->texts.end(), v, v + 8);
+    }
+    runs.group(g, e.text);
+    p->log.push_back(e);
+  };
+  // Where the runs' INSERTs are not kept, an ASCII drawing's INSERTs of the
+  // ordinary kind (the bulk of a drawing of placements) are read whole from
+  // the bytes at hand and join their run at once, each as its groups one by
+  // one would have joined it; the first INSERT that is not, or that lies
+  // past the block, is read as before from its group of code 0.
+  const bool plain_runs = !binary && interest->runs_whole && interest->placement >= 0;
+  constexpr int most_plain_groups = 6;
+  dxf_group body[most_plain_groups];
+  auto take_plain_inserts = [&] {
+    dxf_reader::peeked past;
+    int groups = r.peek_groups(false, body, most_plain_groups, &past);
+    if (groups < 0) return;
+    for (int i = 0; i < groups; i++) keep(body[i]);
+    r.pass_peeked(past);
+    runs.entity_ends();
+    for (;;) {
+      groups = r.peek_groups(true, body, most_plain_groups, &past);
+      if (groups < 1) return;
+      const dxf_group& zero = body[0];
+      if (!zero.held || zero.offset >= next_block ||
+          keywords_by_hash.of(zero.text, zero.size) != interest->placement) {
+        return;
+      }
+      const unsigned char* name = nullptr;
+      std::size_t name_size = 0;
+      long long columns = 1, rows = 1;
+      for (int i = 1; i < groups; i++) {
+        const dxf_group& b = body[i];
+        if (b.code == 2) {
+          if (name != nullptr) continue;
+          if (!b.held) return;
+          name = b.text;
+          name_size = b.size;
+        } else if (b.code == 70 || b.code == 71) {
+          if (!dxf_integer_of(b, b.code == 70 ? &columns : &rows)) return;
+        } else if (b.code != 8) {
+          return;
+        }
+      }
+      if (name == nullptr || !runs.plain_insert(name, name_size, columns, rows)) return;
+      r.pass_peeked(past);
+    }
+  };
   dxf_group g;
   for (;;) {
     dxf_read got = r.next(&g);
@@ -805,6 +915,7 @@ void dxf_group_stream::join::scan(piece* p, unsigned char* block, std::size_t bl
       if (keyword == interest->keywords && only_code_zero(keyword, in_section)) {
         r.pass_over_code_zero(&keyword_values, next_block);
       }
+      if (keyword == interest->placement && plain_runs && !expect_name) take_plain_inserts();
       continue;
     }
     if (after_section_end && g.code == interest->variable_code && !in_section) {
@@ -821,23 +932,7 @@ void dxf_group_stream::join::scan(piece* p, unsigned char* block, std::size_t bl
         r.set_wanted(table_of(keyword, in_section), only_code_zero(keyword, in_section));
       }
     }
-    e.text = static_cast<std::uint32_t>(p->texts.size());
-    if (g.held) {
-      e.flags = held_flag;
-      e.size = static_cast<std::uint32_t>(g.size);
-      p->texts.insert(p->texts.end(), g.text, g.text + g.size);
-    } else if (g.too_long) {
-      e.flags = too_long_flag;
-    }
-    if (g.has_integer) {
-      e.flags = static_cast<std::uint8_t>(e.flags | integer_flag);
-      unsigned char v[8];
-      std::memcpy(v, &g.integer, 8);
-      e.text = static_cast<std::uint32_t>(p->texts.size());
-      p->texts.insert(p->texts.end(), v, v + 8);
-    }
-    runs.group(g, e.text);
-    p->log.push_back(e);
+    keep(g);
   }
 }
 

@@ -156,6 +156,23 @@ class dxf_reader {
     return binary_ ? next_binary(g) : next_ascii(g);
   }
 
+  // ASCII, between groups, for a caller that takes whole entities of the
+  // ordinary kind itself: the groups from the next one up to the next group
+  // of code 0 (with from_code_zero, the next group must be one and is
+  // taken, and the groups up to the one after it), each as next would hand
+  // it over, the wanted ones into out. Returns how many, or -1, with the
+  // reader unmoved, where they do not all lie in the bytes at hand, a code
+  // line is no code, more than most are wanted, or the reader is not
+  // reading an ASCII file's groups: next then reads them as it always does.
+  // The values' bytes are valid until the reader moves; pass_peeked moves
+  // it past the groups peeked, as that many calls of next would have.
+  struct peeked {
+    const unsigned char* at;
+    std::uint64_t line;
+  };
+  int peek_groups(bool from_code_zero, dxf_group* out, int most, peeked* after);
+  void pass_peeked(const peeked& after);
+
   // After unreadable: "WHAT at line N" or "WHAT at byte N".
   std::string failure() const { return failure_what_ + dxf_position_text(binary_, failure_where_); }
   // The same in parts: what, and its line or byte.

@@ -211,6 +211,67 @@ dxf_read dxf_reader::next_ascii(dxf_group* g) {
   }
 }
 
+int dxf_reader::peek_groups(bool from_code_zero, dxf_group* out, int most, peeked* after) {
+  if (binary_ || final_ != dxf_read::group || stage_ == 0 || end_ - at_ < window_need) return -1;
+  if (ascii_ == nullptr) ascii_.reset(new dxf_ascii_cache());
+  dxf_ascii_cache& cache = *ascii_;
+  const dxf_line_search search = search_;
+  const unsigned char* at = at_;
+  const unsigned char* window = at;
+  std::uint64_t mask = line_ends(search, window);
+  std::uint64_t lines = line_;
+  // The next line end, or null where it lies past the windows at hand.
+  auto next_end = [&]() -> const unsigned char* {
+    while (mask == 0) {
+      if (end_ - window < 64 + window_need) return nullptr;
+      window += 64;
+      mask = line_ends(search, window);
+    }
+    const unsigned char* lf = window + lowest_bit(mask);
+    mask &= mask - 1;
+    return lf;
+  };
+  int n = 0;
+  bool first = true;
+  for (;;) {
+    const unsigned char* code_end = next_end();
+    const unsigned char* value_end = code_end == nullptr ? nullptr : next_end();
+    if (value_end == nullptr) return -1;
+    unsigned code;
+    int want;
+    if (!code_of(cache, at, code_end, &code, &want)) return -1;
+    if (first && from_code_zero) {
+      if (code != 0) return -1;
+    } else if (code == 0) {
+      break;
+    }
+    first = false;
+    if (want) {
+      if (n == most) return -1;
+      const unsigned char* value = code_end + 1;
+      std::size_t size = static_cast<std::size_t>(value_end - value);
+      if (size > 0 && value[size - 1] == '\r') size--;
+      dxf_group& g = out[n++];
+      g.code = code;
+      g.where = lines;
+      g.offset = block_offset_ + static_cast<std::uint64_t>(at - block_begin_);
+      set_value(&g, value, size, true);
+    }
+    lines += 2;
+    at = value_end + 1;
+  }
+  after->at = at;
+  after->line = lines;
+  return n;
+}
+
+void dxf_reader::pass_peeked(const peeked& after) {
+  if (after.line != line_) started_ = true;
+  at_ = after.at;
+  line_ = after.line;
+  ascii_->window = nullptr;
+}
+
 dxf_read dxf_reader::next_ascii_slow(dxf_group* g) {
   for (;;) {
     std::uint64_t code_at = line_;
