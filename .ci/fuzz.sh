@@ -1,32 +1,42 @@
 #!/usr/bin/env bash
 # CI: builds the fuzzers with clang (the preset fuzz) and runs each on its
-# seeds for a bounded time. A crash, a failed check, a leak, a sanitizer
-# report, an input that runs longer than 10 s or an input that needs more than
-# 2 GB fails this step; the input that did it is kept in
-# build-fuzz/ci/<fuzzer>-artifacts. FUZZ_SECONDS sets the time per fuzzer,
-# which each has a core for: as many run at once as there are cores (on 2
-# cores, five fuzzers of 40 s take three rounds, 2 minutes).
+# seeds for a bounded time. In .ci/run they come from the sanitizer leg's
+# build (CI_FUZZ_BUILD, the preset asan-fuzz), which builds the tests and the
+# fuzzers with the same flags; only their seeds are written here. A crash, a
+# failed check, a leak, a sanitizer report, an input that runs longer than
+# 10 s or an input that needs more than 2 GB fails this step; the input that
+# did it is kept in <build>/ci/<fuzzer>-artifacts. FUZZ_SECONDS sets the
+# time per fuzzer, which each has a core for: as many run at once as there are
+# cores (on 2 cores, five fuzzers of 30 s take three rounds, a minute and a
+# half).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
 
 ./tools/deps.sh clang libclang-rt-dev
-# Five fuzzers share the leg: 40 s each, 200 s of fuzzing in all.
-seconds="${FUZZ_SECONDS:-40}"
+# Five fuzzers share the leg: 30 s each, 150 s of fuzzing in all, a smoke
+# run on the seeds (tens of thousands of inputs each); longer campaigns are
+# run by hand (README).
+seconds="${FUZZ_SECONDS:-30}"
 cores=$(nproc 2>/dev/null || echo 2)
-cmake --preset fuzz --fresh
-cmake --build --preset fuzz
+fuzzers=(run cost_file dxf price_list dxf_pieces)
+build=${CI_FUZZ_BUILD:-build-fuzz}
+if [ -z "${CI_FUZZ_BUILD:-}" ]; then
+  cmake --preset fuzz --fresh
+  cmake --build --preset fuzz
+else
+  cmake --build "$build" --target "${fuzzers[@]/%/_fuzzer}" fuzz_seeds
+fi
 
-work=build-fuzz/ci
+work="$build/ci"
 rm -rf "$work"
 mkdir -p "$work"
-fuzzers=(run cost_file dxf price_list dxf_pieces)
 # The DXF seeds serve the piece fuzzer too: its first four bytes choose the
 # pieces, and the rest is read as a drawing however it starts.
-mkdir -p build-fuzz/fuzz-seeds/dxf_pieces
-for seed in build-fuzz/fuzz-seeds/dxf/*; do
+mkdir -p "$build/fuzz-seeds/dxf_pieces"
+for seed in "$build"/fuzz-seeds/dxf/*; do
   [ -f "$seed" ] || continue
-  { printf '\x03\x0a\x01\x00'; tail -c +3 "$seed"; } > "build-fuzz/fuzz-seeds/dxf_pieces/$(basename "$seed")"
+  { printf '\x03\x0a\x01\x00'; tail -c +3 "$seed"; } > "$build/fuzz-seeds/dxf_pieces/$(basename "$seed")"
 done
 # They run side by side, one a core: a fuzzer sharing its core with another
 # would try half the inputs in its time.
@@ -39,10 +49,10 @@ start_fuzzer() {
   {
     status=0
     timeout --kill-after=10 $((seconds + 120)) \
-      "build-fuzz/${name}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      "$build/${name}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -entropic_scale_per_exec_time=1 "${dict[@]}" \
       -print_final_stats=1 -artifact_prefix="$work/$name-artifacts/" \
-      "$work/$name-corpus" "build-fuzz/fuzz-seeds/$name" >"$work/$name.log" 2>&1 </dev/null || status=$?
+      "$work/$name-corpus" "$build/fuzz-seeds/$name" >"$work/$name.log" 2>&1 </dev/null || status=$?
     echo "$status" >"$work/$name.status"
   } &
 }
