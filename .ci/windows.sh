@@ -32,7 +32,10 @@ mkdir -p "$WINEPREFIX"
 wineserver -k >/dev/null 2>&1 || true
 wineserver -p >"$build/wineserver.log" 2>&1
 trap 'wineserver -k || true' EXIT
-timeout 120 wineboot -i >"$build/wineboot.log" 2>&1 </dev/null
+# The prefix boots while the libraries and the program build: only the tests
+# need it.
+timeout 120 wineboot -i >"$build/wineboot.log" 2>&1 </dev/null &
+wineboot_pid=$!
 
 # -Fxlsx: libxlsxwriter and zlib from their Debian sources, when they build.
 xlsx_prefix=""
@@ -45,6 +48,11 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DTARVELD_XLSX_PREFIX="$xlsx_prefix" -DTARVELD_UNITY_TESTS=ON
 cmake --build "$build"
+wait "$wineboot_pid" || {
+  echo "windows: wineboot failed; its log:"
+  cat "$build/wineboot.log"
+  exit 1
+}
 # Under Wine on two busy cores a test that takes seconds natively can take a
 # minute (every process it starts is a Windows process): the limit is for a
 # test that hangs, not for a slow one, and a test that times out is run once
