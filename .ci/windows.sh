@@ -47,7 +47,8 @@ fi
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DTARVELD_XLSX_PREFIX="$xlsx_prefix" -DTARVELD_UNITY_TESTS=ON
-cmake --build "$build"
+# The tests and what they run; the benchmark's drawing writer is not run here.
+cmake --build "$build" --target tarveld_tests dxf_fixture_tests
 wait "$wineboot_pid" || {
   echo "windows: wineboot failed; its log:"
   cat "$build/wineboot.log"

@@ -2,8 +2,15 @@
 # build type says, in every build.
 #
 # Every test file includes GoogleTest, whose header alone takes about two
-# seconds to read: read once, as a precompiled header, for each test binary.
-foreach(tarveld_test_target tarveld_tests dxf_fixture_tests)
+# seconds to read: read once, as a precompiled header, for each test binary
+# (but dxf_fixture_tests in a unity build, below, which is one batch: there
+# the header is read once anyway).
+option(TARVELD_UNITY_TESTS "Compile the test files in batches (a unity build)" OFF)
+set(tarveld_pch_targets tarveld_tests)
+if(NOT TARVELD_UNITY_TESTS)
+  list(APPEND tarveld_pch_targets dxf_fixture_tests)
+endif()
+foreach(tarveld_test_target ${tarveld_pch_targets})
   if(TARGET ${tarveld_test_target})
     target_precompile_headers(${tarveld_test_target} PRIVATE <gtest/gtest.h>)
   endif()
@@ -37,7 +44,6 @@ endif()
 # files must not share a name (the compiler says so when they do). The files
 # that keep a name of their own that others use too are left out of the
 # batches.
-option(TARVELD_UNITY_TESTS "Compile the test files in batches (a unity build)" OFF)
 set(TARVELD_UNITY_TESTS_BATCH 12 CACHE STRING "Test files in a batch of TARVELD_UNITY_TESTS")
 if(TARVELD_UNITY_TESTS)
   foreach(tarveld_test_target tarveld_tests dxf_fixture_tests)
