@@ -200,7 +200,7 @@ TEST(PieceJoin, UnusualInsertsAmidRunsCountAsOneThreadDoes) {
   const std::string long_name(300, 'W');
   const struct {
     dxf_groups groups;
-    bool counted;  // else the count stops at the first of them
+    bool counted;  // else the count of the ASCII forms stops at the first of them
   } unusual[] = {
       {{{0, "INSERT"}, {2, ""}}, false},
       {{{0, "INSERT"}, {8, "A"}}, false},  // no name
@@ -208,6 +208,8 @@ TEST(PieceJoin, UnusualInsertsAmidRunsCountAsOneThreadDoes) {
       {{{0, "INSERT"}, {2, "DESK"}, {70, "x3"}}, false},
       {{{0, "INSERT"}, {2, "DESK"}, {70, " 3 "}, {71, "2"}}, true},  // blanks around a count
       {{{0, "INSERT"}, {2, "DESK"}, {70, "4"}, {70, "5"}}, true},    // the last count holds
+      {{{0, "INSERT"}, {2, "DESK"}, {70, "300"}, {71, "-2"}}, true},
+      {{{0, "INSERT"}, {2, "LAMP"}, {1001, "ACAD"}, {1000, "note"}, {1070, "5"}}, true},
       {{{0, "INSERT"}, {2, "DESK"}, {67, "1"}}, true},               // paper space
       {{{0, "INSERT"}, {2, "DESK"}, {102, "{ACAD_XDICTIONARY"}, {102, "}"}}, true},
       {{{0, "INSERT"}, {2, "LAMP"}, {66, "1"}, {0, "ATTRIB"}, {2, "PART"}, {1, "X"},
@@ -230,10 +232,13 @@ TEST(PieceJoin, UnusualInsertsAmidRunsCountAsOneThreadDoes) {
                  (i % 30 == 17 ? unusual[u].groups : dxf_groups{});
     }
     dxf_groups drawing = dxf_drawing("AC1015", "ANSI_1252", dxf_block("DESK", 0, {}), entities);
-    for (dxf_test_form form : {dxf_test_form::ascii, dxf_test_form::ascii_crlf}) {
+    for (dxf_test_form form : forms) {
       std::string bytes = dxf_file(drawing, form);
       dxf_count_result one = count_in(bytes, 1, 0, 0);
-      ASSERT_EQ(one.outcome == dxf_outcome::counted, unusual[u].counted) << u << ": " << one.failure;
+      // A binary drawing holds its grid counts as numbers whatever the text.
+      if (form == dxf_test_form::ascii || form == dxf_test_form::ascii_crlf) {
+        ASSERT_EQ(one.outcome == dxf_outcome::counted, unusual[u].counted) << u << ": " << one.failure;
+      }
       for (std::uint64_t size : {97u, 1000u, 100000u}) {
         for (std::uint64_t first : {1u, 50u, 233u}) {
           expect_same(one, count_in(bytes, 3, first, size),
