@@ -34,6 +34,27 @@ if(TARVELD_SANITIZE OR CMAKE_CROSSCOMPILING)
   endforeach()
 endif()
 
+# Where the fuzzers are built beside the tests (the preset asan-fuzz), the
+# fuzzers' coverage is for the code they run, the program's: the tests and
+# GoogleTest are built without it, as in the preset asan. GoogleTest itself,
+# which only reports on the tests, is compiled there without optimisation,
+# in a third of the time.
+if(TARVELD_FUZZ)
+  foreach(tarveld_test_target tarveld_tests dxf_fixture_tests dxf_test_support gtest gtest_main)
+    if(TARGET ${tarveld_test_target})
+      get_target_property(tarveld_test_imported ${tarveld_test_target} IMPORTED)
+    endif()
+    if(TARGET ${tarveld_test_target} AND NOT tarveld_test_imported)
+      target_compile_options(${tarveld_test_target} PRIVATE -fno-sanitize=fuzzer-no-link)
+    endif()
+  endforeach()
+  foreach(tarveld_test_target gtest gtest_main)
+    if(TARGET ${tarveld_test_target})
+      target_compile_options(${tarveld_test_target} PRIVATE -O0)
+    endif()
+  endforeach()
+endif()
+
 # TARVELD_UNITY_TESTS: the test files compiled a batch at a time, the headers
 # that every one of them reads (GoogleTest, the JSON library, the standard
 # library's) read and their templates instantiated once a batch rather than
