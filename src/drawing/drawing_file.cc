@@ -9,14 +9,9 @@ namespace {
 static_assert(max_read_ahead >= max_record_read, "a record's own read goes into the area");
 
 // The buffers start at a page's first byte, where bulk reads (at offsets
-// that are whole multiples of their size) start in theirs: a read copies
-// from the page cache several times faster into a buffer at the same place
-// in a page as its bytes than into one a few bytes after it.
-constexpr unsigned long area_alignment = 4096;
+// that are whole multiples of their size) start in theirs.
 unsigned char* first_buffer(const drawing_file* f) {
-  unsigned char* area = f->area.get();
-  std::uintptr_t at = reinterpret_cast<std::uintptr_t>(area);
-  return area + (area_alignment - at % area_alignment) % area_alignment;
+  return drawing_buffer_for(f->area.get(), 0);
 }
 
 // Only a file whose reads all end may be read by a thread that the close
@@ -138,7 +133,7 @@ void drawing_adopt(drawing_file* f, const host_services* host, int handle,
   // thread alone uses the first.
   unsigned long wanted = read_ahead_buffers * f->buffer_size;
   if (f->area_size < wanted) {
-    f->area.reset(new unsigned char[wanted + area_alignment]);
+    f->area.reset(new unsigned char[wanted + drawing_copy_alignment]);
     f->area_size = wanted;
   }
   f->ahead = first_buffer(f);

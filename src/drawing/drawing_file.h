@@ -21,6 +21,8 @@
 #ifndef TARVELD_DRAWING_FILE_H
 #define TARVELD_DRAWING_FILE_H
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -83,6 +85,20 @@ struct drawing_file {
   // position, whatever other readers of the handle do.
   bool positioned = false;
 };
+
+// Reads copy from the page cache several times faster into a buffer that
+// lies at the same place in a page as the file offset it is read from than
+// into one a few bytes after it (where new[] puts a large block): an area
+// this much larger than a buffer holds one so placed.
+constexpr std::size_t drawing_copy_alignment = 4096;
+// The place in area (drawing_copy_alignment bytes longer than the buffer)
+// for a buffer that reads at offset go to.
+inline unsigned char* drawing_buffer_for(unsigned char* area, unsigned long long offset) {
+  std::uintptr_t at = reinterpret_cast<std::uintptr_t>(area);
+  std::uintptr_t want = static_cast<std::uintptr_t>(offset % drawing_copy_alignment);
+  return area + (want - at % drawing_copy_alignment + drawing_copy_alignment) %
+                    drawing_copy_alignment;
+}
 
 // Opens the file through host, to be read ahead in bulk reads of read_ahead
 // bytes (at most max_read_ahead; 0 for the largest): tests make it small to

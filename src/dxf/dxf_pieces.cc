@@ -22,18 +22,6 @@ constexpr unsigned long longest_tail_read = 16 * 1024;
 // Pieces read ahead of the join, beyond one a thread.
 constexpr unsigned spare_pieces = 2;
 
-// A read copies from the page cache several times faster into a buffer that
-// lies at the file offset's place within a page (or well ahead of it) than
-// into one a few bytes after it, where the copy's stores and loads seem to
-// the processor to overlap: the block buffers are placed at the offset's
-// place in an area this much larger.
-constexpr std::size_t copy_alignment = 4096;
-unsigned char* aligned_for_copy(unsigned char* area, std::uint64_t offset) {
-  std::uintptr_t at = reinterpret_cast<std::uintptr_t>(area);
-  std::uintptr_t want = static_cast<std::uintptr_t>(offset % copy_alignment);
-  return area + (want - at % copy_alignment + copy_alignment) % copy_alignment;
-}
-
 // A group that a piece kept.
 struct logged {
   std::uint64_t where;  // ASCII: lines after the piece's first; binary: its offset
@@ -722,8 +710,9 @@ void dxf_group_stream::join::serve() {
   std::unique_ptr<run_table> table;
   bool usable = true;
   try {
-    area.resize(block_size + copy_alignment);
-    block = aligned_for_copy(area.data(), block_of(0) - 1);
+    // Placed for the reads of blocks, which start a byte before a piece.
+    area.resize(block_size + drawing_copy_alignment);
+    block = drawing_buffer_for(area.data(), block_of(0) - 1);
     tail.resize(longest_tail_read);
     table.reset(new run_table());
   } catch (const std::bad_alloc&) {
