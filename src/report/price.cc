@@ -31,18 +31,25 @@ class pricing {
     if (decode_) name = text_ = name_to_utf8(object.name, encoding_);
     line.priced = costs_.find(name, &line.unit_cost);
     if (details) costs_.details(name, &line.details);
-    if (split != nullptr && !split->block.empty()) {
-      line.block = split->block;
-      line.values = &split->values;
-      if (!line.priced && split->block != object.name) {
-        line.priced = costs_.find(split->block, &line.unit_cost);
-        if (line.priced && details) costs_.details(split->block, &line.details);
-      }
+    if (split != nullptr && !split->block.empty() && !line.priced &&
+        split->block != object.name) {
+      line.priced = costs_.find(split->block, &line.unit_cost);
+      if (line.priced && details) costs_.details(split->block, &line.details);
     }
-    if (line.priced) {
-      line.line_total = held_in_range(static_cast<double>(object.quantity) * line.unit_cost);
-    }
+    complete_line(&line, split);
     return line;
+  }
+
+  // What a line shows beside its price: the block and values of a split
+  // object, and the line's total.
+  static void complete_line(bill_line* line, const item_split* split) {
+    if (split != nullptr && !split->block.empty()) {
+      line->block = split->block;
+      line->values = &split->values;
+    }
+    if (line->priced) {
+      line->line_total = held_in_range(static_cast<double>(line->quantity) * line->unit_cost);
+    }
   }
 
  private:
@@ -82,14 +89,7 @@ class drawing_lines : public line_maker {
     const counted_object& object = drawing_.objects[i];
     if (details_) return pricing(costs_, drawing_.encoding).line(object, split_of(i), true);
     bill_line line = {object.name, object.quantity, found_[i].priced, found_[i].unit_cost, 0.0};
-    const item_split* split = split_of(i);
-    if (split != nullptr && !split->block.empty()) {
-      line.block = split->block;
-      line.values = &split->values;
-    }
-    if (line.priced) {
-      line.line_total = held_in_range(static_cast<double>(object.quantity) * line.unit_cost);
-    }
+    pricing::complete_line(&line, split_of(i));
     return line;
   }
 
