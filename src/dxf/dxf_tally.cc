@@ -369,21 +369,24 @@ void dxf_tally::merge_spellings(merged* m) const {
   std::vector<std::uint32_t> key_hash;  // by object: the low half of its key's hash
   key_hash.reserve(spellings_.size());
   std::size_t mask = slots - 1;
-  std::string key, ahead_key;
-  auto key_of = [&](std::uint32_t i, std::string* folded) {
-    folded->assign(m->text(i));
-    for (char& c : *folded) c = static_cast<char>(fold_name_char(static_cast<unsigned char>(c)));
-    return dxf_name_hash(reinterpret_cast<const unsigned char*>(folded->data()), folded->size());
-  };
-  // Every key is known in advance: the slot of one some spellings on is
-  // fetched while this one is looked up, rather than waited for in turn.
+  // Every key is known in advance: each is made some spellings ahead and its
+  // slot fetched then, rather than waited for in turn when it is looked up.
   constexpr std::uint32_t ahead = 16;
+  std::string folded[ahead];
+  std::uint64_t folded_hash[ahead];
+  auto make_key = [&](std::uint32_t i) {
+    std::string& key = folded[i % ahead];
+    key.assign(m->text(i));
+    for (char& c : key) c = static_cast<char>(fold_name_char(static_cast<unsigned char>(c)));
+    folded_hash[i % ahead] =
+        dxf_name_hash(reinterpret_cast<const unsigned char*>(key.data()), key.size());
+    prefetch_memory(by_key.data() + (folded_hash[i % ahead] & mask));
+  };
+  for (std::uint32_t i = 0; i < ahead && i < spellings_.size(); i++) make_key(i);
   for (std::uint32_t i = 0; i < spellings_.size(); i++) {
-    if (i + ahead < spellings_.size()) {
-      prefetch_memory(by_key.data() + (key_of(i + ahead, &ahead_key) & mask));
-    }
     const spelling& s = spellings_[i];
-    std::uint64_t h = key_of(i, &key);
+    const std::string& key = folded[i % ahead];
+    std::uint64_t h = folded_hash[i % ahead];
     std::size_t slot = h & mask;
     std::uint32_t o = none;
     for (;; slot = (slot + 1) & mask) {
@@ -408,6 +411,8 @@ void dxf_tally::merge_spellings(merged* m) const {
     if (d != none && (objects[o].definition == none || d < objects[o].definition)) {
       objects[o].definition = d;
     }
+    // This key's place is free for the one ahead.
+    if (i + ahead < spellings_.size()) make_key(i + ahead);
   }
 }
 
