@@ -209,6 +209,9 @@ TEST(PieceJoin, UnusualInsertsAmidRunsCountAsOneThreadDoes) {
       {{{0, "INSERT"}, {2, "DESK"}, {70, " 3 "}, {71, "2"}}, true},  // blanks around a count
       {{{0, "INSERT"}, {2, "DESK"}, {70, "4"}, {70, "5"}}, true},    // the last count holds
       {{{0, "INSERT"}, {2, "DESK"}, {70, "300"}, {71, "-2"}}, true},
+      {{{0, "INSERT"}, {2, "DESK"}, {70, "3"}, {0, "INSERT"}, {2, "DESK"}, {70, "3"},
+        {0, "INSERT"}, {2, "LAMP"}, {70, "3"}},
+       true},  // grids in a row, each written alike
       {{{0, "INSERT"}, {2, "LAMP"}, {1001, "ACAD"}, {1000, "note"}, {1070, "5"}}, true},
       {{{0, "INSERT"}, {2, "DESK"}, {67, "1"}}, true},               // paper space
       {{{0, "INSERT"}, {2, "DESK"}, {102, "{ACAD_XDICTIONARY"}, {102, "}"}}, true},
@@ -220,6 +223,16 @@ TEST(PieceJoin, UnusualInsertsAmidRunsCountAsOneThreadDoes) {
       {{{0, "INSERT"}, {2, "DESK "}}, true},  // blanks are part of a name
       {{{0, "insert"}, {2, "DESK"}}, true},   // no keyword
       {{{0, "LINE"}, {2, "DESK"}}, true},
+      // Written as the ordinary ones (dxf_insert) but for one line.
+      {{{0, "insert"}, {5, "1F"}, {8, "0"}, {2, "DESK"}, {10, "1.5"}, {20, "2.5"}, {30, "0.0"}},
+       true},
+      {{{0, "INSERT"}, {67, "1"}, {8, "0"}, {2, "DESK"}, {10, "1.5"}, {20, "2.5"}, {30, "0.0"}},
+       true},
+      {{{0, "INSERT"}, {5, "1F"}, {8, "0"}, {2, "DESK"}, {10, "1.5"}, {20, "2.5"}, {67, "1"}},
+       true},
+      {{{0, "INSERT"}, {5, "1F"}, {8, "0"}, {2, "DESK"}, {10, "1.5"}, {20, "2.5"}, {30, "0.0"},
+        {67, "1"}},
+       true},
       // A section that opens on an INSERT, whose name is no section's name.
       {{{0, "ENDSEC"}, {0, "SECTION"}, {0, "INSERT"}, {2, "HEADER"}, {0, "ENDSEC"},
         {0, "SECTION"}, {2, "ENTITIES"}},

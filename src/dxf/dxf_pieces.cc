@@ -366,6 +366,18 @@ class gatherer {
 
   static constexpr std::uint32_t most_run_names = run_table::slots / 2;
 
+  // Names are mostly short: two loads that overlap tell them apart for less
+  // than a call of memcmp.
+  static bool same_bytes(const unsigned char* a, const unsigned char* b, std::size_t n) {
+    if (n < 4 || n > 8) return std::memcmp(a, b, n) == 0;
+    std::uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&b1, b + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+
   // The slot of the run's table that holds the name, or the free one where
   // it would go.
   std::size_t slot_of(const unsigned char* name, std::size_t size, std::uint64_t hash) const {
@@ -373,8 +385,7 @@ class gatherer {
     for (;; slot = (slot + 1) & (run_table::slots - 1)) {
       if (table_->stamps[slot] != table_->stamp) return slot;
       const run_name& e = p_->run_names[table_->index[slot]];
-      if (e.hash == hash && e.size == size &&
-          std::memcmp(p_->texts.data() + e.text, name, size) == 0) {
+      if (e.hash == hash && e.size == size && same_bytes(p_->texts.data() + e.text, name, size)) {
         return slot;
       }
     }
@@ -820,6 +831,13 @@ void dxf_group_stream::join::scan(piece* p, unsigned char* block, std::size_t bl
   const bool plain_runs = !binary && interest->runs_whole && interest->placement >= 0;
   constexpr int most_plain_groups = 6;
   dxf_group body[most_plain_groups];
+  // The INSERTs after the first are mostly written as the one before: one
+  // written exactly as the last read group by group, which had no grid
+  // counts, is read by its shape (its name alone).
+  dxf_reader::entity_shape shape;
+  constexpr int most_alike = 64;
+  dxf_reader::taken_value alike_names[most_alike];
+  dxf_reader::peeked alike_after[most_alike];
   auto take_plain_inserts = [&] {
     dxf_reader::peeked past;
     int groups = r.peek_groups(false, body, most_plain_groups, &past);
@@ -828,7 +846,16 @@ void dxf_group_stream::join::scan(piece* p, unsigned char* block, std::size_t bl
     r.pass_peeked(past);
     runs.entity_ends();
     for (;;) {
-      groups = r.peek_groups(true, body, most_plain_groups, &past);
+      if (shape.taken >= 0) {
+        int alike = r.peek_alike(shape, next_block, most_alike, alike_names, alike_after);
+        int i = 0;
+        while (i < alike && runs.plain_insert(alike_names[i].text, alike_names[i].size, 1, 1)) i++;
+        if (i > 0) r.pass_peeked(alike_after[i - 1]);
+        if (i < alike) return;
+        if (alike > 0) continue;
+      }
+      shape.taken = -1;
+      groups = r.peek_groups(true, body, most_plain_groups, &past, &shape);
       if (groups < 1) return;
       const dxf_group& zero = body[0];
       if (!zero.held || zero.offset >= next_block ||
@@ -837,6 +864,8 @@ void dxf_group_stream::join::scan(piece* p, unsigned char* block, std::size_t bl
       }
       const unsigned char* name = nullptr;
       std::size_t name_size = 0;
+      int name_group = -1;
+      bool grid = false;
       long long columns = 1, rows = 1;
       for (int i = 1; i < groups; i++) {
         const dxf_group& b = body[i];
@@ -845,14 +874,17 @@ void dxf_group_stream::join::scan(piece* p, unsigned char* block, std::size_t bl
           if (!b.held) return;
           name = b.text;
           name_size = b.size;
+          name_group = i;
         } else if (b.code == 70 || b.code == 71) {
           if (!dxf_integer_of(b, b.code == 70 ? &columns : &rows)) return;
+          grid = true;
         } else if (b.code != 8) {
           return;
         }
       }
       if (name == nullptr || !runs.plain_insert(name, name_size, columns, rows)) return;
       r.pass_peeked(past);
+      if (!grid && shape.groups > 0) shape.taken = shape.place[name_group];
     }
   };
   dxf_group g;

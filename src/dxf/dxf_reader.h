@@ -170,7 +170,37 @@ class dxf_reader {
     const unsigned char* at;
     std::uint64_t line;
   };
-  int peek_groups(bool from_code_zero, dxf_group* out, int most, peeked* after);
+  // The lines of an entity that peek_groups read whole from its group of
+  // code 0, learnt where the caller asks: entities of one kind in a row are
+  // mostly written alike, and peek_alike reads one that is written exactly
+  // as the one learnt (every code line the same bytes, and the same value
+  // of code 0) without a code to parse or look up.
+  struct entity_shape {
+    static constexpr int most_groups = 16;
+    int groups = 0;  // none learnt, or a line of 8 bytes or more among them
+    const dxf_wanted_codes* wanted = nullptr;
+    std::uint64_t code_line[most_groups] = {};  // its bytes and LF, first lowest
+    std::uint64_t keyword_line = 0;             // the value of code 0, so
+    int place[most_groups] = {};  // the group of each wanted one handed over
+    // The group whose value peek_alike hands over; -1: the caller takes
+    // none of the shape's entities that way. Set by the caller.
+    int taken = -1;
+  };
+  int peek_groups(bool from_code_zero, dxf_group* out, int most, peeked* after,
+                  entity_shape* learn = nullptr);
+  // From a group of code 0: the entities in a row, at most most, that each
+  // start before the byte offset until, lie with the code line after them
+  // in the bytes at hand, are written as shape's (learnt with the wanted
+  // codes in use), and end at a code line written as their first. Returns
+  // how many, with the reader unmoved; for each, the value of its group
+  // shape.taken (a CR before its LF taken off) as peek_groups would have
+  // handed it over, and the place after it for pass_peeked.
+  struct taken_value {
+    const unsigned char* text;
+    std::size_t size;
+  };
+  int peek_alike(const entity_shape& shape, std::uint64_t until, int most, taken_value* values,
+                 peeked* after);
   void pass_peeked(const peeked& after);
 
   // After unreadable: "WHAT at line N" or "WHAT at byte N".

@@ -211,31 +211,71 @@ dxf_read dxf_reader::next_ascii(dxf_group* g) {
   }
 }
 
-int dxf_reader::peek_groups(bool from_code_zero, dxf_group* out, int most, peeked* after) {
+namespace {
+
+// The line ends of the bytes at hand, in file order, from a line's start.
+class line_walk {
+ public:
+  line_walk(dxf_line_search search, const unsigned char* at, const unsigned char* end)
+      : search_(search), window_(at), end_(end), mask_(line_ends(search, at)) {}
+  // The next line end, or null where it lies past the windows at hand.
+  const unsigned char* next_end() {
+    while (mask_ == 0) {
+      if (end_ - window_ < 64 + window_need) return nullptr;
+      window_ += 64;
+      mask_ = line_ends(search_, window_);
+    }
+    const unsigned char* lf = window_ + lowest_bit(mask_);
+    mask_ &= mask_ - 1;
+    return lf;
+  }
+  // The same without taking it.
+  const unsigned char* peek_end() {
+    line_walk copy = *this;
+    return copy.next_end();
+  }
+
+ private:
+  dxf_line_search search_;
+  const unsigned char* window_;
+  const unsigned char* end_;
+  std::uint64_t mask_;
+};
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool little_endian_words = true;
+#else
+constexpr bool little_endian_words = false;
+#endif
+
+// The n bytes at p and the LF after them (n < 8), first byte lowest: every
+// caller has 8 bytes to read at p.
+std::uint64_t line_word(const unsigned char* p, std::size_t n) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w & (~0ull >> (56 - 8 * n));
+}
+
+}  // namespace
+
+int dxf_reader::peek_groups(bool from_code_zero, dxf_group* out, int most, peeked* after,
+                            entity_shape* learn) {
   if (binary_ || final_ != dxf_read::group || stage_ == 0 || end_ - at_ < window_need) return -1;
   if (ascii_ == nullptr) ascii_.reset(new dxf_ascii_cache());
   dxf_ascii_cache& cache = *ascii_;
-  const dxf_line_search search = search_;
   const unsigned char* at = at_;
-  const unsigned char* window = at;
-  std::uint64_t mask = line_ends(search, window);
+  line_walk lines_at_hand(search_, at, end_);
   std::uint64_t lines = line_;
-  // The next line end, or null where it lies past the windows at hand.
-  auto next_end = [&]() -> const unsigned char* {
-    while (mask == 0) {
-      if (end_ - window < 64 + window_need) return nullptr;
-      window += 64;
-      mask = line_ends(search, window);
-    }
-    const unsigned char* lf = window + lowest_bit(mask);
-    mask &= mask - 1;
-    return lf;
-  };
+  // A shape is learnt only from a group of code 0, and only where each line
+  // it compares fits a word.
+  if (learn != nullptr) learn->groups = 0;
+  bool learning = learn != nullptr && from_code_zero && little_endian_words;
   int n = 0;
+  int place = 0;
   bool first = true;
   for (;;) {
-    const unsigned char* code_end = next_end();
-    const unsigned char* value_end = code_end == nullptr ? nullptr : next_end();
+    const unsigned char* code_end = lines_at_hand.next_end();
+    const unsigned char* value_end = code_end == nullptr ? nullptr : lines_at_hand.next_end();
     if (value_end == nullptr) return -1;
     unsigned code;
     int want;
@@ -245,9 +285,20 @@ int dxf_reader::peek_groups(bool from_code_zero, dxf_group* out, int most, peeke
     } else if (code == 0) {
       break;
     }
+    if (learning) {
+      std::size_t code_size = static_cast<std::size_t>(code_end - at);
+      std::size_t value_size = static_cast<std::size_t>(value_end - code_end - 1);
+      if (place == entity_shape::most_groups || code_size >= 8 || (first && value_size >= 8)) {
+        learning = false;
+      } else {
+        learn->code_line[place] = line_word(at, code_size);
+        if (first) learn->keyword_line = line_word(code_end + 1, value_size);
+      }
+    }
     first = false;
     if (want) {
       if (n == most) return -1;
+      if (learning) learn->place[n] = place;
       const unsigned char* value = code_end + 1;
       std::size_t size = static_cast<std::size_t>(value_end - value);
       if (size > 0 && value[size - 1] == '\r') size--;
@@ -259,9 +310,76 @@ int dxf_reader::peek_groups(bool from_code_zero, dxf_group* out, int most, peeke
     }
     lines += 2;
     at = value_end + 1;
+    place++;
+  }
+  if (learning) {
+    learn->groups = place;
+    learn->wanted = wanted_;
   }
   after->at = at;
   after->line = lines;
+  return n;
+}
+
+int dxf_reader::peek_alike(const entity_shape& shape, std::uint64_t until, int most,
+                           taken_value* values, peeked* after) {
+  if (!little_endian_words || shape.groups == 0 || shape.wanted != wanted_ || binary_ ||
+      final_ != dxf_read::group || stage_ == 0 || end_ - at_ < window_need) {
+    return 0;
+  }
+  const unsigned char* at = at_;
+  line_walk lines_at_hand(search_, at, end_);
+  std::uint64_t lines = line_;
+  // Entities are taken where they start before this byte.
+  std::uint64_t from = block_offset_ + static_cast<std::uint64_t>(at - block_begin_);
+  if (from >= until) return 0;
+  const unsigned char* last =
+      until - from >= static_cast<std::uint64_t>(end_ - at) ? end_ : at + (until - from);
+  int n = 0;
+  // The code line that starts each entity has been compared already where
+  // the entity before ended on it.
+  const unsigned char* code_end = lines_at_hand.next_end();
+  if (code_end == nullptr) return 0;
+  std::size_t code_size = static_cast<std::size_t>(code_end - at);
+  if (code_size >= 8 || line_word(at, code_size) != shape.code_line[0]) return 0;
+  while (n < most && at < last) {
+    taken_value taken = {nullptr, 0};
+    // Each code line is compared with the shape's in its place: the same
+    // bytes are the same code, wanted or not as it was.
+    for (int place = 0;; place++) {
+      if (place > 0) {
+        code_end = lines_at_hand.next_end();
+        if (code_end == nullptr) return n;
+        code_size = static_cast<std::size_t>(code_end - at);
+        if (code_size >= 8) return n;
+        std::uint64_t code_line = line_word(at, code_size);
+        if (place == shape.groups) {
+          // The entity ends at a group of code 0 written as its own.
+          if (code_line != shape.code_line[0]) return n;
+          break;
+        }
+        if (code_line != shape.code_line[place]) return n;
+      }
+      const unsigned char* value_end = lines_at_hand.next_end();
+      if (value_end == nullptr) return n;
+      const unsigned char* v = code_end + 1;
+      std::size_t size = static_cast<std::size_t>(value_end - v);
+      if (place == 0 && (size >= 8 || line_word(v, size) != shape.keyword_line)) return n;
+      if (place == shape.taken) {
+        if (size > 0 && v[size - 1] == '\r') size--;
+        if (size > dxf_max_held_value) return n;
+        taken = {v, size};
+      }
+      at = value_end + 1;
+    }
+    // Its next group's value must be at hand too, as peek_groups has it.
+    const unsigned char* next_value_end = lines_at_hand.peek_end();
+    if (next_value_end == nullptr) return n;
+    lines += 2 * static_cast<std::uint64_t>(shape.groups);
+    values[n] = taken;
+    after[n] = {at, lines};
+    n++;
+  }
   return n;
 }
 
