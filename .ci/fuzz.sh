@@ -7,17 +7,17 @@
 # 10 s or an input that needs more than 2 GB fails this step; the input that
 # did it is kept in <build>/ci/<fuzzer>-artifacts. FUZZ_SECONDS sets the
 # time per fuzzer, which each has a core for: as many run at once as there are
-# cores (on 2 cores, five fuzzers of 30 s take three rounds, a minute and a
-# half).
+# cores (on 2 cores, five fuzzers of 20 s take three rounds, a minute).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
 
 ./tools/deps.sh clang libclang-rt-dev
-# Five fuzzers share the leg: 30 s each, 150 s of fuzzing in all, a smoke
-# run on the seeds (tens of thousands of inputs each); longer campaigns are
-# run by hand (README).
-seconds="${FUZZ_SECONDS:-30}"
+# Five fuzzers share the leg: 20 s each, 100 s of fuzzing in all, a smoke
+# run on the seeds (thousands to tens of thousands of inputs each), which
+# keeps CI within 15 minutes on 2 cores; longer campaigns are run by hand
+# (README).
+seconds="${FUZZ_SECONDS:-20}"
 cores=$(nproc 2>/dev/null || echo 2)
 fuzzers=(run cost_file dxf price_list dxf_pieces)
 build=${CI_FUZZ_BUILD:-build-fuzz}
