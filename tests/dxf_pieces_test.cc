@@ -212,6 +212,12 @@ TEST(PieceJoin, UnusualInsertsAmidRunsCountAsOneThreadDoes) {
       {{{0, "INSERT"}, {2, "DESK"}, {70, "3"}, {0, "INSERT"}, {2, "DESK"}, {70, "3"},
         {0, "INSERT"}, {2, "LAMP"}, {70, "3"}},
        true},  // grids in a row, each written alike
+      // In a row, each with values of other sizes and codes of three bytes
+      // (in R12 binary).
+      {{{0, "INSERT"}, {2, "DESK"}, {62, "3"}, {1001, "ACAD"}, {1070, "5"}, {0, "INSERT"},
+        {2, "DESK"}, {62, "3"}, {1001, "ACAD"}, {1070, "5"}, {0, "INSERT"}, {2, "LAMP"},
+        {62, "3"}, {1001, "ACAD"}, {1070, "5"}},
+       true},
       {{{0, "INSERT"}, {2, "LAMP"}, {1001, "ACAD"}, {1000, "note"}, {1070, "5"}}, true},
       {{{0, "INSERT"}, {2, "DESK"}, {67, "1"}}, true},               // paper space
       {{{0, "INSERT"}, {2, "DESK"}, {102, "{ACAD_XDICTIONARY"}, {102, "}"}}, true},

@@ -823,12 +823,12 @@ void dxf_group_stream::join::scan(piece* p, unsigned char* block, std::size_t bl
     runs.group(g, e.text);
     p->log.push_back(e);
   };
-  // Where the runs' INSERTs are not kept, an ASCII drawing's INSERTs of the
-  // ordinary kind (the bulk of a drawing of placements) are read whole from
-  // the bytes at hand and join their run at once, each as its groups one by
-  // one would have joined it; the first INSERT that is not, or that lies
-  // past the block, is read as before from its group of code 0.
-  const bool plain_runs = !binary && interest->runs_whole && interest->placement >= 0;
+  // Where the runs' INSERTs are not kept, INSERTs of the ordinary kind (the
+  // bulk of a drawing of placements) are read whole from the bytes at hand
+  // and join their run at once, each as its groups one by one would have
+  // joined it; the first INSERT that is not, or that lies past the block, is
+  // read as before from its group of code 0.
+  const bool plain_runs = interest->runs_whole && interest->placement >= 0;
   constexpr int most_plain_groups = 6;
   dxf_group body[most_plain_groups];
   // The INSERTs after the first are mostly written as the one before: one

@@ -432,6 +432,159 @@ dxf_read dxf_reader::next_binary(dxf_group* g) {
   }
 }
 
+namespace {
+
+// A binary group whose code, and the window after it, lie in the bytes at
+// hand, read as next_binary reads it: false for a code of no type, a chunk,
+// or a string whose end the bytes at hand do not hold.
+struct binary_group {
+  unsigned code;
+  std::uint32_t code_bytes;  // as written, first lowest
+  std::size_t code_size;
+  dxf_value_type type;
+  const unsigned char* value;
+  std::size_t size;
+  const unsigned char* after;
+};
+
+// The margin that a group's code and the window after it need.
+constexpr std::ptrdiff_t group_margin = 3 + stride_window;
+
+bool binary_group_at(const unsigned char* p, const unsigned char* e, bool one_byte_codes,
+                     binary_group* b) {
+  if (e - p < group_margin) return false;
+  if (one_byte_codes) {
+    b->code = p[0];
+    b->code_size = 1;
+    if (b->code == 255) {
+      b->code = p[1] | (static_cast<unsigned>(p[2]) << 8);
+      b->code_size = 3;
+    }
+  } else {
+    b->code = p[0] | (static_cast<unsigned>(p[1]) << 8);
+    b->code_size = 2;
+  }
+  b->code_bytes = 0;
+  for (std::size_t i = 0; i < b->code_size; i++) b->code_bytes |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+  b->type = dxf_type_of(b->code);
+  b->value = p + b->code_size;
+  if (b->type == dxf_value_type::text) {
+    unsigned in_window = first_zero(b->value);
+    const unsigned char* zero =
+        in_window < stride_window
+            ? b->value + in_window
+            : static_cast<const unsigned char*>(
+                  std::memchr(b->value, 0, static_cast<std::size_t>(e - b->value)));
+    if (zero == nullptr) return false;
+    b->size = static_cast<std::size_t>(zero - b->value);
+    b->after = zero + 1;
+    return true;
+  }
+  b->size = fixed_size(b->type);
+  b->after = b->value + b->size;
+  return b->size != 0;  // chunks and codes of no type are read as ever
+}
+
+}  // namespace
+
+int dxf_reader::peek_groups_binary(bool from_code_zero, dxf_group* out, int most, peeked* after,
+                                   entity_shape* learn) {
+  const unsigned char* p = at_;
+  if (learn != nullptr) learn->groups = 0;
+  bool learning = learn != nullptr && from_code_zero;
+  int n = 0;
+  int place = 0;
+  bool first = true;
+  for (;;) {
+    binary_group b;
+    if (!binary_group_at(p, end_, one_byte_codes_, &b)) return -1;
+    if (first && from_code_zero) {
+      if (b.code != 0) return -1;
+    } else if (b.code == 0) {
+      break;
+    }
+    if (learning) {
+      // A shape's strings are found within the window, and its first's
+      // value is compared as a word.
+      bool text = b.type == dxf_value_type::text;
+      if (place == entity_shape::most_groups || (text && b.size >= stride_window) ||
+          (first && (!text || b.size >= 8))) {
+        learning = false;
+      } else {
+        learn->code_bytes[place] = b.code_bytes;
+        learn->code_size[place] = static_cast<unsigned char>(b.code_size);
+        learn->value_size[place] = static_cast<unsigned char>(text ? 0 : b.size);
+        if (first) {
+          std::uint64_t w;
+          std::memcpy(&w, b.value, 8);
+          learn->keyword_line = w & (~0ull >> (56 - 8 * b.size));
+        }
+      }
+    }
+    first = false;
+    if (wants(b.code)) {
+      if (n == most) return -1;
+      if (learning) learn->place[n] = place;
+      dxf_group& g = out[n++];
+      g.code = b.code;
+      g.where = g.offset = block_offset_ + static_cast<std::uint64_t>(p - block_begin_);
+      set_value(&g, b.value, b.size, b.type == dxf_value_type::text);
+      if (is_integer(b.type)) {
+        g.has_integer = true;
+        g.integer = little_endian(b.value, b.size);
+      }
+    }
+    p = b.after;
+    place++;
+  }
+  if (learning) {
+    learn->groups = place;
+    learn->wanted = wanted_;
+  }
+  after->at = p;
+  after->line = line_;
+  return n;
+}
+
+int dxf_reader::peek_alike_binary(const entity_shape& shape, const unsigned char* last, int most,
+                                  taken_value* values, peeked* after) {
+  const unsigned char* p = at_;
+  int n = 0;
+  while (n < most && p < last) {
+    taken_value taken = {nullptr, 0};
+    // The same bytes of each code in its place are the same code: its type
+    // and whether it is wanted are the shape's.
+    for (int place = 0; place <= shape.groups; place++) {
+      if (end_ - p < group_margin) return n;
+      std::uint32_t code;
+      std::memcpy(&code, p, 4);
+      const int k = place < shape.groups ? place : 0;
+      std::size_t code_size = shape.code_size[k];
+      if ((code & (~0u >> (32 - 8 * code_size))) != shape.code_bytes[k]) return n;
+      const unsigned char* v = p + code_size;
+      std::size_t size = shape.value_size[k];
+      if (size == 0) {
+        size = first_zero(v);
+        if (size == stride_window) return n;
+        if (place == 0) {
+          std::uint64_t w;
+          std::memcpy(&w, v, 8);
+          if (size >= 8 || (w & (~0ull >> (56 - 8 * size))) != shape.keyword_line) return n;
+        }
+        if (place == shape.taken) taken = {v, size};
+        size++;
+      }
+      // The entity ends at a group of code 0 written as its own, whole.
+      if (place == shape.groups) break;
+      p = v + size;
+    }
+    values[n] = taken;
+    after[n] = {p, line_};
+    n++;
+  }
+  return n;
+}
+
 // Copies the next n bytes to dest (null: drops them), across blocks. False
 // when the file ends first or the source gives up.
 bool dxf_reader::gather(unsigned char* dest, std::size_t n) {

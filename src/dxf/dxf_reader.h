@@ -156,14 +156,15 @@ class dxf_reader {
     return binary_ ? next_binary(g) : next_ascii(g);
   }
 
-  // ASCII, between groups, for a caller that takes whole entities of the
+  // Between groups, for a caller that takes whole entities of the
   // ordinary kind itself: the groups from the next one up to the next group
   // of code 0 (with from_code_zero, the next group must be one and is
   // taken, and the groups up to the one after it), each as next would hand
   // it over, the wanted ones into out. Returns how many, or -1, with the
   // reader unmoved, where they do not all lie in the bytes at hand, a code
-  // line is no code, more than most are wanted, or the reader is not
-  // reading an ASCII file's groups: next then reads them as it always does.
+  // line is no code (a binary code has no type or a chunk), more than most
+  // are wanted, or the reader is not reading groups: next then reads them as
+  // it always does.
   // The values' bytes are valid until the reader moves; pass_peeked moves
   // it past the groups peeked, as that many calls of next would have.
   struct peeked {
@@ -181,6 +182,11 @@ class dxf_reader {
     const dxf_wanted_codes* wanted = nullptr;
     std::uint64_t code_line[most_groups] = {};  // its bytes and LF, first lowest
     std::uint64_t keyword_line = 0;             // the value of code 0, so
+    // Binary: each code's bytes as written (first lowest) and how many, and
+    // its value's size (0: a string, to its zero byte).
+    std::uint32_t code_bytes[most_groups] = {};
+    unsigned char code_size[most_groups] = {};
+    unsigned char value_size[most_groups] = {};
     int place[most_groups] = {};  // the group of each wanted one handed over
     // The group whose value peek_alike hands over; -1: the caller takes
     // none of the shape's entities that way. Set by the caller.
@@ -234,6 +240,10 @@ class dxf_reader {
   bool is_kept(const unsigned char* value, std::size_t size) const;
   bool code_of(dxf_ascii_cache& cache, const unsigned char* at, const unsigned char* lf,
                unsigned* code, int* want);
+  int peek_groups_binary(bool from_code_zero, dxf_group* out, int most, peeked* after,
+                         entity_shape* learn);
+  int peek_alike_binary(const entity_shape& shape, const unsigned char* last, int most,
+                        taken_value* values, peeked* after);
   dxf_read skip_trailing_blanks(std::uint64_t blank_line);
   dxf_read next_binary(dxf_group* g);
   dxf_read next_binary_slow(dxf_group* g);

@@ -260,7 +260,9 @@ std::uint64_t line_word(const unsigned char* p, std::size_t n) {
 
 int dxf_reader::peek_groups(bool from_code_zero, dxf_group* out, int most, peeked* after,
                             entity_shape* learn) {
-  if (binary_ || final_ != dxf_read::group || stage_ == 0 || end_ - at_ < window_need) return -1;
+  if (final_ != dxf_read::group || stage_ == 0) return -1;
+  if (binary_) return peek_groups_binary(from_code_zero, out, most, after, learn);
+  if (end_ - at_ < window_need) return -1;
   if (ascii_ == nullptr) ascii_.reset(new dxf_ascii_cache());
   dxf_ascii_cache& cache = *ascii_;
   const unsigned char* at = at_;
@@ -323,18 +325,20 @@ int dxf_reader::peek_groups(bool from_code_zero, dxf_group* out, int most, peeke
 
 int dxf_reader::peek_alike(const entity_shape& shape, std::uint64_t until, int most,
                            taken_value* values, peeked* after) {
-  if (!little_endian_words || shape.groups == 0 || shape.wanted != wanted_ || binary_ ||
-      final_ != dxf_read::group || stage_ == 0 || end_ - at_ < window_need) {
+  if (!little_endian_words || shape.groups == 0 || shape.wanted != wanted_ ||
+      final_ != dxf_read::group || stage_ == 0) {
     return 0;
   }
   const unsigned char* at = at_;
-  line_walk lines_at_hand(search_, at, end_);
-  std::uint64_t lines = line_;
   // Entities are taken where they start before this byte.
   std::uint64_t from = block_offset_ + static_cast<std::uint64_t>(at - block_begin_);
   if (from >= until) return 0;
   const unsigned char* last =
       until - from >= static_cast<std::uint64_t>(end_ - at) ? end_ : at + (until - from);
+  if (binary_) return peek_alike_binary(shape, last, most, values, after);
+  if (end_ - at_ < window_need) return 0;
+  line_walk lines_at_hand(search_, at, end_);
+  std::uint64_t lines = line_;
   int n = 0;
   // The code line that starts each entity has been compared already where
   // the entity before ended on it.
@@ -384,10 +388,10 @@ int dxf_reader::peek_alike(const entity_shape& shape, std::uint64_t until, int m
 }
 
 void dxf_reader::pass_peeked(const peeked& after) {
-  if (after.line != line_) started_ = true;
+  if (after.at != at_) started_ = true;
   at_ = after.at;
   line_ = after.line;
-  ascii_->window = nullptr;
+  if (ascii_ != nullptr) ascii_->window = nullptr;
 }
 
 dxf_read dxf_reader::next_ascii_slow(dxf_group* g) {
