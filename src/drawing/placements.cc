@@ -5,15 +5,6 @@
 
 #include "tarveld/names.h"
 
-std::uint64_t add_count(std::uint64_t a, std::uint64_t b) {
-  return a > UINT64_MAX - b ? UINT64_MAX : a + b;
-}
-
-std::uint64_t multiply_count(std::uint64_t a, std::uint64_t b) {
-  if (a == 0 || b == 0) return 0;
-  return a > UINT64_MAX / b ? UINT64_MAX : a * b;
-}
-
 namespace {
 
 // The length of the character at s[i]: a UTF-8 sequence by its lead byte, so

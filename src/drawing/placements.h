@@ -16,8 +16,14 @@
 
 // Adds and multiplies, saturating at the largest 64-bit count rather than
 // wrapping: whatever the order of the sums, a count is min(exact, largest).
-std::uint64_t add_count(std::uint64_t a, std::uint64_t b);
-std::uint64_t multiply_count(std::uint64_t a, std::uint64_t b);
+// Inline: every placement adds one.
+inline std::uint64_t add_count(std::uint64_t a, std::uint64_t b) {
+  return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+inline std::uint64_t multiply_count(std::uint64_t a, std::uint64_t b) {
+  if (a == 0 || b == 0) return 0;
+  return a > UINT64_MAX / b ? UINT64_MAX : a * b;
+}
 
 // Layer 0, the layer a placement within a block takes its holder's from.
 constexpr std::uint32_t layer_zero = 0;

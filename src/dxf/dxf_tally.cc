@@ -52,16 +52,6 @@ std::size_t dxf_tally::placed_hash::operator()(const placed_key& k) const {
 
 namespace {
 
-}  // namespace
-
-std::uint64_t dxf_add_count(std::uint64_t a, std::uint64_t b) { return add_count(a, b); }
-
-std::uint64_t dxf_multiply_count(std::uint64_t a, std::uint64_t b) {
-  return multiply_count(a, b);
-}
-
-namespace {
-
 // A slot of the name table: the spelling's id + 1 in the low half (0 for a
 // free slot), the low half of its hash in the high half, so that a probe
 // tells most other spellings apart without reading them.
