@@ -465,7 +465,9 @@ bool binary_group_at(const unsigned char* p, const unsigned char* e, bool one_by
     b->code_size = 2;
   }
   b->code_bytes = 0;
-  for (std::size_t i = 0; i < b->code_size; i++) b->code_bytes |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+  for (std::size_t i = 0; i < b->code_size; i++) {
+    b->code_bytes |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+  }
   b->type = dxf_type_of(b->code);
   b->value = p + b->code_size;
   if (b->type == dxf_value_type::text) {

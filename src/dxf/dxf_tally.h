@@ -44,7 +44,9 @@ constexpr std::uint32_t dxf_no_definition = 0xFFFFFFFF;
 inline std::uint64_t dxf_name_hash(const unsigned char* raw, std::size_t n);
 
 // Adds, saturating at the largest 64-bit count rather than wrapping.
-inline std::uint64_t dxf_add_count(std::uint64_t a, std::uint64_t b) { return add_count(a, b); }
+inline std::uint64_t dxf_add_count(std::uint64_t a, std::uint64_t b) {
+  return add_count(a, b);
+}
 inline std::uint64_t dxf_multiply_count(std::uint64_t a, std::uint64_t b) {
   return multiply_count(a, b);
 }
