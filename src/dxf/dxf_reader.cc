@@ -206,6 +206,26 @@ const unsigned char* stride_over(const unsigned char* p, const unsigned char* e,
   return p;
 }
 
+// The code at p, with left bytes at hand, into *code: its size as written
+// (a byte, or 255 and two more, in R12 binary; else two bytes), or 0 where
+// it lies across blocks.
+std::size_t binary_code(const unsigned char* p, std::size_t left, bool one_byte_codes,
+                        unsigned* code) {
+  if (!one_byte_codes) {
+    if (left < 2) return 0;
+    *code = p[0] | (static_cast<unsigned>(p[1]) << 8);
+    return 2;
+  }
+  if (left < 1) return 0;
+  if (p[0] != 255) {
+    *code = p[0];
+    return 1;
+  }
+  if (left < 3) return 0;
+  *code = p[1] | (static_cast<unsigned>(p[2]) << 8);
+  return 3;
+}
+
 }  // namespace
 
 dxf_value_type dxf_type_of(unsigned code) {
@@ -335,6 +355,16 @@ const unsigned char* dxf_reader::find_byte(const unsigned char* p, const unsigne
   return static_cast<const unsigned char*>(std::memchr(p, b, static_cast<std::size_t>(e - p)));
 }
 
+// The zero byte that ends the binary string at v, or null where [v, e)
+// holds none: most strings end within the window that a stride looks at.
+const unsigned char* dxf_reader::string_end(const unsigned char* v, const unsigned char* e) {
+  if (static_cast<std::size_t>(e - v) >= stride_window) {
+    unsigned in_window = first_zero(v);
+    if (in_window < stride_window) return v + in_window;
+  }
+  return find_byte(v, e, 0);
+}
+
 // Reads bytes up to the next stop byte, across blocks, keeping them in carry_
 // when hold (up to one byte more than can be held). Returns the bytes' count
 // before the stop byte, which is consumed; *found is false when the file
@@ -375,20 +405,7 @@ dxf_read dxf_reader::next_binary(dxf_group* g) {
     const unsigned char* p = at_;
     std::size_t left = static_cast<std::size_t>(end_ - p);
     unsigned code = 0;
-    std::size_t code_size = 0;
-    if (one_byte_codes_) {
-      if (left >= 1) {
-        code = p[0];
-        code_size = 1;
-        if (code == 255) {
-          code = left >= 3 ? p[1] | (static_cast<unsigned>(p[2]) << 8) : 0;
-          code_size = left >= 3 ? 3 : 0;
-        }
-      }
-    } else if (left >= 2) {
-      code = p[0] | (static_cast<unsigned>(p[1]) << 8);
-      code_size = 2;
-    }
+    std::size_t code_size = binary_code(p, left, one_byte_codes_, &code);
     const unsigned char* v = p + code_size;
     left -= code_size;
     dxf_value_type t = dxf_type_of(code);
@@ -397,9 +414,7 @@ dxf_read dxf_reader::next_binary(dxf_group* g) {
     if (code_size == 0) {
       // the code lies across blocks
     } else if (t == dxf_value_type::text) {
-      // Most strings end within the window that a stride looks at.
-      unsigned in_window = left >= stride_window ? first_zero(v) : stride_window;
-      const unsigned char* zero = in_window < stride_window ? v + in_window : find_byte(v, end_, 0);
+      const unsigned char* zero = string_end(v, end_);
       if (zero != nullptr) {
         after = zero + 1;
         n = static_cast<std::size_t>(zero - v);
@@ -432,14 +447,11 @@ dxf_read dxf_reader::next_binary(dxf_group* g) {
   }
 }
 
-namespace {
-
 // A binary group whose code, and the window after it, lie in the bytes at
-// hand, read as next_binary reads it: false for a code of no type, a chunk,
-// or a string whose end the bytes at hand do not hold.
-struct binary_group {
+// hand, read as next_binary reads it.
+struct dxf_reader::binary_group {
   unsigned code;
-  std::uint32_t code_bytes;  // as written, first lowest
+  std::uint64_t code_bytes;  // as written, first lowest
   std::size_t code_size;
   dxf_value_type type;
   const unsigned char* value;
@@ -447,36 +459,27 @@ struct binary_group {
   const unsigned char* after;
 };
 
+namespace {
+
 // The margin that a group's code and the window after it need.
 constexpr std::ptrdiff_t group_margin = 3 + stride_window;
 
-bool binary_group_at(const unsigned char* p, const unsigned char* e, bool one_byte_codes,
-                     binary_group* b) {
-  if (e - p < group_margin) return false;
-  if (one_byte_codes) {
-    b->code = p[0];
-    b->code_size = 1;
-    if (b->code == 255) {
-      b->code = p[1] | (static_cast<unsigned>(p[2]) << 8);
-      b->code_size = 3;
-    }
-  } else {
-    b->code = p[0] | (static_cast<unsigned>(p[1]) << 8);
-    b->code_size = 2;
-  }
+}  // namespace
+
+// False for a code of no type, a chunk, or a string whose end the bytes at
+// hand do not hold: those are read as ever.
+bool dxf_reader::binary_group_at(const unsigned char* p, binary_group* b) const {
+  if (end_ - p < group_margin) return false;
+  b->code = 0;
+  b->code_size = binary_code(p, static_cast<std::size_t>(end_ - p), one_byte_codes_, &b->code);
   b->code_bytes = 0;
   for (std::size_t i = 0; i < b->code_size; i++) {
-    b->code_bytes |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+    b->code_bytes |= static_cast<std::uint64_t>(p[i]) << (8 * i);
   }
   b->type = dxf_type_of(b->code);
   b->value = p + b->code_size;
   if (b->type == dxf_value_type::text) {
-    unsigned in_window = first_zero(b->value);
-    const unsigned char* zero =
-        in_window < stride_window
-            ? b->value + in_window
-            : static_cast<const unsigned char*>(
-                  std::memchr(b->value, 0, static_cast<std::size_t>(e - b->value)));
+    const unsigned char* zero = string_end(b->value, end_);
     if (zero == nullptr) return false;
     b->size = static_cast<std::size_t>(zero - b->value);
     b->after = zero + 1;
@@ -484,10 +487,8 @@ bool binary_group_at(const unsigned char* p, const unsigned char* e, bool one_by
   }
   b->size = fixed_size(b->type);
   b->after = b->value + b->size;
-  return b->size != 0;  // chunks and codes of no type are read as ever
+  return b->size != 0;
 }
-
-}  // namespace
 
 int dxf_reader::peek_groups_binary(bool from_code_zero, dxf_group* out, int most, peeked* after,
                                    entity_shape* learn) {
@@ -499,7 +500,7 @@ int dxf_reader::peek_groups_binary(bool from_code_zero, dxf_group* out, int most
   bool first = true;
   for (;;) {
     binary_group b;
-    if (!binary_group_at(p, end_, one_byte_codes_, &b)) return -1;
+    if (!binary_group_at(p, &b)) return -1;
     if (first && from_code_zero) {
       if (b.code != 0) return -1;
     } else if (b.code == 0) {
@@ -513,7 +514,7 @@ int dxf_reader::peek_groups_binary(bool from_code_zero, dxf_group* out, int most
           (first && (!text || b.size >= 8))) {
         learning = false;
       } else {
-        learn->code_bytes[place] = b.code_bytes;
+        learn->code_line[place] = b.code_bytes;
         learn->code_size[place] = static_cast<unsigned char>(b.code_size);
         learn->value_size[place] = static_cast<unsigned char>(text ? 0 : b.size);
         if (first) {
@@ -562,7 +563,7 @@ int dxf_reader::peek_alike_binary(const entity_shape& shape, const unsigned char
       std::memcpy(&code, p, 4);
       const int k = place < shape.groups ? place : 0;
       std::size_t code_size = shape.code_size[k];
-      if ((code & (~0u >> (32 - 8 * code_size))) != shape.code_bytes[k]) return n;
+      if ((code & (~0u >> (32 - 8 * code_size))) != shape.code_line[k]) return n;
       const unsigned char* v = p + code_size;
       std::size_t size = shape.value_size[k];
       if (size == 0) {

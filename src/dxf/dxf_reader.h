@@ -180,11 +180,12 @@ class dxf_reader {
     static constexpr int most_groups = 16;
     int groups = 0;  // none learnt, or a line of 8 bytes or more among them
     const dxf_wanted_codes* wanted = nullptr;
-    std::uint64_t code_line[most_groups] = {};  // its bytes and LF, first lowest
-    std::uint64_t keyword_line = 0;             // the value of code 0, so
-    // Binary: each code's bytes as written (first lowest) and how many, and
-    // its value's size (0: a string, to its zero byte).
-    std::uint32_t code_bytes[most_groups] = {};
+    // Each code line's bytes and LF (binary: each code's bytes as written),
+    // first lowest.
+    std::uint64_t code_line[most_groups] = {};
+    std::uint64_t keyword_line = 0;  // the value of code 0, so
+    // Binary: how many bytes each code has, and its value's size (0: a
+    // string, to its zero byte).
     unsigned char code_size[most_groups] = {};
     unsigned char value_size[most_groups] = {};
     int place[most_groups] = {};  // the group of each wanted one handed over
@@ -240,6 +241,9 @@ class dxf_reader {
   bool is_kept(const unsigned char* value, std::size_t size) const;
   bool code_of(dxf_ascii_cache& cache, const unsigned char* at, const unsigned char* lf,
                unsigned* code, int* want);
+  struct binary_group;
+  bool binary_group_at(const unsigned char* p, binary_group* b) const;
+  static const unsigned char* string_end(const unsigned char* v, const unsigned char* e);
   int peek_groups_binary(bool from_code_zero, dxf_group* out, int most, peeked* after,
                          entity_shape* learn);
   int peek_alike_binary(const entity_shape& shape, const unsigned char* last, int most,
