@@ -325,11 +325,7 @@ inline bool walk::finish_entity() {
   if (p == pending::nothing) return true;
   if (p != pending::insert) return finish_other_entity(p);
   if (!has_name_) return refuse("INSERT without a block name", pending_at_);
-  std::uint64_t n = 1;
-  if (columns_ > 1 || rows_ > 1) {
-    n = dxf_multiply_count(columns_ > 1 ? static_cast<std::uint64_t>(columns_) : 1,
-                           rows_ > 1 ? static_cast<std::uint64_t>(rows_) : 1);
-  }
+  std::uint64_t n = dxf_grid_placements(columns_, rows_);
   if (section_ != section::blocks && paper_) return true;
   if (!options_.tags.empty()) {
     hold_insert(n);

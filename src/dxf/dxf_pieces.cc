@@ -288,11 +288,7 @@ class gatherer {
       return;
     }
     kept_run& run = p_->runs[static_cast<std::size_t>(open_)];
-    std::uint64_t n = 1;
-    if (columns_ > 1 || rows_ > 1) {
-      n = dxf_multiply_count(columns_ > 1 ? static_cast<std::uint64_t>(columns_) : 1,
-                             rows_ > 1 ? static_cast<std::uint64_t>(rows_) : 1);
-    }
+    std::uint64_t n = dxf_grid_placements(columns_, rows_);
     std::size_t slot = slot_of(p_->texts.data() + name_text_, name_size_, name_hash_);
     std::size_t k;
     if (table_->stamps[slot] == table_->stamp) {
@@ -335,11 +331,7 @@ class gatherer {
     if (!drop_ || open_ < 0 || in_insert_ || size == 0) return false;
     kept_run& run = p_->runs[static_cast<std::size_t>(open_)];
     if (run.count == most_run_names) return false;
-    std::uint64_t n = 1;
-    if (columns > 1 || rows > 1) {
-      n = dxf_multiply_count(columns > 1 ? static_cast<std::uint64_t>(columns) : 1,
-                             rows > 1 ? static_cast<std::uint64_t>(rows) : 1);
-    }
+    std::uint64_t n = dxf_grid_placements(columns, rows);
     std::uint64_t hash = dxf_name_hash(name, size);
     std::size_t slot = slot_of(name, size, hash);
     std::size_t k;

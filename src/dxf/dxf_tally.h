@@ -50,6 +50,13 @@ inline std::uint64_t dxf_add_count(std::uint64_t a, std::uint64_t b) {
 inline std::uint64_t dxf_multiply_count(std::uint64_t a, std::uint64_t b) {
   return multiply_count(a, b);
 }
+// What an INSERT of a grid of columns by rows places: a count below 2
+// places one.
+inline std::uint64_t dxf_grid_placements(long long columns, long long rows) {
+  if (columns <= 1 && rows <= 1) return 1;
+  return multiply_count(columns > 1 ? static_cast<std::uint64_t>(columns) : 1,
+                        rows > 1 ? static_cast<std::uint64_t>(rows) : 1);
+}
 
 struct dxf_object {
   std::string name;        // UTF-8, as the first definition (or first placement) spells it
