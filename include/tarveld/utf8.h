@@ -4,6 +4,8 @@
 #define TARVELD_UTF8_H
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 constexpr char32_t replacement_character = 0xFFFD;
@@ -26,6 +28,28 @@ inline void append_utf8(std::string* out, char32_t code_point) {
     byte(0x80 | (code_point >> 6 & 0x3F));
     byte(0x80 | (code_point & 0x3F));
   }
+}
+
+// Whether the n bytes at p are printable ASCII (0x20 to 0x7E), none of them
+// the byte also: text that stands as it is in UTF-8 and in the code pages
+// that keep ASCII. Eight bytes a step, for the millions of names and account
+// lines of a large drawing: a byte below 0x20 sets its high bit in w - 0x20
+// where its own is clear, one of 0x7F or more sets it in w | (w + 1), and
+// the byte also leaves a zero in w ^ also, found as a byte below 1.
+inline bool printable_ascii(const unsigned char* p, std::size_t n, unsigned char also = 0x7F) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull;
+  constexpr std::uint64_t highs = 0x8080808080808080ull;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, sizeof w);
+    std::uint64_t x = w ^ (ones * also);
+    if ((((w - ones * 0x20) & ~w) | (w + ones) | w | ((x - ones) & ~x)) & highs) return false;
+  }
+  for (; i < n; i++) {
+    if (p[i] < 0x20 || p[i] >= 0x7F || p[i] == also) return false;
+  }
+  return true;
 }
 
 struct utf8_sequence {

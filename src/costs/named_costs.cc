@@ -14,6 +14,7 @@ bool is_utf8(std::string_view text) {
 }  // namespace
 
 bool named_costs::find(std::string_view name, double* unit_cost) const {
+  if (entries_.empty()) return false;
   auto found = entries_.find(folded_name(name));
   if (found == entries_.end()) return false;
   *unit_cost = found->second.unit_cost;

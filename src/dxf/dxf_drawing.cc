@@ -64,6 +64,7 @@ count_outcome count_dxf_drawing(const count_request& request, counted_drawing* o
   request.observer->title_known(title);
   out->nested = !plain;
   out->tags = options.tags;
+  if (plain) out->objects.reserve(counted.objects.size());
   for (dxf_object& object : counted.objects) {
     if (dxf_name_undecodable(object.name)) {
       out->warnings.push_back(std::string(request.file_name) + ": name '" + object.name +

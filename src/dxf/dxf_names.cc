@@ -192,14 +192,13 @@ bool keeps_ascii(unsigned code_page) {
 
 }  // namespace
 
+bool dxf_name_is_own_text(const unsigned char* raw, std::size_t n, const dxf_text_encoding& e) {
+  return (e.utf8 || keeps_ascii(e.code_page)) && printable_ascii(raw, n, '\\');
+}
+
 void append_dxf_name_text(std::string* out, const unsigned char* raw, std::size_t n,
                           const dxf_text_encoding& e, code_page_converter* converter) {
-  // Most names are printable ASCII with no escape: they are their own text.
-  bool plain = e.utf8 || keeps_ascii(e.code_page);
-  for (std::size_t i = 0; plain && i < n; i++) {
-    plain = raw[i] >= 0x20 && raw[i] < 0x7F && raw[i] != '\\';
-  }
-  if (plain) {
+  if (dxf_name_is_own_text(raw, n, e)) {
     out->append(reinterpret_cast<const char*>(raw), n);
   } else {
     out->append(dxf_name_text(raw, n, e, converter));

@@ -37,6 +37,10 @@ dxf_text_encoding dxf_encoding_of(const std::string& acadver, const std::string&
 std::string dxf_name_text(const unsigned char* raw, std::size_t n, const dxf_text_encoding& e,
                           code_page_converter* converter = nullptr);
 
+// Whether the n raw bytes of a name are its text as they stand, as most
+// names are: printable ASCII with no escape, in an encoding that keeps ASCII.
+bool dxf_name_is_own_text(const unsigned char* raw, std::size_t n, const dxf_text_encoding& e);
+
 // The same text, added to the end of *out.
 void append_dxf_name_text(std::string* out, const unsigned char* raw, std::size_t n,
                           const dxf_text_encoding& e, code_page_converter* converter = nullptr);

@@ -160,3 +160,31 @@ TEST(dxf_names, ControlCharactersAreReplaced) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name stands as its own text exactly when each byte is printable ASCII
+// and no backslash, in an encoding that keeps ASCII: every byte in every
+// place, in names shorter and longer than the checker's step.
+TEST(dxf_names, OwnTextIsEveryByteOfTheNameChecked) {
+  const dxf_text_encoding western{false, code_page_western};
+  const dxf_text_encoding japanese{false, code_page_japanese};
+  for (std::size_t length = 1; length <= 19; length++) {
+    for (std::size_t at = 0; at < length; at++) {
+      for (int b = 0; b < 256; b++) {
+        std::string name(length, 'A' + static_cast<char>(at % 26));
+        name[at] = static_cast<char>(b);
+        const unsigned char* raw = reinterpret_cast<const unsigned char*>(name.data());
+        bool own = b >= 0x20 && b < 0x7F && b != '\\';
+        ASSERT_EQ(dxf_name_is_own_text(raw, length, western), own) << length << " " << at << " " << b;
+        ASSERT_EQ(dxf_name_is_own_text(raw, length, utf8), own) << length << " " << at << " " << b;
+        ASSERT_FALSE(dxf_name_is_own_text(raw, length, japanese));
+        if (own) {
+          ASSERT_EQ(dxf_name_text(raw, length, western), name);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "tarveld/names.h"
 
@@ -15,7 +17,7 @@ constexpr std::size_t arena_block_size = 64 * 1024;
 
 // Names of blocks that are not objects: '*' names (model and paper space,
 // dimensions, hatches, anonymous groups) and R12's two layout blocks.
-bool is_layout_or_anonymous(const std::string& key) {
+bool is_layout_or_anonymous(std::string_view key) {
   return (!key.empty() && key[0] == '*') || key == "$MODEL_SPACE" || key == "$PAPER_SPACE";
 }
 
@@ -335,6 +337,7 @@ void dxf_tally::decode_spellings(const dxf_text_encoding& encoding, merged* m) {
   code_page_converter converter(encoding.code_page);
   std::string text;
   for (spelling& s : spellings_) {
+    if (dxf_name_is_own_text(s.raw, s.size, encoding)) continue;
     text.clear();
     append_dxf_name_text(&text, s.raw, s.size, encoding, &converter);
     if (text.size() == s.size && (s.size == 0 || std::memcmp(text.data(), s.raw, s.size) == 0)) {
@@ -361,22 +364,31 @@ void dxf_tally::merge_spellings(merged* m) const {
   std::size_t mask = slots - 1;
   // Every key is known in advance: each is made some spellings ahead and its
   // slot fetched then, rather than waited for in turn when it is looked up.
+  // Each key's bytes are folded into a buffer that grows to the longest
+  // name, never made afresh for each.
   constexpr std::uint32_t ahead = 16;
-  std::string folded[ahead];
-  std::uint64_t folded_hash[ahead];
+  struct folded_key {
+    std::vector<char> bytes;
+    std::size_t size = 0;
+    std::uint64_t hash = 0;
+  };
+  folded_key folded[ahead];
   auto make_key = [&](std::uint32_t i) {
-    std::string& key = folded[i % ahead];
-    key.assign(m->text(i));
-    for (char& c : key) c = static_cast<char>(fold_name_char(static_cast<unsigned char>(c)));
-    folded_hash[i % ahead] =
-        dxf_name_hash(reinterpret_cast<const unsigned char*>(key.data()), key.size());
-    prefetch_memory(by_key.data() + (folded_hash[i % ahead] & mask));
+    folded_key& key = folded[i % ahead];
+    std::string_view text = m->text(i);
+    if (key.bytes.size() < text.size()) key.bytes.resize(text.size());
+    for (std::size_t k = 0; k < text.size(); k++) {
+      key.bytes[k] = static_cast<char>(fold_name_char(static_cast<unsigned char>(text[k])));
+    }
+    key.size = text.size();
+    key.hash = dxf_name_hash(reinterpret_cast<const unsigned char*>(key.bytes.data()), key.size);
+    prefetch_memory(by_key.data() + (key.hash & mask));
   };
   for (std::uint32_t i = 0; i < ahead && i < spellings_.size(); i++) make_key(i);
   for (std::uint32_t i = 0; i < spellings_.size(); i++) {
     const spelling& s = spellings_[i];
-    const std::string& key = folded[i % ahead];
-    std::uint64_t h = folded_hash[i % ahead];
+    std::string_view key(folded[i % ahead].bytes.data(), folded[i % ahead].size);
+    std::uint64_t h = folded[i % ahead].hash;
     std::size_t slot = h & mask;
     std::uint32_t o = none;
     for (;; slot = (slot + 1) & mask) {

@@ -16,12 +16,7 @@ namespace {
 // Whether the text is printable ASCII alone: as it stands in UTF-8 and in
 // code page 437, with nothing to replace.
 bool plain_ascii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
-      return false;
-    }
-  }
-  return true;
+  return printable_ascii(reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
 void append_quoted(std::string* out, std::string_view text) {
@@ -84,12 +79,16 @@ bool each_unpriced_line(const bill& b, std::string_view drawing_name,
   text += " no cost entry in ";
   text += cost_file_name;
   if (!say(text)) return false;
+  text.assign(drawing_name);
+  text += ": no cost entry: ";
+  const std::size_t prefix = text.size();
   for (const bill_line& line : lines_of(b)) {
     if (line.priced) continue;
-    text.assign(drawing_name);
-    text += ": no cost entry: ";
+    text.resize(prefix);
     if (plain_ascii(line.name)) {
-      append_quoted(&text, line.name);
+      text.push_back('\'');
+      text.append(line.name);
+      text.push_back('\'');
     } else {
       append_quoted(&text, to_utf8(line.name, b.encoding));
     }

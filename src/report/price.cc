@@ -88,7 +88,14 @@ class drawing_lines : public line_maker {
   bill_line line(std::size_t i) const override {
     const counted_object& object = drawing_.objects[i];
     if (details_) return pricing(costs_, drawing_.encoding).line(object, split_of(i), true);
-    bill_line line = {object.name, object.quantity, found_[i].priced, found_[i].unit_cost, 0.0};
+    // Field by field: a bill's writers ask for every line more than once,
+    // and zeroing the whole line first would cost more than the rest.
+    bill_line line;
+    line.name = object.name;
+    line.quantity = object.quantity;
+    line.priced = found_[i].priced;
+    line.unit_cost = found_[i].unit_cost;
+    line.line_total = 0.0;
     pricing::complete_line(&line, split_of(i));
     return line;
   }
