@@ -287,6 +287,9 @@ struct dxf_tally::merged {
   std::vector<std::uint32_t> object_of;  // by spelling
   // The spellings, whose bytes are their decoded texts once decoded.
   const std::vector<spelling>* spellings = nullptr;
+  // Every spelling is its own text with no a to z: no two fold alike, and
+  // each is an object of its own. So were all names of R12 and before.
+  bool fold_apart = false;
   std::vector<linked> model;
   std::vector<std::uint32_t> order;   // every holder before what it holds
   std::vector<std::uint32_t> listed;  // the objects of the list, in its order
@@ -336,8 +339,15 @@ void dxf_tally::decode_spellings(const dxf_text_encoding& encoding, merged* m) {
   m->spellings = &spellings_;
   code_page_converter converter(encoding.code_page);
   std::string text;
+  bool fold_apart = true;
   for (spelling& s : spellings_) {
-    if (dxf_name_is_own_text(s.raw, s.size, encoding)) continue;
+    if (dxf_name_is_own_text(s.raw, s.size, encoding)) {
+      for (std::size_t i = 0; fold_apart && i < s.size; i++) {
+        fold_apart = s.raw[i] < 'a' || s.raw[i] > 'z';
+      }
+      continue;
+    }
+    fold_apart = false;
     text.clear();
     append_dxf_name_text(&text, s.raw, s.size, encoding, &converter);
     if (text.size() == s.size && (s.size == 0 || std::memcmp(text.data(), s.raw, s.size) == 0)) {
@@ -346,6 +356,7 @@ void dxf_tally::decode_spellings(const dxf_text_encoding& encoding, merged* m) {
     s.raw = names_.keep(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     s.size = static_cast<std::uint32_t>(text.size());
   }
+  m->fold_apart = fold_apart;
 }
 
 // Spellings that decode to the same name (a to z folded) are one object,
@@ -355,6 +366,17 @@ void dxf_tally::merge_spellings(merged* m) const {
   m->object_of.resize(spellings_.size());
   // At most an object a spelling: reserved whole rather than grown by copies.
   objects.reserve(spellings_.size());
+  if (m->fold_apart) {
+    // The objects the search below would make, without a search.
+    for (std::uint32_t i = 0; i < spellings_.size(); i++) {
+      objects.emplace_back();
+      objects.back().star = is_layout_or_anonymous(m->text(i));
+      objects.back().any_spelling = i;
+      objects.back().definition = spellings_[i].definition;
+      m->object_of[i] = i;
+    }
+    return;
+  }
   // Open addressing on the folded texts: object id + 1, 0 for free.
   std::size_t slots = 64;
   while (slots < spellings_.size() * 2) slots *= 2;

@@ -78,4 +78,47 @@ TEST(NameHash, EveryBitOfEveryByteCounts) {
   EXPECT_NE(hash(""), hash(std::string(1, '\0')));
 }
 
+// Names with no a to z are each an object without a search; one name in
+// lower case sends the same drawing through the search. Both must list the
+// same objects, in the same order, with the same quantities.
+TEST(DxfTally, NamesThatFoldApartListAsTheSearchListsThem) {
+  auto tally_of = [](bool with_lower_case) {
+    dxf_tally tally;
+    auto id = [&](const std::string& name) {
+      return tally.name_id(reinterpret_cast<const unsigned char*>(name.data()), name.size());
+    };
+    tally.place_in_model(id("CHAIR"), 1);
+    std::uint32_t desk = tally.define(id("DESK"), 0);
+    tally.place_in_block(desk, id("CHAIR"), 3);
+    tally.place_in_block(desk, id("*D1"), 1);
+    tally.define(id("*D1"), 0);
+    tally.define(id("$MODEL_SPACE"), 0);
+    tally.define(id("DESK"), 0);  // a second definition: the first counts
+    tally.place_in_model(id("DESK"), 2);
+    tally.place_in_model(id("LAMP 2"), 4);
+    if (with_lower_case) tally.define(id("zz"), 0);
+    std::vector<dxf_object> out;
+    std::string self;
+    EXPECT_TRUE(tally.objects({false, code_page_western}, &out, nullptr, &self));
+    return out;
+  };
+  std::vector<dxf_object> apart = tally_of(false);
+  std::vector<dxf_object> searched = tally_of(true);
+  // A block defined and never placed is listed among the blocks, after DESK.
+  ASSERT_EQ(searched.size(), apart.size() + 1);
+  EXPECT_EQ(searched[1].name, "zz");
+  searched.erase(searched.begin() + 1);
+  ASSERT_EQ(apart.size(), 3u);
+  for (std::size_t i = 0; i < apart.size(); i++) {
+    EXPECT_EQ(apart[i].name, searched[i].name) << i;
+    EXPECT_EQ(apart[i].quantity, searched[i].quantity) << i;
+    EXPECT_EQ(apart[i].defined, searched[i].defined) << i;
+  }
+  EXPECT_EQ(apart[0].name, "DESK");
+  EXPECT_EQ(apart[0].quantity, 2u);
+  EXPECT_EQ(apart[1].name, "CHAIR");
+  EXPECT_EQ(apart[1].quantity, 7u);
+  EXPECT_EQ(apart[2].name, "LAMP 2");
+}
+
 }  // namespace
