@@ -165,4 +165,31 @@ TEST(dxf_cad, ReadsLayersFromTheInsertsAndTheLayerTable) {
   EXPECT_EQ(listed(with_tables, {}, {{"!0"}, false}), lines{});
 }
 
+// A block of many children: the first few are found along the block's
+// chain, the rest through an index made when the chain grows long; a child
+// on another layer is never the one on layer 0 of the same name.
+TEST(dxf_cad, ABlockOfManyChildrenCountsEachOnItsLayer) {
+  dxf_groups inside = insert_on("P00", "X") + insert_on("P01", "X");
+  for (int round = 0; round < 3; round++) {
+    for (int i = 0; i < 12; i++) {
+      inside = inside + insert_on((i < 10 ? "P0" : "P1") + std::to_string(i % 10), "0");
+    }
+  }
+  dxf_groups drawing = dxf_drawing("AC1009", "", dxf_block("BOX", 0, inside),
+                                   insert_on("BOX", "0") + insert_on("BOX", "0"));
+  lines every = {"BOX 2", "P00 8", "P01 8"};
+  lines without_x = {"BOX 2", "P00 6", "P01 6"};
+  for (int i = 2; i < 12; i++) {
+    std::string name = (i < 10 ? "P0" : "P1") + std::to_string(i % 10);
+    every.push_back(name + " 6");
+    without_x.push_back(name + " 6");
+  }
+  dxf_count_options layers;
+  layers.layers = true;
+  EXPECT_EQ(listed(drawing, layers), every);
+  EXPECT_EQ(listed(drawing, layers, {{"!X"}, false}), without_x);
+  // Without the layers read, every placement is on 0 and joins its name's.
+  EXPECT_EQ(listed(drawing, {}), every);
+}
+
 }  // namespace

@@ -158,6 +158,18 @@ void dxf_tally::place_in_block(std::uint32_t within, std::uint32_t name, std::ui
 void dxf_tally::place_in_block_at(std::uint32_t within, std::uint32_t name, std::uint64_t n,
                                   std::uint64_t event) {
   if (within == dxf_no_definition) return;
+  const definition& d = definitions_[within];
+  if (d.children <= few_children) {
+    for (std::uint32_t k = d.first_child; k != none; k = children_[k].next) {
+      child& c = children_[k];
+      if (c.name == name && c.layer == layer_zero && c.values == no_values) {
+        c.quantity = dxf_add_count(c.quantity, n);
+        return;
+      }
+    }
+    add_child(within, {name, none, n, event});
+    return;
+  }
   std::uint64_t key = (static_cast<std::uint64_t>(within) << 32) | name;
   auto found = child_index_.find(key);
   if (found == child_index_.end()) {
@@ -179,6 +191,15 @@ void dxf_tally::add_child(std::uint32_t within, const child& c) {
     children_[d.last_child].next = id;
   }
   d.last_child = id;
+  // Past few children the chain is too long to search: its plain children
+  // are indexed, and from now on each new one as it comes.
+  if (++d.children == few_children + 1) {
+    for (std::uint32_t k = d.first_child; k != none; k = children_[k].next) {
+      const child& e = children_[k];
+      if (e.layer != layer_zero || e.values != no_values) continue;
+      child_index_.emplace((static_cast<std::uint64_t>(within) << 32) | e.name, k);
+    }
+  }
 }
 
 void dxf_tally::place_apart_in_model(std::uint32_t name, std::uint32_t layer,

@@ -173,6 +173,7 @@ class dxf_tally {
     std::uint32_t first_child;  // into children_; none: no child
     std::uint32_t last_child;
     std::uint32_t defaults = no_values;
+    std::uint32_t children = 0;  // in its chain
   };
   // Model-space placements on a layer other than 0 or with values.
   struct model_placement {
@@ -209,7 +210,10 @@ class dxf_tally {
   // What the definitions place, each definition's a chain through next.
   std::vector<child> children_;
   void add_child(std::uint32_t within, const child& c);
-  // The child entry of each (definition, name) pair.
+  // The child entry of each (definition, name) pair on layer 0 without
+  // values, for the definitions of more than few_children: a block of few
+  // is searched along its chain, as most blocks are.
+  static constexpr std::uint32_t few_children = 8;
   std::unordered_map<std::uint64_t, std::uint32_t> child_index_;
   std::vector<block_record> block_records_;
   std::vector<model_placement> model_placements_;
