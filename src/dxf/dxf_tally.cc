@@ -136,7 +136,7 @@ std::uint32_t dxf_tally::define(std::uint32_t name, unsigned flags) {
   events_++;
   if (spellings_[name].definition != dxf_no_definition) return dxf_no_definition;
   std::uint32_t d = static_cast<std::uint32_t>(definitions_.size());
-  definitions_.push_back({name, flags, none, none});
+  definitions_.push_back({name, static_cast<std::uint16_t>(flags), 0, none, none});
   spellings_[name].definition = d;
   return d;
 }
@@ -193,7 +193,7 @@ void dxf_tally::add_child(std::uint32_t within, const child& c) {
   d.last_child = id;
   // Past few children the chain is too long to search: its plain children
   // are indexed, and from now on each new one as it comes.
-  if (++d.children == few_children + 1) {
+  if (d.children <= few_children && ++d.children == few_children + 1) {
     for (std::uint32_t k = d.first_child; k != none; k = children_[k].next) {
       const child& e = children_[k];
       if (e.layer != layer_zero || e.values != no_values) continue;

@@ -167,13 +167,15 @@ class dxf_tally {
   };
   // Definitions are numbered in the order the drawing makes them, which is
   // the order of their events: the number orders them.
+  // 20 bytes, as there may be millions.
   struct definition {
     std::uint32_t name;
-    unsigned flags;
+    std::uint16_t flags;  // the block-type bits asked for lie below bit 16
+    // The children in its chain, counted up to few_children + 1.
+    std::uint16_t children;
     std::uint32_t first_child;  // into children_; none: no child
     std::uint32_t last_child;
     std::uint32_t defaults = no_values;
-    std::uint32_t children = 0;  // in its chain
   };
   // Model-space placements on a layer other than 0 or with values.
   struct model_placement {
