@@ -81,9 +81,10 @@ enum class dxf_step_mode { every, step, pass };
 // What a reader of the source hands over with the search and mode given:
 // the groups of code 0, and of codes 2 and 70 after a code 0 of INSERT,
 // each "CODE@LINE:OFFSET 'VALUE'", then how the read ended. A code 0 of none
-// of INSERT, SECTION, ENDSEC, EOF and BLOCK that follows another such and
-// starts before until is left out (pass mode may step over it; *passable,
-// when given, counts those handed over all the same).
+// of INSERT, SECTION, ENDSEC, EOF, BLOCK and dxf_long_kept_name that follows
+// another such and starts before until is left out (pass mode may step over
+// it; *passable, when given, counts those handed over all the same).
+extern const std::string dxf_long_kept_name;  // of 63 bytes
 std::vector<std::string> dxf_stepped_groups(block_source* source, dxf_line_search search,
                                             dxf_step_mode how, std::uint64_t until,
                                             int* passable = nullptr);

@@ -158,6 +158,29 @@ struct avx2_path {
 };
 #endif
 
+// Whether the value line at v is one that keep does not hold, told from
+// the bytes before end: then its group of code 0 is stepped over as any
+// other. A value of 63 bytes or more is left to the caller where keep
+// holds one that long.
+// Its LF is p where the step's mask has it, else null.
+inline bool value_passes(const dxf_code_zero_values& keep, const unsigned char* v,
+                         const unsigned char* p, const unsigned char* end) {
+  if (p == nullptr) {
+    const unsigned char* limit = end - v > 64 ? v + 64 : end;
+    p = v;
+    while (p < limit && *p != '\n') p++;
+    if (p == limit) return limit != end && ((keep.sizes >> 63) & 1) == 0;
+  }
+  std::size_t size = static_cast<std::size_t>(p - v);
+  if (size > 0 && p[-1] == '\r') size--;
+  return !dxf_value_is_kept(keep, v, size);
+}
+
+// Bits 0 to i.
+inline std::uint64_t bits_to(int i) {
+  return i == 63 ? ~std::uint64_t{0} : (std::uint64_t{1} << (i + 1)) - 1;
+}
+
 // The step loop, for each search's masks, 64 bytes a step. Lines pair up
 // from the first, a code line's start: the even ones are code lines. A
 // code line passes when its bytes are blanks, one run of 1 to 6 digits and
@@ -165,9 +188,9 @@ struct avx2_path {
 // are all zeros. What a line needs of the bytes before a step is carried
 // over as bits, so that no step waits for the one before it.
 template <class Path>
-inline __attribute__((always_inline)) const unsigned char* step_loop(const unsigned char* at,
-                                                                     const unsigned char* end,
-                                                                     std::uint64_t* lines) {
+inline __attribute__((always_inline)) const unsigned char* step_loop(
+    const unsigned char* at, const unsigned char* end, std::uint64_t* lines,
+    const dxf_code_zero_values* keep, const unsigned char* keep_end) {
   const unsigned char* from = at;
   std::uint64_t counted = *lines;
   const unsigned char* line_start = at;  // of the line that the step's first byte is in
@@ -205,14 +228,26 @@ inline __attribute__((always_inline)) const unsigned char* step_loop(const unsig
     carry |= landed < sum ? 1 : 0;
     std::uint64_t zero_codes = landed & ~zeros & ~m.digit;
     std::uint64_t stop = failing | zero_codes;
-    if (stop != 0) {
-      std::uint64_t before = lf & ((std::uint64_t{1} << lowest_bit(stop)) - 1);
-      if (before == 0) {
-        *lines = counted;
-        return line_start;
+    while (stop != 0) {
+      int first = lowest_bit(stop);
+      std::uint64_t below = (std::uint64_t{1} << first) - 1;
+      std::uint64_t before = lf & below;
+      const unsigned char* start = before == 0 ? line_start : at + highest_bit(before) + 1;
+      // A code 0 that keep does not hold is stepped over in the step,
+      // where its code line ends in it and holds nothing that fails.
+      std::uint64_t code_end = lf & ~below;
+      if (keep != nullptr && ((failing >> first) & 1) == 0 && code_end != 0) {
+        int code_lf = lowest_bit(code_end);
+        std::uint64_t value_end = lf & ~bits_to(code_lf);
+        if ((failing & bits_to(code_lf)) == 0 && start < keep_end &&
+            value_passes(*keep, at + code_lf + 1,
+                         value_end == 0 ? nullptr : at + lowest_bit(value_end), end)) {
+          stop &= ~bits_to(code_lf);
+          continue;
+        }
       }
       *lines = counted + bit_count(before);
-      return at + highest_bit(before) + 1;
+      return start;
     }
     counted += bit_count(lf);
     if (lf != 0) line_start = at + highest_bit(lf) + 1;
@@ -238,22 +273,25 @@ inline __attribute__((always_inline)) const unsigned char* step_loop(const unsig
 }
 
 const unsigned char* step_portable(const unsigned char* at, const unsigned char* end,
-                                   std::uint64_t* lines) {
-  return step_loop<portable_path>(at, end, lines);
+                                   std::uint64_t* lines, const dxf_code_zero_values* keep,
+                                   const unsigned char* keep_end) {
+  return step_loop<portable_path>(at, end, lines, keep, keep_end);
 }
 
 #if defined(__SSE2__)
 const unsigned char* step_sse2(const unsigned char* at, const unsigned char* end,
-                               std::uint64_t* lines) {
-  return step_loop<sse2_path>(at, end, lines);
+                               std::uint64_t* lines, const dxf_code_zero_values* keep,
+                               const unsigned char* keep_end) {
+  return step_loop<sse2_path>(at, end, lines, keep, keep_end);
 }
 #endif
 
 #if defined(TARVELD_HAS_AVX2_PATH)
 TARVELD_AVX2_TARGET const unsigned char* step_avx2(const unsigned char* at,
-                                                   const unsigned char* end,
-                                                   std::uint64_t* lines) {
-  return step_loop<avx2_path>(at, end, lines);
+                                                   const unsigned char* end, std::uint64_t* lines,
+                                                   const dxf_code_zero_values* keep,
+                                                   const unsigned char* keep_end) {
+  return step_loop<avx2_path>(at, end, lines, keep, keep_end);
 }
 #endif
 
@@ -310,12 +348,14 @@ std::uint64_t dxf_line_ends(dxf_line_search search, const unsigned char* p) {
 }
 
 const unsigned char* dxf_step_to_code_zero(dxf_line_search search, const unsigned char* at,
-                                           const unsigned char* end, std::uint64_t* lines) {
+                                           const unsigned char* end, std::uint64_t* lines,
+                                           const dxf_code_zero_values* keep,
+                                           const unsigned char* keep_end) {
 #if defined(TARVELD_HAS_AVX2_PATH)
-  if (search == dxf_line_search::avx2) return step_avx2(at, end, lines);
+  if (search == dxf_line_search::avx2) return step_avx2(at, end, lines, keep, keep_end);
 #endif
 #if defined(__SSE2__)
-  if (search == dxf_line_search::sse2) return step_sse2(at, end, lines);
+  if (search == dxf_line_search::sse2) return step_sse2(at, end, lines, keep, keep_end);
 #endif
-  return step_portable(at, end, lines);
+  return step_portable(at, end, lines, keep, keep_end);
 }

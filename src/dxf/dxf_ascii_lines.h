@@ -26,14 +26,32 @@ void dxf_masks_of(dxf_line_search search, const unsigned char* p, dxf_line_masks
 // The line ends alone among the 64 bytes at p.
 std::uint64_t dxf_line_ends(dxf_line_search search, const unsigned char* p);
 
+// Whether keep holds the value of size bytes at value.
+inline bool dxf_value_is_kept(const dxf_code_zero_values& keep, const unsigned char* value,
+                              std::size_t size) {
+  if (((keep.sizes >> (size < 63 ? size : 63)) & 1) == 0) return false;
+  for (int k = 0; k < keep.count; k++) {
+    if (keep.size[k] != size) continue;
+    const char* text = keep.text[k];
+    std::size_t i = 0;
+    while (i < size && static_cast<unsigned char>(text[i]) == value[i]) i++;
+    if (i == size) return true;
+  }
+  return false;
+}
+
 // Steps over whole groups from at, the start of a code line, to the next
 // code line of code 0, by the search given, adding the lines stepped over
 // to *lines: returns that line's start, or where it stopped short of it,
 // always at a code line's start: at a code line that is no code (the
 // reader tells why), or at the last code line begun fewer than 64 bytes
-// before end. Every search stops at the same byte.
+// before end. With keep, a group of code 0 whose value keep does not hold
+// and whose code line starts before keep_end is stepped over too where its
+// two lines lie in the bytes at hand. Every search stops at the same byte.
 const unsigned char* dxf_step_to_code_zero(dxf_line_search search, const unsigned char* at,
-                                           const unsigned char* end, std::uint64_t* lines);
+                                           const unsigned char* end, std::uint64_t* lines,
+                                           const dxf_code_zero_values* keep = nullptr,
+                                           const unsigned char* keep_end = nullptr);
 
 // A group code has at most this many digits in an ASCII file.
 constexpr std::size_t dxf_max_code_digits = 6;

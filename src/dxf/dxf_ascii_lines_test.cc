@@ -98,9 +98,13 @@ std::string drawing_text(unsigned seed, bool crlf, bool final_end) {
   };
   group(0, "SECTION");
   group(2, "ENTITIES");
-  const char* kinds[] = {"LINE", "INSERT", "TEXT", "0", "  0", "MTEXT"};
-  for (unsigned e = 0; e < 10; e++) {
-    group(0, kinds[(e + seed) % 6]);
+  // Besides, names about as long as the longest that is looked at in a
+  // step: one of 63 bytes that is kept, and ones that are not.
+  const std::string kinds[] = {"LINE",  "INSERT", "TEXT", "0", "  0", "MTEXT",
+                               dxf_long_kept_name, dxf_long_kept_name + "X",
+                               std::string(dxf_long_kept_name, 0, 62)};
+  for (unsigned e = 0; e < 12; e++) {
+    group(0, kinds[(e + seed) % 9]);
     group(5, std::to_string(100 + e));
     group(70, (e % 3 == 0) ? "  0" : (e % 3 == 1) ? "0" : "     0");
     group(999, (e % 2) ? "  0" : "SECTION");
@@ -186,8 +190,9 @@ TEST(CodeZeroStep, GoesPastEveryOtherCodeToTheFirstZero) {
 
 TEST(CodeZeroStep, ACodeLineThatIsNoCodeIsFoundWhereverItIs) {
   // Each broken code line, in the midst of groups that are stepped over.
+  // Those that begin as a code line of 0 break only after its zeros.
   const char* broken[] = {"1 2", "1 2 3", "12x", "1234567", "0000000", "\r1", "1\r\r", "", "  ", "-1",
-                          "1\r2"};
+                          "1\r2", "0 1", "  00x", "0\r\r", "0\r0"};
   std::string good = drawing_text(3, false, true);
   std::size_t middle = good.find("TEXT\n");
   ASSERT_NE(middle, std::string::npos);

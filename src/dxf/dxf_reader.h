@@ -238,7 +238,6 @@ class dxf_reader {
   dxf_read next_ascii(dxf_group* g);
   dxf_read next_ascii_slow(dxf_group* g);
   bool step_to_code_zero();
-  bool is_kept(const unsigned char* value, std::size_t size) const;
   bool code_of(dxf_ascii_cache& cache, const unsigned char* at, const unsigned char* lf,
                unsigned* code, int* want);
   struct binary_group;

@@ -97,8 +97,16 @@ inline bool dxf_reader::code_of(dxf_ascii_cache& cache, const unsigned char* at,
 // of code 0 that are not to be kept as well. True when the reader moved.
 bool dxf_reader::step_to_code_zero() {
   const unsigned char* from = at_;
+  const unsigned char* keep_end = nullptr;
+  if (keep_ != nullptr) {
+    std::uint64_t begin = block_offset_;
+    std::uint64_t size = static_cast<std::uint64_t>(end_ - block_begin_);
+    keep_end = keep_until_ <= begin          ? block_begin_
+               : keep_until_ - begin >= size ? end_
+                                             : block_begin_ + (keep_until_ - begin);
+  }
   for (;;) {
-    at_ = dxf_step_to_code_zero(search_, at_, end_, &line_);
+    at_ = dxf_step_to_code_zero(search_, at_, end_, &line_, keep_, keep_end);
     if (keep_ == nullptr || end_ - at_ < 64) break;
     if (block_offset_ + static_cast<std::uint64_t>(at_ - block_begin_) >= keep_until_) break;
     // The step stops at a code 0 or at a line that is no code.
@@ -113,7 +121,7 @@ bool dxf_reader::step_to_code_zero() {
     if (value_end == nullptr) break;
     std::size_t size = static_cast<std::size_t>(value_end - value);
     if (size > 0 && value_end[-1] == '\r') size--;
-    if (is_kept(value, size)) break;
+    if (dxf_value_is_kept(*keep_, value, size)) break;
     at_ = value_end + 1;
     line_ += 2;
   }
@@ -126,18 +134,6 @@ std::uint64_t dxf_value_sizes(int count, const std::size_t* size) {
   std::uint64_t bits = 0;
   for (int k = 0; k < count; k++) bits |= std::uint64_t{1} << (size[k] < 63 ? size[k] : 63);
   return bits;
-}
-
-bool dxf_reader::is_kept(const unsigned char* value, std::size_t size) const {
-  if (((keep_->sizes >> (size < 63 ? size : 63)) & 1) == 0) return false;
-  for (int k = 0; k < keep_->count; k++) {
-    if (keep_->size[k] != size) continue;
-    const char* text = keep_->text[k];
-    std::size_t i = 0;
-    while (i < size && static_cast<unsigned char>(text[i]) == value[i]) i++;
-    if (i == size) return true;
-  }
-  return false;
 }
 
 // The common case: each group lies whole in the block. The line ends are
