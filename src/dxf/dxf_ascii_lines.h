@@ -26,20 +26,6 @@ void dxf_masks_of(dxf_line_search search, const unsigned char* p, dxf_line_masks
 // The line ends alone among the 64 bytes at p.
 std::uint64_t dxf_line_ends(dxf_line_search search, const unsigned char* p);
 
-// Whether keep holds the value of size bytes at value.
-inline bool dxf_value_is_kept(const dxf_code_zero_values& keep, const unsigned char* value,
-                              std::size_t size) {
-  if (((keep.sizes >> (size < 63 ? size : 63)) & 1) == 0) return false;
-  for (int k = 0; k < keep.count; k++) {
-    if (keep.size[k] != size) continue;
-    const char* text = keep.text[k];
-    std::size_t i = 0;
-    while (i < size && static_cast<unsigned char>(text[i]) == value[i]) i++;
-    if (i == size) return true;
-  }
-  return false;
-}
-
 // Steps over whole groups from at, the start of a code line, to the next
 // code line of code 0, by the search given, adding the lines stepped over
 // to *lines: returns that line's start, or where it stopped short of it,

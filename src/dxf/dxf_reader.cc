@@ -171,22 +171,31 @@ inline unsigned first_zero(const unsigned char* p) {
 // stride by its type, while a whole group and the window after its code lie
 // before e; returns the first group it did not step over: a wanted one, a
 // chunk, a code of no type or beyond the table, a string longer than the
-// window, or one too near e. Nothing is converted or classified on the way
-// but by the code's two table entries. Each size is a branch of its own
+// window, or one too near e; with keep, a group of code 0 that starts
+// before keep_end and whose value keep does not hold is stepped over too.
+// Nothing is converted or classified on the way but by the code's two table
+// entries. Each size is a branch of its own
 // with the size a constant, not a step computed from the table: entities
 // repeat their codes in the same order, the processor learns the order,
 // and a step past a fixed-size value then waits for no load (measured
 // faster than a computed step, with or without a branch for strings).
 template <std::size_t code_size>
 const unsigned char* stride_over(const unsigned char* p, const unsigned char* e,
-                                 const unsigned char* wanted) {
+                                 const unsigned char* wanted, const dxf_code_zero_values* keep,
+                                 const unsigned char* keep_end) {
   if (static_cast<std::size_t>(e - p) < code_size + stride_window) return p;
   const unsigned char* last = e - (code_size + stride_window);
   while (p <= last) {
     unsigned code = code_size == 1 ? p[0] : p[0] | (static_cast<unsigned>(p[1]) << 8);
     if (code >= dxf_code_limit) break;
     const stride s = strides[code];
-    if (wanted[code] != 0) break;
+    if (wanted[code] != 0) {
+      if (code != 0 || keep == nullptr || p >= keep_end) break;
+      unsigned size = first_zero(p + code_size);
+      if (size == stride_window || dxf_value_is_kept(*keep, p + code_size, size)) break;
+      p += code_size + size + 1;
+      continue;
+    }
     if (s.fixed == 8) {
       p += code_size + 8;
     } else if (s.text) {
@@ -400,8 +409,10 @@ std::size_t dxf_reader::read_until(unsigned char stop_byte, bool hold, bool* fou
 
 dxf_read dxf_reader::next_binary(dxf_group* g) {
   for (;;) {
-    at_ = one_byte_codes_ ? stride_over<1>(at_, end_, wanted_->wanted)
-                          : stride_over<2>(at_, end_, wanted_->wanted);
+    const dxf_code_zero_values* keep = only_code_zero_ ? keep_ : nullptr;
+    const unsigned char* keep_end = keep == nullptr ? nullptr : keep_end_of_block();
+    at_ = one_byte_codes_ ? stride_over<1>(at_, end_, wanted_->wanted, keep, keep_end)
+                          : stride_over<2>(at_, end_, wanted_->wanted, keep, keep_end);
     const unsigned char* p = at_;
     std::size_t left = static_cast<std::size_t>(end_ - p);
     unsigned code = 0;

@@ -112,6 +112,20 @@ struct dxf_code_zero_values {
 // The values' sizes as dxf_code_zero_values keeps them.
 std::uint64_t dxf_value_sizes(int count, const std::size_t* size);
 
+// Whether keep holds the value of size bytes at value.
+inline bool dxf_value_is_kept(const dxf_code_zero_values& keep, const unsigned char* value,
+                              std::size_t size) {
+  if (((keep.sizes >> (size < 63 ? size : 63)) & 1) == 0) return false;
+  for (int k = 0; k < keep.count; k++) {
+    if (keep.size[k] != size) continue;
+    const char* text = keep.text[k];
+    std::size_t i = 0;
+    while (i < size && static_cast<unsigned char>(text[i]) == value[i]) i++;
+    if (i == size) return true;
+  }
+  return false;
+}
+
 class dxf_reader {
  public:
   // Reads the source from the file's first byte, in the form that
@@ -135,11 +149,10 @@ class dxf_reader {
     keep_ = nullptr;
   }
 
-  // ASCII, with only code 0 wanted, up to the next set_wanted: a group of
-  // code 0 whose value is none of keep's and that starts before the byte
-  // offset until is stepped over too, where the bytes at hand hold it and
-  // the next code line (else it is handed over as before). keep outlives
-  // that.
+  // With only code 0 wanted, up to the next set_wanted: a group of code 0
+  // whose value is none of keep's and that starts before the byte offset
+  // until is stepped over too, where the bytes at hand hold it and the next
+  // group's code (else it is handed over as before). keep outlives that.
   void pass_over_code_zero(const dxf_code_zero_values* keep, std::uint64_t until) {
     keep_ = keep;
     keep_until_ = until;
@@ -238,6 +251,14 @@ class dxf_reader {
   dxf_read next_ascii(dxf_group* g);
   dxf_read next_ascii_slow(dxf_group* g);
   bool step_to_code_zero();
+  // keep_until_ in the bytes at hand: their start or end where it lies
+  // before or past them.
+  const unsigned char* keep_end_of_block() const {
+    std::uint64_t size = static_cast<std::uint64_t>(end_ - block_begin_);
+    return keep_until_ <= block_offset_          ? block_begin_
+           : keep_until_ - block_offset_ >= size ? end_
+                                                 : block_begin_ + (keep_until_ - block_offset_);
+  }
   bool code_of(dxf_ascii_cache& cache, const unsigned char* at, const unsigned char* lf,
                unsigned* code, int* want);
   struct binary_group;

@@ -97,14 +97,7 @@ inline bool dxf_reader::code_of(dxf_ascii_cache& cache, const unsigned char* at,
 // of code 0 that are not to be kept as well. True when the reader moved.
 bool dxf_reader::step_to_code_zero() {
   const unsigned char* from = at_;
-  const unsigned char* keep_end = nullptr;
-  if (keep_ != nullptr) {
-    std::uint64_t begin = block_offset_;
-    std::uint64_t size = static_cast<std::uint64_t>(end_ - block_begin_);
-    keep_end = keep_until_ <= begin          ? block_begin_
-               : keep_until_ - begin >= size ? end_
-                                             : block_begin_ + (keep_until_ - begin);
-  }
+  const unsigned char* keep_end = keep_ == nullptr ? nullptr : keep_end_of_block();
   for (;;) {
     at_ = dxf_step_to_code_zero(search_, at_, end_, &line_, keep_, keep_end);
     if (keep_ == nullptr || end_ - at_ < 64) break;

@@ -310,6 +310,42 @@ TEST(dxf_reader, StepsOverBinaryValuesByTheirTypeWhereverTheBlocksEnd) {
   }
 }
 
+TEST(dxf_reader, PassesOverBinaryEntitiesNotKeptUpToTheByteGiven) {
+  // Names of code 0 kept and not, and as long as a stride's window or
+  // longer, in a row; each read at every cut, passed over up to a byte
+  // that is moved through the file.
+  const std::string kinds[] = {"LINE", "TEXT", "INSERT", std::string(14, 'Q'), "MTEXT",
+                               std::string(15, 'R'), std::string(16, 'S'), "BLOCK", "ARC"};
+  dxf_groups groups = {{0, "SECTION"}, {2, "ENTITIES"}};
+  int too_long = 0;  // for the window: handed over, as ever
+  for (int n = 0; n < 30; n++) {
+    const std::string& kind = kinds[(n * 5) % 9];
+    too_long += kind.size() >= 16;
+    groups = groups + dxf_groups{{0, kind}, {8, "L"}, {2, "B" + std::to_string(n)}, {70, "3"},
+                                 {10, "1.5"}};
+  }
+  groups = groups + dxf_groups{{0, "ENDSEC"}, {0, "EOF"}};
+  for (dxf_test_form form : {dxf_test_form::binary_r12, dxf_test_form::binary}) {
+    std::string file = dxf_file(groups, form);
+    auto read = [&](std::vector<std::size_t> sizes, dxf_step_mode how, std::uint64_t until,
+                    int* passable = nullptr) {
+      dxf_memory_source source(file, std::move(sizes));
+      return dxf_stepped_groups(&source, dxf_line_search::portable, how, until, passable);
+    };
+    for (std::uint64_t until = 0; until <= file.size(); until += 11) {
+      SCOPED_TRACE("until " + std::to_string(until));
+      std::vector<std::string> want = read({}, dxf_step_mode::every, until);
+      ASSERT_EQ(want.back(), "end at " + std::to_string(file.size()));
+      int passable = 0;
+      ASSERT_EQ(read({}, dxf_step_mode::pass, until, &passable), want);
+      EXPECT_LE(passable, too_long + 1) << "code 0s handed over that the stride could pass";
+      for (std::size_t cut = 1; cut < file.size(); cut += until % 2 == 0 ? 1 : 5) {
+        ASSERT_EQ(read({cut, file.size()}, dxf_step_mode::pass, until), want) << "cut at " << cut;
+      }
+    }
+  }
+}
+
 TEST(dxf_reader, AGivenUpReadEndsTheRead) {
   std::string file = dxf_file(sample_groups(), dxf_test_form::ascii);
   // At the head, within the first groups, and within the long value.
