@@ -19,8 +19,11 @@ constexpr std::uint8_t held_flag = 1, too_long_flag = 2, integer_flag = 4;
 // need a few bytes more) and grow for a long value.
 constexpr unsigned long first_tail_read = 4096;
 constexpr unsigned long longest_tail_read = 16 * 1024;
-// Pieces read ahead of the join, beyond one a thread.
-constexpr unsigned spare_pieces = 2;
+// Pieces read ahead of the join, beyond one a thread: one more for each
+// thread, and two. With two alone, 8 threads stood idle a third of the
+// time, every slot filled behind a piece that the join had not yet taken;
+// a slot costs only the groups it keeps of a piece.
+constexpr unsigned spare_pieces_each = 1, spare_pieces = 2;
 
 // A group that a piece kept.
 struct logged {
@@ -687,7 +690,7 @@ const dxf_wanted_codes* dxf_group_stream::join::table_of(int keyword, bool whole
 void dxf_group_stream::join::start_workers() {
   binary = reader->binary();
   one_byte_codes = reader->one_byte_codes();
-  slots.resize(plan->threads + spare_pieces);
+  slots.resize(plan->threads * (1 + spare_pieces_each) + spare_pieces);
   for (unsigned t = 0; t < plan->threads; t++) {
     std::thread worker = start_quiet_thread(&join::work, this);
     if (!worker.joinable()) break;

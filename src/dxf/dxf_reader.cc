@@ -174,11 +174,12 @@ inline unsigned first_zero(const unsigned char* p) {
 // window, or one too near e; with keep, a group of code 0 that starts
 // before keep_end and whose value keep does not hold is stepped over too.
 // Nothing is converted or classified on the way but by the code's two table
-// entries. Each size is a branch of its own
-// with the size a constant, not a step computed from the table: entities
-// repeat their codes in the same order, the processor learns the order,
-// and a step past a fixed-size value then waits for no load (measured
-// faster than a computed step, with or without a branch for strings).
+// entries. Each size is a branch of its own with the size a constant, not a
+// step computed from the table: entities repeat their codes in the same
+// order, the processor learns the order, and a step past a fixed-size value
+// then waits for no load (measured faster than a computed step, with or
+// without a branch for strings, and than a string's end found in a mask of
+// 64 bytes made ahead).
 template <std::size_t code_size>
 const unsigned char* stride_over(const unsigned char* p, const unsigned char* e,
                                  const unsigned char* wanted, const dxf_code_zero_values* keep,
