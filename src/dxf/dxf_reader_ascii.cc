@@ -237,12 +237,17 @@ constexpr bool little_endian_words = true;
 constexpr bool little_endian_words = false;
 #endif
 
+// The bytes of a word that hold n bytes and the LF after them (n < 8).
+std::uint64_t line_mask(std::size_t n) {
+  return ~0ull >> (56 - 8 * n);
+}
+
 // The n bytes at p and the LF after them (n < 8), first byte lowest: every
 // caller has 8 bytes to read at p.
 std::uint64_t line_word(const unsigned char* p, std::size_t n) {
   std::uint64_t w;
   std::memcpy(&w, p, 8);
-  return w & (~0ull >> (56 - 8 * n));
+  return w & line_mask(n);
 }
 
 }  // namespace
@@ -283,6 +288,7 @@ int dxf_reader::peek_groups(bool from_code_zero, dxf_group* out, int most, peeke
         learning = false;
       } else {
         learn->code_line[place] = line_word(at, code_size);
+        learn->code_mask[place] = line_mask(code_size);
         if (first) learn->keyword_line = line_word(code_end + 1, value_size);
       }
     }
@@ -341,17 +347,15 @@ int dxf_reader::peek_alike(const entity_shape& shape, std::uint64_t until, int m
     // bytes are the same code, wanted or not as it was.
     for (int place = 0;; place++) {
       if (place > 0) {
+        // The same bytes and LF: the line walk's next line end is that LF.
+        int k = place == shape.groups ? 0 : place;
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        if ((word & shape.code_mask[k]) != shape.code_line[k]) return n;
         code_end = lines_at_hand.next_end();
         if (code_end == nullptr) return n;
-        code_size = static_cast<std::size_t>(code_end - at);
-        if (code_size >= 8) return n;
-        std::uint64_t code_line = line_word(at, code_size);
-        if (place == shape.groups) {
-          // The entity ends at a group of code 0 written as its own.
-          if (code_line != shape.code_line[0]) return n;
-          break;
-        }
-        if (code_line != shape.code_line[place]) return n;
+        // The entity ends at a group of code 0 written as its own.
+        if (place == shape.groups) break;
       }
       const unsigned char* value_end = lines_at_hand.next_end();
       if (value_end == nullptr) return n;
