@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,40 @@ TEST(PieceJoin, UnusualInsertsAmidRunsCountAsOneThreadDoes) {
                           std::to_string(static_cast<int>(form)) + " from " +
                           std::to_string(first) + " by " + std::to_string(size));
         }
+      }
+    }
+  }
+}
+
+// INSERTs written alike but for one code line that goes on past the
+// learnt one's bytes: read as their own lines, as one thread reads them.
+TEST(PieceJoin, ACodeLineLongerThanTheOneLearntIsReadAsWritten) {
+  const struct {
+    const char* line;
+    const char* written;
+  } longer[] = {
+      {"\n  2\n", "\n  20\n"},  // no name: the count stops there
+      {"\n 10\n", "\n 100\n"},  // another code
+      {"\n  8\n", "\n  8 \n"},  // the same code
+      {"\n  0\n", "\n  00\n"},  // the next entity's code 0
+  };
+  dxf_groups entities;
+  for (int i = 0; i < 90; i++) entities = entities + dxf_insert(i % 3 ? "DESK" : "CHAIR");
+  std::string plain = dxf_file(
+      dxf_drawing("AC1015", "ANSI_1252", dxf_block("DESK", 0, {}), entities), dxf_test_form::ascii);
+  for (const auto& l : longer) {
+    for (int nth : {2, 45, 89}) {
+      std::string bytes = plain;
+      std::size_t at = 0;
+      for (int i = 0; i < nth; i++) at = bytes.find("\nINSERT\n", at + 1);
+      at = bytes.find(l.line, at);
+      ASSERT_NE(at, std::string::npos);
+      bytes.replace(at, std::strlen(l.line), l.written);
+      dxf_count_result one = count_in(bytes, 1, 0, 0);
+      for (std::uint64_t size : {97u, 1000u, 100000u}) {
+        expect_same(one, count_in(bytes, 3, 50, size),
+                    std::string(l.written + 1) + " in INSERT " + std::to_string(nth) + " by " +
+                        std::to_string(size));
       }
     }
   }
