@@ -198,6 +198,7 @@ class dxf_reader {
     std::uint64_t code_line[most_groups] = {};
     std::uint64_t code_mask[most_groups] = {};  // ASCII: which bytes of the word
     std::uint64_t keyword_line = 0;  // the value of code 0, so
+    std::uint64_t keyword_mask = 0;  // ASCII: and which bytes of the word
     // Binary: how many bytes each code has, and its value's size (0: a
     // string, to its zero byte).
     unsigned char code_size[most_groups] = {};

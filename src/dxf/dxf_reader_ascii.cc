@@ -289,7 +289,10 @@ int dxf_reader::peek_groups(bool from_code_zero, dxf_group* out, int most, peeke
       } else {
         learn->code_line[place] = line_word(at, code_size);
         learn->code_mask[place] = line_mask(code_size);
-        if (first) learn->keyword_line = line_word(code_end + 1, value_size);
+        if (first) {
+          learn->keyword_line = line_word(code_end + 1, value_size);
+          learn->keyword_mask = line_mask(value_size);
+        }
       }
     }
     first = false;
@@ -320,7 +323,7 @@ int dxf_reader::peek_groups(bool from_code_zero, dxf_group* out, int most, peeke
 
 int dxf_reader::peek_alike(const entity_shape& shape, std::uint64_t until, int most,
                            taken_value* values, peeked* after) {
-  if (!little_endian_words || shape.groups == 0 || shape.wanted != wanted_ ||
+  if (!little_endian_words || shape.groups == 0 || shape.taken <= 0 || shape.wanted != wanted_ ||
       final_ != dxf_read::group || stage_ == 0) {
     return 0;
   }
@@ -341,38 +344,41 @@ int dxf_reader::peek_alike(const entity_shape& shape, std::uint64_t until, int m
   if (code_end == nullptr) return 0;
   std::size_t code_size = static_cast<std::size_t>(code_end - at);
   if (code_size >= 8 || line_word(at, code_size) != shape.code_line[0]) return 0;
+  // Each line is compared in place with the shape's, with its LF, as one
+  // masked word: the same bytes are the same code, wanted or not as it was,
+  // and the line walk's next line end is that LF. Only the value taken has
+  // a length to work out.
+  const int groups = shape.groups;
   while (n < most && at < last) {
+    std::uint64_t word;
+    std::memcpy(&word, code_end + 1, 8);
+    if ((word & shape.keyword_mask) != shape.keyword_line) return n;
+    const unsigned char* value_end = lines_at_hand.next_end();
+    if (value_end == nullptr) return n;
+    at = value_end + 1;
     taken_value taken = {nullptr, 0};
-    // Each code line is compared with the shape's in its place: the same
-    // bytes are the same code, wanted or not as it was.
-    for (int place = 0;; place++) {
-      if (place > 0) {
-        // The same bytes and LF: the line walk's next line end is that LF.
-        int k = place == shape.groups ? 0 : place;
-        std::uint64_t word;
-        std::memcpy(&word, at, 8);
-        if ((word & shape.code_mask[k]) != shape.code_line[k]) return n;
-        code_end = lines_at_hand.next_end();
-        if (code_end == nullptr) return n;
-        // The entity ends at a group of code 0 written as its own.
-        if (place == shape.groups) break;
-      }
-      const unsigned char* value_end = lines_at_hand.next_end();
+    for (int place = 1; place < groups; place++) {
+      std::memcpy(&word, at, 8);
+      if ((word & shape.code_mask[place]) != shape.code_line[place]) return n;
+      code_end = lines_at_hand.next_end();
+      value_end = code_end == nullptr ? nullptr : lines_at_hand.next_end();
       if (value_end == nullptr) return n;
-      const unsigned char* v = code_end + 1;
-      std::size_t size = static_cast<std::size_t>(value_end - v);
-      if (place == 0 && (size >= 8 || line_word(v, size) != shape.keyword_line)) return n;
       if (place == shape.taken) {
+        const unsigned char* v = code_end + 1;
+        std::size_t size = static_cast<std::size_t>(value_end - v);
         if (size > 0 && v[size - 1] == '\r') size--;
         if (size > dxf_max_held_value) return n;
         taken = {v, size};
       }
       at = value_end + 1;
     }
-    // Its next group's value must be at hand too, as peek_groups has it.
-    const unsigned char* next_value_end = lines_at_hand.peek_end();
-    if (next_value_end == nullptr) return n;
-    lines += 2 * static_cast<std::uint64_t>(shape.groups);
+    // The entity ends at a group of code 0 written as its own, whose value
+    // must be at hand too, as peek_groups has it.
+    std::memcpy(&word, at, 8);
+    if ((word & shape.code_mask[0]) != shape.code_line[0]) return n;
+    code_end = lines_at_hand.next_end();
+    if (code_end == nullptr || lines_at_hand.peek_end() == nullptr) return n;
+    lines += 2 * static_cast<std::uint64_t>(groups);
     values[n] = taken;
     after[n] = {at, lines};
     n++;
