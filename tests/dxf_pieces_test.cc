@@ -271,9 +271,9 @@ TEST(PieceJoin, UnusualInsertsAmidRunsCountAsOneThreadDoes) {
   }
 }
 
-// INSERTs written alike but for one code line that goes on past the
-// learnt one's bytes: read as their own lines, as one thread reads them.
-TEST(PieceJoin, ACodeLineLongerThanTheOneLearntIsReadAsWritten) {
+// INSERTs written alike but for one line that goes on past the learnt
+// one's bytes: read as their own lines, as one thread reads them.
+TEST(PieceJoin, ALineLongerThanTheOneLearntIsReadAsWritten) {
   const struct {
     const char* line;
     const char* written;
@@ -282,6 +282,7 @@ TEST(PieceJoin, ACodeLineLongerThanTheOneLearntIsReadAsWritten) {
       {"\n 10\n", "\n 100\n"},  // another code
       {"\n  8\n", "\n  8 \n"},  // the same code
       {"\n  0\n", "\n  00\n"},  // the next entity's code 0
+      {"\nINSERT\n", "\nINSERTS\n"},  // no INSERT
   };
   dxf_groups entities;
   for (int i = 0; i < 90; i++) entities = entities + dxf_insert(i % 3 ? "DESK" : "CHAIR");
