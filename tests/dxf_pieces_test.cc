@@ -282,7 +282,6 @@ TEST(PieceJoin, ALineLongerThanTheOneLearntIsReadAsWritten) {
       {"\n 10\n", "\n 100\n"},  // another code
       {"\n  8\n", "\n  8 \n"},  // the same code
       {"\n  0\n", "\n  00\n"},  // the next entity's code 0
-      {"\nINSERT\n", "\nINSERTS\n"},  // no INSERT
   };
   dxf_groups entities;
   for (int i = 0; i < 90; i++) entities = entities + dxf_insert(i % 3 ? "DESK" : "CHAIR");
@@ -301,6 +300,25 @@ TEST(PieceJoin, ALineLongerThanTheOneLearntIsReadAsWritten) {
         expect_same(one, count_in(bytes, 3, 50, size),
                     std::string(l.written + 1) + " in INSERT " + std::to_string(nth) + " by " +
                         std::to_string(size));
+      }
+    }
+  }
+  // A keyword that goes on past INSERT, in every form.
+  for (int nth : {2, 45, 89}) {
+    dxf_groups other;
+    for (int i = 0; i < 90; i++) {
+      dxf_groups insert = dxf_insert(i % 3 ? "DESK" : "CHAIR");
+      if (i == nth) insert[0].value = "INSERTS";
+      other = other + insert;
+    }
+    dxf_groups drawing = dxf_drawing("AC1015", "ANSI_1252", dxf_block("DESK", 0, {}), other);
+    for (dxf_test_form form : forms) {
+      std::string bytes = dxf_file(drawing, form);
+      dxf_count_result one = count_in(bytes, 1, 0, 0);
+      for (std::uint64_t size : {97u, 1000u, 100000u}) {
+        expect_same(one, count_in(bytes, 3, 50, size),
+                    "INSERTS for INSERT " + std::to_string(nth) + " form " +
+                        std::to_string(static_cast<int>(form)) + " by " + std::to_string(size));
       }
     }
   }

@@ -527,12 +527,15 @@ int dxf_reader::peek_groups_binary(bool from_code_zero, dxf_group* out, int most
         learning = false;
       } else {
         learn->code_line[place] = b.code_bytes;
+        learn->code_mask[place] = ~0u >> (32 - 8 * b.code_size);
         learn->code_size[place] = static_cast<unsigned char>(b.code_size);
         learn->value_size[place] = static_cast<unsigned char>(text ? 0 : b.size);
         if (first) {
           std::uint64_t w;
           std::memcpy(&w, b.value, 8);
-          learn->keyword_line = w & (~0ull >> (56 - 8 * b.size));
+          learn->keyword_mask = ~0ull >> (56 - 8 * b.size);
+          learn->keyword_line = w & learn->keyword_mask;
+          learn->keyword_size = static_cast<unsigned char>(b.size);
         }
       }
     }
@@ -565,33 +568,40 @@ int dxf_reader::peek_alike_binary(const entity_shape& shape, const unsigned char
                                   taken_value* values, peeked* after) {
   const unsigned char* p = at_;
   int n = 0;
+  const int groups = shape.groups;
+  // The same bytes of each code in its place are the same code: its type
+  // and whether it is wanted are the shape's. The value of code 0 is
+  // compared with its zero byte as one masked word.
   while (n < most && p < last) {
+    if (end_ - p < group_margin) return n;
+    std::uint32_t code;
+    std::memcpy(&code, p, 4);
+    if ((code & shape.code_mask[0]) != shape.code_line[0]) return n;
+    std::uint64_t word;
+    std::memcpy(&word, p + shape.code_size[0], 8);
+    if ((word & shape.keyword_mask) != shape.keyword_line) return n;
+    p += shape.code_size[0] + shape.keyword_size + 1;
     taken_value taken = {nullptr, 0};
-    // The same bytes of each code in its place are the same code: its type
-    // and whether it is wanted are the shape's.
-    for (int place = 0; place <= shape.groups; place++) {
+    for (int place = 1; place < groups; place++) {
       if (end_ - p < group_margin) return n;
-      std::uint32_t code;
       std::memcpy(&code, p, 4);
-      const int k = place < shape.groups ? place : 0;
-      std::size_t code_size = shape.code_size[k];
-      if ((code & (~0u >> (32 - 8 * code_size))) != shape.code_line[k]) return n;
-      const unsigned char* v = p + code_size;
-      std::size_t size = shape.value_size[k];
+      if ((code & shape.code_mask[place]) != shape.code_line[place]) return n;
+      const unsigned char* v = p + shape.code_size[place];
+      std::size_t size = shape.value_size[place];
       if (size == 0) {
         size = first_zero(v);
         if (size == stride_window) return n;
-        if (place == 0) {
-          std::uint64_t w;
-          std::memcpy(&w, v, 8);
-          if (size >= 8 || (w & (~0ull >> (56 - 8 * size))) != shape.keyword_line) return n;
-        }
         if (place == shape.taken) taken = {v, size};
         size++;
       }
-      // The entity ends at a group of code 0 written as its own, whole.
-      if (place == shape.groups) break;
       p = v + size;
+    }
+    // The entity ends at a group of code 0 written as its own, whole.
+    if (end_ - p < group_margin) return n;
+    std::memcpy(&code, p, 4);
+    if ((code & shape.code_mask[0]) != shape.code_line[0] ||
+        first_zero(p + shape.code_size[0]) == stride_window) {
+      return n;
     }
     values[n] = taken;
     after[n] = {p, line_};

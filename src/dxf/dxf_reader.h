@@ -196,9 +196,10 @@ class dxf_reader {
     // Each code line's bytes and LF (binary: each code's bytes as written),
     // first lowest.
     std::uint64_t code_line[most_groups] = {};
-    std::uint64_t code_mask[most_groups] = {};  // ASCII: which bytes of the word
+    std::uint64_t code_mask[most_groups] = {};  // which bytes of the word
     std::uint64_t keyword_line = 0;  // the value of code 0, so
-    std::uint64_t keyword_mask = 0;  // ASCII: and which bytes of the word
+    std::uint64_t keyword_mask = 0;  // and which bytes of the word
+    unsigned char keyword_size = 0;  // binary: its bytes before the zero byte
     // Binary: how many bytes each code has, and its value's size (0: a
     // string, to its zero byte).
     unsigned char code_size[most_groups] = {};
