@@ -197,9 +197,9 @@ class dxf_reader {
     // first lowest.
     std::uint64_t code_line[most_groups] = {};
     std::uint64_t code_mask[most_groups] = {};  // which bytes of the word
-    std::uint64_t keyword_line = 0;  // the value of code 0, so
-    std::uint64_t keyword_mask = 0;  // and which bytes of the word
-    unsigned char keyword_size = 0;  // binary: its bytes before the zero byte
+    std::uint64_t keyword_line = 0;             // the value of code 0, so
+    std::uint64_t keyword_mask = 0;             // and which bytes of the word
+    unsigned char keyword_size = 0;             // binary: its bytes before the zero byte
     // Binary: how many bytes each code has, and its value's size (0: a
     // string, to its zero byte).
     unsigned char code_size[most_groups] = {};
