@@ -434,11 +434,10 @@ bool walk::take_run() {
   std::uint64_t before = tally_.events();
   constexpr std::size_t ahead = 16;  // names whose lookups are under way at once
   for (std::size_t i = 0; i < run.count; i++) {
-    if (i + ahead < run.count) {
-      tally_.expect_name(run.names[i + ahead].raw, run.names[i + ahead].size);
-    }
+    // Each name comes with its hash, worked out by the thread that read it.
+    if (i + ahead < run.count) tally_.expect_hash(run.names[i + ahead].hash);
     const dxf_placement_run::placed& p = run.names[i];
-    std::uint32_t name = tally_.name_id(p.raw, p.size);
+    std::uint32_t name = tally_.name_id(p.raw, p.size, p.hash);
     if (section_ == section::entities) {
       tally_.place_in_model_at(name, p.quantity, before + p.first + 1);
     } else {

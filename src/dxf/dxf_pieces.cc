@@ -1062,7 +1062,7 @@ dxf_read dxf_group_stream::join::replay(dxf_group* g) {
       names.clear();
       for (std::uint32_t i = kept.first; i < kept.first + kept.count; i++) {
         const run_name& n = p.run_names[i];
-        names.push_back({p.texts.data() + n.text, n.size, n.quantity, n.first});
+        names.push_back({p.texts.data() + n.text, n.size, n.quantity, n.first, n.hash});
       }
       run = {names.data(), names.size(), kept.inserts};
       run_covered = kept.covered;

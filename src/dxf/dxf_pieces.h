@@ -89,6 +89,7 @@ struct dxf_placement_run {
     std::size_t size;
     std::uint64_t quantity;  // placements, grids multiplied out (saturating)
     std::uint64_t first;     // the INSERT of the run that placed it first, from 0
+    std::uint64_t hash;      // dxf_name_hash of the name
   };
   const placed* names;
   std::size_t count;

@@ -94,9 +94,9 @@ const unsigned char* dxf_tally::name_arena::keep(const unsigned char* raw, std::
   return kept;
 }
 
-std::uint32_t dxf_tally::name_id(const unsigned char* raw, std::size_t n) {
+std::uint32_t dxf_tally::name_id(const unsigned char* raw, std::size_t n, std::uint64_t hash) {
   if ((spellings_.size() + 1) * 2 > table_.size()) grow_table();
-  std::uint32_t h = static_cast<std::uint32_t>(dxf_name_hash(raw, n));
+  std::uint32_t h = static_cast<std::uint32_t>(hash);
   std::size_t mask = table_.size() - 1;
   std::size_t slot = h & mask;
   for (;; slot = (slot + 1) & mask) {
@@ -115,9 +115,9 @@ std::uint32_t dxf_tally::name_id(const unsigned char* raw, std::size_t n) {
   return id;
 }
 
-void dxf_tally::expect_name(const unsigned char* raw, std::size_t n) const {
+void dxf_tally::expect_hash(std::uint64_t hash) const {
   if (table_.empty()) return;
-  prefetch_memory(table_.data() + (dxf_name_hash(raw, n) & (table_.size() - 1)));
+  prefetch_memory(table_.data() + (hash & (table_.size() - 1)));
 }
 
 std::size_t dxf_tally::longest_probe() const {
