@@ -89,7 +89,10 @@ std::string spelled(unsigned code, unsigned way) {
 
 // A drawing's lines: entities whose values look like code lines of 0, and
 // comments, in every spelling, with values short and long.
-std::string drawing_text(unsigned seed, bool crlf, bool final_end) {
+// With long_names, some entities are named about as long as the longest
+// name of code 0 that a step looks at itself: one of 63 bytes that is
+// kept, and ones that are not.
+std::string drawing_text(unsigned seed, bool crlf, bool final_end, bool long_names = false) {
   const char* end = crlf ? "\r\n" : "\n";
   std::string f;
   unsigned way = seed;
@@ -98,13 +101,12 @@ std::string drawing_text(unsigned seed, bool crlf, bool final_end) {
   };
   group(0, "SECTION");
   group(2, "ENTITIES");
-  // Besides, names about as long as the longest that is looked at in a
-  // step: one of 63 bytes that is kept, and ones that are not.
   const std::string kinds[] = {"LINE",  "INSERT", "TEXT", "0", "  0", "MTEXT",
                                dxf_long_kept_name, dxf_long_kept_name + "X",
                                std::string(dxf_long_kept_name, 0, 62)};
-  for (unsigned e = 0; e < 12; e++) {
-    group(0, kinds[(e + seed) % 9]);
+  const unsigned kind_count = long_names ? 9 : 6;
+  for (unsigned e = 0; e < 10; e++) {
+    group(0, kinds[(e * (long_names ? 4 : 1) + seed) % kind_count]);
     group(5, std::to_string(100 + e));
     group(70, (e % 3 == 0) ? "  0" : (e % 3 == 1) ? "0" : "     0");
     group(999, (e % 2) ? "  0" : "SECTION");
@@ -159,6 +161,16 @@ TEST(CodeZeroStep, EverySpellingAtEveryCut) {
         ASSERT_EQ(want.back().rfind("end at ", 0), 0u) << want.back();
         expect_same_steps(file);
       }
+    }
+  }
+}
+
+TEST(CodeZeroStep, LongNamesOfCodeZeroAtEveryCut) {
+  // With CR LF, the kept name's line is 64 bytes and its LF's.
+  for (unsigned seed = 0; seed < 9; seed++) {
+    for (bool crlf : {false, true}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + (crlf ? " CR LF" : " LF"));
+      expect_same_steps(drawing_text(seed, crlf, true, true));
     }
   }
 }
