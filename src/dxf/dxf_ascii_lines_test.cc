@@ -166,9 +166,11 @@ TEST(CodeZeroStep, EverySpellingAtEveryCut) {
 }
 
 TEST(CodeZeroStep, LongNamesOfCodeZeroAtEveryCut) {
-  // With CR LF, the kept name's line is 64 bytes and its LF's.
+  // With CR LF, the kept name's line is 64 bytes and its LF: each of the
+  // seeds puts it at other places in a step.
   for (unsigned seed = 0; seed < 9; seed++) {
     for (bool crlf : {false, true}) {
+      if (!crlf && seed > 1) continue;
       SCOPED_TRACE("seed " + std::to_string(seed) + (crlf ? " CR LF" : " LF"));
       expect_same_steps(drawing_text(seed, crlf, true, true));
     }

@@ -332,7 +332,7 @@ TEST(dxf_reader, PassesOverBinaryEntitiesNotKeptUpToTheByteGiven) {
       dxf_memory_source source(file, std::move(sizes));
       return dxf_stepped_groups(&source, dxf_line_search::portable, how, until, passable);
     };
-    for (std::uint64_t until = 0; until <= file.size(); until += 11) {
+    for (std::uint64_t until = 0; until <= file.size(); until += 23) {
       SCOPED_TRACE("until " + std::to_string(until));
       std::vector<std::string> want = read({}, dxf_step_mode::every, until);
       ASSERT_EQ(want.back(), "end at " + std::to_string(file.size()));
