@@ -160,9 +160,8 @@ struct avx2_path {
 
 // Whether the value line at v is one that keep does not hold, told from
 // the bytes before end: then its group of code 0 is stepped over as any
-// other. A value of 63 bytes or more is left to the caller where keep
-// holds one that long.
-// Its LF is p where the step's mask has it, else null.
+// other. p is its LF where the step's mask holds it, else null. A value of
+// 63 bytes or more is left to the caller where keep holds one that long.
 inline bool value_passes(const dxf_code_zero_values& keep, const unsigned char* v,
                          const unsigned char* p, const unsigned char* end) {
   if (p == nullptr) {
