@@ -170,7 +170,7 @@ void dxf_tally::place_in_block_at(std::uint32_t within, std::uint32_t name, std:
     add_child(within, {name, none, n, event});
     return;
   }
-  std::uint64_t key = (static_cast<std::uint64_t>(within) << 32) | name;
+  std::uint64_t key = child_key(within, name);
   auto found = child_index_.find(key);
   if (found == child_index_.end()) {
     child_index_.emplace(key, static_cast<std::uint32_t>(children_.size()));
@@ -197,7 +197,7 @@ void dxf_tally::add_child(std::uint32_t within, const child& c) {
     for (std::uint32_t k = d.first_child; k != none; k = children_[k].next) {
       const child& e = children_[k];
       if (e.layer != layer_zero || e.values != no_values) continue;
-      child_index_.emplace((static_cast<std::uint64_t>(within) << 32) | e.name, k);
+      child_index_.emplace(child_key(within, e.name), k);
     }
   }
 }

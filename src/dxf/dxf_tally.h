@@ -223,6 +223,9 @@ class dxf_tally {
   // values, for the definitions of more than few_children: a block of few
   // is searched along its chain, as most blocks are.
   static constexpr std::uint32_t few_children = 8;
+  static std::uint64_t child_key(std::uint32_t within, std::uint32_t name) {
+    return (static_cast<std::uint64_t>(within) << 32) | name;
+  }
   std::unordered_map<std::uint64_t, std::uint32_t> child_index_;
   std::vector<block_record> block_records_;
   std::vector<model_placement> model_placements_;
