@@ -169,8 +169,7 @@ namespace {
 const char* const kept_names[] = {"INSERT", "SECTION", "ENDSEC", "EOF", "BLOCK",
                                   dxf_long_kept_name.c_str()};
 const std::size_t kept_sizes[] = {6, 7, 6, 3, 5, dxf_long_kept_name.size()};
-const dxf_code_zero_values kept_values = {6, kept_names, kept_sizes,
-                                          dxf_value_sizes(6, kept_sizes)};
+const dxf_code_zero_values kept_values = dxf_code_zero_values_of(6, kept_names, kept_sizes);
 
 bool is_kept(const dxf_group& g) {
   for (int k = 0; k < kept_values.count; k++) {

@@ -168,7 +168,7 @@ inline bool value_passes(const dxf_code_zero_values& keep, const unsigned char* 
     const unsigned char* limit = end - v > 64 ? v + 64 : end;
     p = v;
     while (p < limit && *p != '\n') p++;
-    if (p == limit) return limit != end && ((keep.sizes >> 63) & 1) == 0;
+    if (p == limit) return limit != end && !keep.long_values;
   }
   std::size_t size = static_cast<std::size_t>(p - v);
   if (size > 0 && p[-1] == '\r') size--;
@@ -192,7 +192,11 @@ inline __attribute__((always_inline)) const unsigned char* step_loop(
     const dxf_code_zero_values* keep, const unsigned char* keep_end) {
   const unsigned char* from = at;
   std::uint64_t counted = *lines;
-  const unsigned char* line_start = at;  // of the line that the step's first byte is in
+  // The last step that held an LF, and its LFs: the line that a step's
+  // first byte is in starts after the highest of them, or at from.
+  const unsigned char* lf_step = nullptr;
+  std::uint64_t lf_bits = 0;
+  auto line_start = [&] { return lf_step == nullptr ? from : lf_step + highest_bit(lf_bits) + 1; };
   std::uint64_t in_code = ~std::uint64_t{0};  // ones: the first byte is in a code line
   std::uint64_t in_digits = 0;  // ones: that code line's digits have begun
   std::uint64_t digit_before = 0;  // the step before: its digits in code lines
@@ -231,7 +235,7 @@ inline __attribute__((always_inline)) const unsigned char* step_loop(
       int first = lowest_bit(stop);
       std::uint64_t below = (std::uint64_t{1} << first) - 1;
       std::uint64_t before = lf & below;
-      const unsigned char* start = before == 0 ? line_start : at + highest_bit(before) + 1;
+      const unsigned char* start = before == 0 ? line_start() : at + highest_bit(before) + 1;
       // A code 0 that keep does not hold is stepped over in the step,
       // where its code line ends in it and holds nothing that fails.
       std::uint64_t code_end = lf & ~below;
@@ -249,7 +253,10 @@ inline __attribute__((always_inline)) const unsigned char* step_loop(
       return start;
     }
     counted += bit_count(lf);
-    if (lf != 0) line_start = at + highest_bit(lf) + 1;
+    if (lf != 0) {
+      lf_step = at;
+      lf_bits = lf;
+    }
     in_code ^= odd_mask(lf);
     in_digits ^= odd_mask(turns);
     digit_before = digit;
@@ -259,16 +266,17 @@ inline __attribute__((always_inline)) const unsigned char* step_loop(
     zeros_before = carry;
     at += 64;
   }
+  const unsigned char* start = line_start();
   if (in_code == 0) {
     // In a value: back to the start of its code line, which lies after
     // the LF before or is where the step began.
-    const unsigned char* p = line_start - 1;
+    const unsigned char* p = start - 1;
     while (p > from && p[-1] != '\n') p--;
-    line_start = p;
+    start = p;
     counted--;
   }
   *lines = counted;
-  return line_start;
+  return start;
 }
 
 const unsigned char* step_portable(const unsigned char* at, const unsigned char* end,

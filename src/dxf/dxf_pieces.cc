@@ -496,8 +496,7 @@ struct dxf_group_stream::join {
         keywords_by_hash(i) {
     possible = p != nullptr && p->threads > 1 && p->piece_size > 0 && p->first_piece > 0;
     if (possible) make_tables();
-    keyword_values = {i->keywords, i->keyword, i->keyword_size,
-                      dxf_value_sizes(i->keywords, i->keyword_size)};
+    keyword_values = dxf_code_zero_values_of(i->keywords, i->keyword, i->keyword_size);
     narrow();
   }
   ~join() { stop_workers(); }
@@ -561,7 +560,7 @@ struct dxf_group_stream::join {
   int handed_keyword = 0;  // of the last code 0 handed over
   keyword_index keywords_by_hash;
   // The keywords, which end a stretch of other entities stepped over.
-  dxf_code_zero_values keyword_values = {0, nullptr, nullptr, 0};
+  dxf_code_zero_values keyword_values = {0, nullptr, nullptr, {0, 0, 0, 0}, false};
 
   piece* current = nullptr;
   std::size_t at = 0;

@@ -99,23 +99,37 @@ dxf_line_search dxf_best_line_search();
 
 struct dxf_ascii_cache;
 
-// Values of code 0, by their bytes: [text[i], text[i] + size[i]), and
-// their sizes as bits (bit n for a value of n bytes, bit 63 for any of 63
-// or more), which tell most other values apart at once.
+// Values of code 0, by their bytes: [text[i], text[i] + size[i]), with a
+// filter of their signs (dxf_value_sign) that tells most other values apart
+// at once, and whether one has 63 bytes or more.
 struct dxf_code_zero_values {
   int count;
   const char* const* text;
   const std::size_t* size;
-  std::uint64_t sizes;
+  std::uint64_t signs[4];
+  bool long_values;
 };
 
-// The values' sizes as dxf_code_zero_values keeps them.
-std::uint64_t dxf_value_sizes(int count, const std::size_t* size);
+dxf_code_zero_values dxf_code_zero_values_of(int count, const char* const* text,
+                                             const std::size_t* size);
+
+// A value's size, first and last byte, mixed into 8 bits; size 1 to 62.
+inline unsigned dxf_value_sign(const unsigned char* value, std::size_t size) {
+  std::uint32_t key = static_cast<std::uint32_t>(size) | std::uint32_t{value[0]} << 8 |
+                      std::uint32_t{value[size - 1]} << 16;
+  return (key * 0x9E3779B1u) >> 24;
+}
 
 // Whether keep holds the value of size bytes at value.
 inline bool dxf_value_is_kept(const dxf_code_zero_values& keep, const unsigned char* value,
                               std::size_t size) {
-  if (((keep.sizes >> (size < 63 ? size : 63)) & 1) == 0) return false;
+  if (size == 0) return false;
+  if (size < 63) {
+    unsigned sign = dxf_value_sign(value, size);
+    if (((keep.signs[sign >> 6] >> (sign & 63)) & 1) == 0) return false;
+  } else if (!keep.long_values) {
+    return false;
+  }
   for (int k = 0; k < keep.count; k++) {
     if (keep.size[k] != size) continue;
     const char* text = keep.text[k];

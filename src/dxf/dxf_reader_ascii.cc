@@ -123,10 +123,18 @@ bool dxf_reader::step_to_code_zero() {
   return true;
 }
 
-std::uint64_t dxf_value_sizes(int count, const std::size_t* size) {
-  std::uint64_t bits = 0;
-  for (int k = 0; k < count; k++) bits |= std::uint64_t{1} << (size[k] < 63 ? size[k] : 63);
-  return bits;
+dxf_code_zero_values dxf_code_zero_values_of(int count, const char* const* text,
+                                             const std::size_t* size) {
+  dxf_code_zero_values v = {count, text, size, {0, 0, 0, 0}, false};
+  for (int k = 0; k < count; k++) {
+    if (size[k] >= 63) {
+      v.long_values = true;
+    } else if (size[k] > 0) {
+      unsigned sign = dxf_value_sign(reinterpret_cast<const unsigned char*>(text[k]), size[k]);
+      v.signs[sign >> 6] |= std::uint64_t{1} << (sign & 63);
+    }
+  }
+  return v;
 }
 
 // The common case: each group lies whole in the block. The line ends are
