@@ -189,8 +189,9 @@ inline std::uint64_t bits_to(int i) {
 template <class Path>
 inline __attribute__((always_inline)) const unsigned char* step_loop(
     const unsigned char* at, const unsigned char* end, std::uint64_t* lines,
-    const dxf_code_zero_values* keep, const unsigned char* keep_end) {
+    const dxf_code_zero_values* keep, const unsigned char* keep_end, bool* cr_lf) {
   const unsigned char* from = at;
+  bool quick = cr_lf == nullptr || !*cr_lf;
   std::uint64_t counted = *lines;
   // The last step that held an LF, and its LFs: the line that a step's
   // first byte is in starts after the highest of them, or at from.
@@ -210,18 +211,40 @@ inline __attribute__((always_inline)) const unsigned char* step_loop(
     std::uint64_t code = (Path::prefix_xor(lf) << 1) ^ in_code;
     std::uint64_t code_ends = lf & code;
     std::uint64_t digit = m.digit & code;
-    std::uint64_t starts = digit & ~((digit << 1) | (digit_before >> 63));
-    // Starts of digits and ends of code lines must come by turns.
-    std::uint64_t turns = starts | code_ends;
-    std::uint64_t begun = Path::prefix_xor(turns) ^ in_digits;
+    std::uint64_t digit_carry = digit_before >> 63;
+    std::uint64_t after_digit = (digit << 1) | digit_carry;
+    std::uint64_t starts = digit & ~after_digit;
     // Seven digits in a row, as runs of two, four and seven.
-    std::uint64_t pairs = digit & ((digit << 1) | (digit_before >> 63));
+    std::uint64_t pairs = digit & after_digit;
     std::uint64_t fours = pairs & ((pairs << 2) | (pairs_before >> 62));
     std::uint64_t sevens = fours & ((fours << 3) | (fours_before >> 61));
     std::uint64_t cr = m.cr & code;
-    std::uint64_t failing = (code & ~(m.digit | m.blank | m.cr | lf)) |
-                            (((cr << 1) | cr_before) & ~lf) | (starts & ~begun) |
-                            (code_ends & begun) | sevens;
+    std::uint64_t failing = sevens;
+    // Most code lines are blanks and then digits up to their LF. Where
+    // every one in the step is, and the line the step begins in had no
+    // blank after its digits before it, their digits are one run each.
+    std::uint64_t plain = 1;
+    if (quick) {
+      plain = (code & ~(m.digit | m.blank | lf)) | (after_digit & m.blank & code) |
+              (code_ends & ~after_digit) | cr_before |
+              (in_digits & ~(std::uint64_t{0} - digit_carry));
+    }
+    if (plain == 0) {
+      in_digits = std::uint64_t{0} - (digit >> 63);
+    } else {
+      // Starts of digits and ends of code lines must come by turns.
+      std::uint64_t turns = starts | code_ends;
+      std::uint64_t begun = Path::prefix_xor(turns) ^ in_digits;
+      failing |= (code & ~(m.digit | m.blank | m.cr | lf)) | (((cr << 1) | cr_before) & ~lf) |
+                 (starts & ~begun) | (code_ends & begun);
+      in_digits ^= odd_mask(turns);
+      // Code lines that end in CR LF are never plain: from the first on,
+      // the test is not made.
+      if (cr != 0 && cr_lf != nullptr) {
+        quick = false;
+        *cr_lf = true;
+      }
+    }
     // A run of zeros from a start of digits, carried past its end: where it
     // lands is no digit only when every digit of the line was a zero.
     std::uint64_t zeros = m.zero & code;
@@ -258,7 +281,6 @@ inline __attribute__((always_inline)) const unsigned char* step_loop(
       lf_bits = lf;
     }
     in_code ^= odd_mask(lf);
-    in_digits ^= odd_mask(turns);
     digit_before = digit;
     pairs_before = pairs;
     fours_before = fours;
@@ -281,15 +303,15 @@ inline __attribute__((always_inline)) const unsigned char* step_loop(
 
 const unsigned char* step_portable(const unsigned char* at, const unsigned char* end,
                                    std::uint64_t* lines, const dxf_code_zero_values* keep,
-                                   const unsigned char* keep_end) {
-  return step_loop<portable_path>(at, end, lines, keep, keep_end);
+                                   const unsigned char* keep_end, bool* cr_lf) {
+  return step_loop<portable_path>(at, end, lines, keep, keep_end, cr_lf);
 }
 
 #if defined(__SSE2__)
 const unsigned char* step_sse2(const unsigned char* at, const unsigned char* end,
                                std::uint64_t* lines, const dxf_code_zero_values* keep,
-                               const unsigned char* keep_end) {
-  return step_loop<sse2_path>(at, end, lines, keep, keep_end);
+                               const unsigned char* keep_end, bool* cr_lf) {
+  return step_loop<sse2_path>(at, end, lines, keep, keep_end, cr_lf);
 }
 #endif
 
@@ -297,8 +319,8 @@ const unsigned char* step_sse2(const unsigned char* at, const unsigned char* end
 TARVELD_AVX2_TARGET const unsigned char* step_avx2(const unsigned char* at,
                                                    const unsigned char* end, std::uint64_t* lines,
                                                    const dxf_code_zero_values* keep,
-                                                   const unsigned char* keep_end) {
-  return step_loop<avx2_path>(at, end, lines, keep, keep_end);
+                                                   const unsigned char* keep_end, bool* cr_lf) {
+  return step_loop<avx2_path>(at, end, lines, keep, keep_end, cr_lf);
 }
 #endif
 
@@ -357,12 +379,12 @@ std::uint64_t dxf_line_ends(dxf_line_search search, const unsigned char* p) {
 const unsigned char* dxf_step_to_code_zero(dxf_line_search search, const unsigned char* at,
                                            const unsigned char* end, std::uint64_t* lines,
                                            const dxf_code_zero_values* keep,
-                                           const unsigned char* keep_end) {
+                                           const unsigned char* keep_end, bool* cr_lf) {
 #if defined(TARVELD_HAS_AVX2_PATH)
-  if (search == dxf_line_search::avx2) return step_avx2(at, end, lines, keep, keep_end);
+  if (search == dxf_line_search::avx2) return step_avx2(at, end, lines, keep, keep_end, cr_lf);
 #endif
 #if defined(__SSE2__)
-  if (search == dxf_line_search::sse2) return step_sse2(at, end, lines, keep, keep_end);
+  if (search == dxf_line_search::sse2) return step_sse2(at, end, lines, keep, keep_end, cr_lf);
 #endif
-  return step_portable(at, end, lines, keep, keep_end);
+  return step_portable(at, end, lines, keep, keep_end, cr_lf);
 }

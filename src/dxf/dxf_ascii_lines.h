@@ -34,10 +34,15 @@ std::uint64_t dxf_line_ends(dxf_line_search search, const unsigned char* p);
 // before end. With keep, a group of code 0 whose value keep does not hold
 // and whose code line starts before keep_end is stepped over too where its
 // two lines lie in the bytes at hand. Every search stops at the same byte.
+// With cr_lf, the step is told and tells whether code lines ending in CR
+// LF have been met: from then on it checks lines only the way that takes
+// them (a drawing's lines mostly end alike), which changes nothing but the
+// time it takes.
 const unsigned char* dxf_step_to_code_zero(dxf_line_search search, const unsigned char* at,
                                            const unsigned char* end, std::uint64_t* lines,
                                            const dxf_code_zero_values* keep = nullptr,
-                                           const unsigned char* keep_end = nullptr);
+                                           const unsigned char* keep_end = nullptr,
+                                           bool* cr_lf = nullptr);
 
 // A group code has at most this many digits in an ASCII file.
 constexpr std::size_t dxf_max_code_digits = 6;

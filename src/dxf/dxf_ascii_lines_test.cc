@@ -221,6 +221,55 @@ TEST(CodeZeroStep, ACodeLineThatIsNoCodeIsFoundWhereverItIs) {
   }
 }
 
+TEST(CodeZeroStep, ABrokenLineAmongPlainOnesIsFoundAtEveryPlace) {
+  // Code lines of blanks and digits alone are checked the quick way; each
+  // broken one, and each spelling the quick way does not take, must still
+  // be found among them wherever it falls in a step and across its end.
+  const char* broken[] = {"1 2", "1  2", "12 3", "1\t2", "1234567", "0000000", "\r1", "1\r\r",
+                          "1\r2", "",    "  ",   "-1",  "0 1",     "  00x",   "0\r0"};
+  const char* good_codes[] = {"1 ", "1\r", "  1  ", "\t1\t", " 1 \r"};
+  std::string lines;
+  for (int i = 0; i < 12; i++) lines += "  8\n0\n 10\n1.5\n";
+  // Where one step from the line after LINE's stops, told nothing of the
+  // drawing's line ends.
+  auto step_from_line = [](const std::string& file, dxf_line_search s) {
+    const unsigned char* begin = reinterpret_cast<const unsigned char*>(file.data());
+    std::size_t from = file.find("  1\n");
+    std::uint64_t counted = 0;
+    return static_cast<std::size_t>(
+        dxf_step_to_code_zero(s, begin + from, begin + file.size(), &counted) - begin);
+  };
+  auto file_with = [&](const std::string& code, std::size_t pad) {
+    return "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  1\n" + std::string(pad, 'x') + "\n" +
+           lines + code + "\nvalue\n" + lines + "  0\nINSERT\n  2\nA\n" + lines +
+           "  0\nENDSEC\n  0\nEOF\n";
+  };
+  for (std::size_t pad = 0; pad < 64; pad++) {
+    for (const char* bad : broken) {
+      SCOPED_TRACE(std::string("'") + bad + "' after " + std::to_string(pad));
+      std::string file = file_with(bad, pad);
+      std::vector<std::string> want = read_all(file, {}, dxf_line_search::portable, mode::every);
+      ASSERT_EQ(want.back().rfind("unreadable: group code is not a number at line ", 0), 0u)
+          << want.back();
+      for (dxf_line_search s : available_searches()) {
+        ASSERT_EQ(read_all(file, {}, s, mode::step), want) << name_of(s);
+        ASSERT_EQ(read_all(file, {}, s, mode::pass), want) << name_of(s);
+        ASSERT_EQ(step_from_line(file, s), file.find(lines) + lines.size()) << name_of(s);
+      }
+    }
+    for (const char* code : good_codes) {
+      SCOPED_TRACE(std::string("'") + code + "' after " + std::to_string(pad));
+      std::string file = file_with(code, pad);
+      std::vector<std::string> want = read_all(file, {}, dxf_line_search::portable, mode::every);
+      ASSERT_EQ(want.back().rfind("end at ", 0), 0u) << want.back();
+      for (dxf_line_search s : available_searches()) {
+        ASSERT_EQ(read_all(file, {}, s, mode::step), want) << name_of(s);
+        ASSERT_EQ(step_from_line(file, s), file.find("  0\nINSERT")) << name_of(s);
+      }
+    }
+  }
+}
+
 TEST(CodeZeroStep, TheFileEndsWhereverItIsCut) {
   std::string file = drawing_text(5, true, true);
   for (std::size_t n = 1; n < file.size(); n += 3) {

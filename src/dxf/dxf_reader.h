@@ -330,6 +330,7 @@ class dxf_reader {
   dxf_line_search search_ = dxf_best_line_search();
   bool only_code_zero_ = false;
   const dxf_code_zero_values* keep_ = nullptr;  // null: every code 0 is handed over
+  bool cr_lf_ = false;  // the step has met code lines that end in CR LF
   std::uint64_t keep_until_ = 0;
 };
 

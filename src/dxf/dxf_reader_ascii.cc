@@ -99,7 +99,7 @@ bool dxf_reader::step_to_code_zero() {
   const unsigned char* from = at_;
   const unsigned char* keep_end = keep_ == nullptr ? nullptr : keep_end_of_block();
   for (;;) {
-    at_ = dxf_step_to_code_zero(search_, at_, end_, &line_, keep_, keep_end);
+    at_ = dxf_step_to_code_zero(search_, at_, end_, &line_, keep_, keep_end, &cr_lf_);
     if (keep_ == nullptr || end_ - at_ < 64) break;
     if (block_offset_ + static_cast<std::uint64_t>(at_ - block_begin_) >= keep_until_) break;
     // The step stops at a code 0 or at a line that is no code.
