@@ -439,11 +439,13 @@ void force_dxf_threads(unsigned threads) {
 
 // Whether a read that only a piece makes reached the disk: pieces read their
 // blocks from the byte before, bulk reads from a whole multiple of theirs.
+// The pieces of many threads are the smallest, and each begins a piece of
+// fewer threads too.
 bool pieces_were_read(const std::string& reads) {
   std::istringstream lines(reads);
   unsigned long long offset;
   std::string rest;
-  const unsigned long long piece = dxf_piece_size(default_read_ahead);
+  const unsigned long long piece = dxf_piece_size(default_read_ahead, dxf_most_threads);
   while (lines >> offset && std::getline(lines, rest)) {
     if (offset >= dxf_pieces_from * default_read_ahead && offset % piece == piece - 1) return true;
   }
@@ -457,7 +459,7 @@ bool pieces_were_read(const std::string& reads) {
 // whole bill.
 TEST_F(FuseDrawing, FailingReadsInsidePiecesAreAskedAsOneThreadAsks) {
   const unsigned long long pieces_from = dxf_pieces_from * default_read_ahead;
-  const unsigned long long piece = dxf_piece_size(default_read_ahead);
+  const unsigned long long piece = dxf_piece_size(default_read_ahead, dxf_most_threads);
   const unsigned long long bad_at = pieces_from + 9 * piece + 777;
   for (dxf_test_form form : {dxf_test_form::ascii, dxf_test_form::binary}) {
     SCOPED_TRACE(form == dxf_test_form::ascii ? "ASCII" : "binary");

@@ -40,8 +40,9 @@ count_outcome count_dxf_drawing(const count_request& request, counted_drawing* o
   // A large regular file is read in pieces past the bytes that one thread
   // reads faster alone; a pipe or a FIFO always in one, forward.
   drawing_file* f = request.drawing;
-  dxf_piece_plan plan = {request.console, f, dxf_threads(request.threads),
-                         dxf_pieces_from * f->ahead_size, dxf_piece_size(f->ahead_size)};
+  unsigned threads = dxf_threads(request.threads);
+  dxf_piece_plan plan = {request.console, f, threads, dxf_pieces_from * f->ahead_size,
+                         dxf_piece_size(f->ahead_size, threads)};
   bool pieces = plan.threads > 1 && f->host->is_regular_file(f->host, f->handle);
   dxf_count_result counted = count_dxf(&source, options, pieces ? &plan : nullptr);
   if (counted.outcome == dxf_outcome::given_up) return count_outcome::given_up;

@@ -110,10 +110,13 @@ struct dxf_piece_plan {
 constexpr unsigned dxf_pieces_from = 32;
 
 // The bytes of a piece for a drawing read ahead in reads of read_ahead
-// bytes: half of one, so that sixteen threads' buffers stay within a few
-// MiB, and each piece lies within one of the reads a thread would make.
-constexpr std::uint64_t dxf_piece_size(unsigned long read_ahead) {
-  return read_ahead >= 2048 ? read_ahead / 2 : read_ahead;
+// bytes by threads: one read's for up to four threads, where what each
+// piece costs beside its bytes (its start found, the join woken for it)
+// shows; half of one for more, so that sixteen threads' buffers stay within
+// a few MiB. Each piece lies within one of the reads a thread would make.
+constexpr unsigned dxf_whole_read_pieces_to = 4;
+constexpr std::uint64_t dxf_piece_size(unsigned long read_ahead, unsigned threads) {
+  return threads > dxf_whole_read_pieces_to && read_ahead >= 2048 ? read_ahead / 2 : read_ahead;
 }
 
 // The threads a drawing is read with: the processors this program may run
