@@ -240,7 +240,7 @@ inline __attribute__((always_inline)) const unsigned char* step_loop(
       in_digits ^= odd_mask(turns);
       // Code lines that end in CR LF are never plain: from the first on,
       // the test is not made.
-      if (cr != 0 && cr_lf != nullptr) {
+      if (quick && cr != 0 && cr_lf != nullptr) {
         quick = false;
         *cr_lf = true;
       }

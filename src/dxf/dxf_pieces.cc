@@ -560,7 +560,7 @@ struct dxf_group_stream::join {
   int handed_keyword = 0;  // of the last code 0 handed over
   keyword_index keywords_by_hash;
   // The keywords, which end a stretch of other entities stepped over.
-  dxf_code_zero_values keyword_values = {0, nullptr, nullptr, {0, 0, 0, 0}, false};
+  dxf_code_zero_values keyword_values = {};
 
   piece* current = nullptr;
   std::size_t at = 0;

@@ -72,11 +72,9 @@ class dxf_tally {
   }
   // The same, given the spelling's dxf_name_hash.
   std::uint32_t name_id(const unsigned char* raw, std::size_t n, std::uint64_t hash);
-  // Readies the table for a name_id of the spelling a few calls on, so that
-  // a run of names is looked up without waiting on memory for each in turn.
-  void expect_name(const unsigned char* raw, std::size_t n) const {
-    expect_hash(dxf_name_hash(raw, n));
-  }
+  // Readies the table for a name_id of the spelling of this dxf_name_hash a
+  // few calls on, so that a run of names is looked up without waiting on
+  // memory for each in turn.
   void expect_hash(std::uint64_t hash) const;
   // The most slots a lookup of a spelling held has to look at.
   std::size_t longest_probe() const;
