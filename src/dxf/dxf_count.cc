@@ -142,7 +142,16 @@ class walk {
        dxf_tally* tally)
       : options_(options), wanted_(options), interest_(wanted_, options),
         reader_(source, &wanted_.between, &interest_, plan), tally_(*tally),
-        held_values_(options.tags.size()), defaults_(options.tags.size()) {}
+        held_values_(options.tags.size()), defaults_(options.tags.size()) {
+    // A drawing of many block definitions looks each name up once, in a
+    // table far larger than the processor's caches: the lookup's slot is
+    // on its way by the time the name is handed over.
+    reader_.expect_names(
+        [](void* context, const unsigned char* name, std::size_t size) {
+          static_cast<dxf_tally*>(context)->expect_hash(dxf_name_hash(name, size));
+        },
+        tally);
+  }
   dxf_count_result run();
   // Whether run read the drawing to its end, so that the tally makes the
   // objects, in the encoding of the drawing's names.

@@ -15,6 +15,9 @@
 namespace {
 
 constexpr std::uint8_t held_flag = 1, too_long_flag = 2, integer_flag = 4;
+// How many logged groups before a name it is told ahead: some 16 names'
+// lookups under way at once in a drawing of many block definitions.
+constexpr std::size_t names_ahead = 96;
 // A piece reads on past its block in reads that start small (most pieces
 // need a few bytes more) and grow for a long value.
 constexpr unsigned long first_tail_read = 4096;
@@ -558,6 +561,8 @@ struct dxf_group_stream::join {
   int reading = 0;
   std::uint64_t reading_at = 0;  // that code 0's offset
   int handed_keyword = 0;  // of the last code 0 handed over
+  dxf_name_ahead name_ahead = nullptr;
+  void* name_ahead_context = nullptr;
   keyword_index keywords_by_hash;
   // The keywords, which end a stretch of other entities stepped over.
   dxf_code_zero_values keyword_values = {};
@@ -1049,6 +1054,12 @@ dxf_read dxf_group_stream::join::replay(dxf_group* g) {
   for (;;) {
     piece& p = *current;
     if (at == p.log.size()) return piece_ended(g);
+    if (name_ahead != nullptr && at + names_ahead < p.log.size()) {
+      const logged& a = p.log[at + names_ahead];
+      if (a.code == 2 && (a.flags & held_flag) != 0) {
+        name_ahead(name_ahead_context, p.texts.data() + a.text, a.size);
+      }
+    }
     const logged& e = p.log[at++];
     if (e.code == dxf_run_code) {
       const kept_run& kept = p.runs[e.text];
@@ -1171,6 +1182,11 @@ void dxf_group_stream::take_run() {
 
 void dxf_group_stream::leave_run() {
   if (join_->run_dropped) join_->leave_piece(join_->run_offset, join_->run_line);
+}
+
+void dxf_group_stream::expect_names(dxf_name_ahead ahead, void* context) {
+  join_->name_ahead = ahead;
+  join_->name_ahead_context = context;
 }
 
 int dxf_group_stream::keyword() const {

@@ -124,6 +124,8 @@ constexpr std::uint64_t dxf_piece_size(unsigned long read_ahead, unsigned thread
 constexpr unsigned dxf_most_threads = 16;
 unsigned dxf_threads(unsigned forced);
 
+using dxf_name_ahead = void (*)(void* context, const unsigned char* name, std::size_t size);
+
 // The groups of one drawing, handed over in file order.
 class dxf_group_stream {
  public:
@@ -156,6 +158,11 @@ class dxf_group_stream {
   // After a group of code 0: the index of its value among the interest's
   // keywords (keyword_of), told as it was read.
   int keyword() const;
+
+  // Tells ahead of each held value of code 2 (a name) that a piece logged,
+  // some groups before it is handed over, so that its lookup is under way
+  // by then: a hint that changes nothing that is handed over.
+  void expect_names(dxf_name_ahead ahead, void* context);
 
   // How many pieces were joined (0: the drawing was read in one piece).
   std::uint64_t pieces_joined() const;
