@@ -92,7 +92,7 @@ class FaultRun : public ::testing::Test {
   std::string report_now() {
     output_capture out;
     // The bill views the objects' names: they live as long as it does.
-    std::vector<counted_object> objects = counted_slots(slot_table());
+    large_vector<counted_object> objects = counted_slots(slot_table());
     bill list = price_objects(objects, legacy_costs(run_->costs.legacy), "",
                               name_encoding::dos_code_page, true);
     print_cost_report(out.file(), list);

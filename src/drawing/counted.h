@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "drawing/placements.h"
+#include "platform/memory.h"
 
 // How the drawing's names and title are spelled: bytes of the DOS code page
 // (legacy drawings) or UTF-8 (DXF drawings, decoded when they were read).
@@ -36,7 +37,7 @@ struct counted_drawing {
   std::string title;
   name_encoding encoding = name_encoding::dos_code_page;
   // Every object that has a name and a quantity, in the order of the list.
-  std::vector<counted_object> objects;
+  large_vector<counted_object> objects;
   // The blocks and values of the objects that attribute values split.
   std::vector<item_split> splits;
   // False when a read was given up or the drawing cannot be known to be

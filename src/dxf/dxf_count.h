@@ -48,7 +48,7 @@ struct dxf_count_result {
   dxf_outcome outcome = dxf_outcome::counted;
   // When counted: the blocks in the order the drawing defines them, then the
   // names placed but never defined, in the order first placed. Else empty.
-  std::vector<dxf_object> objects;
+  large_vector<dxf_object> objects;
   // Counted, though the file ended after an ENDSEC without 0 EOF: the
   // drawing may have been cut, and the counts may be short.
   bool missing_eof = false;

@@ -31,6 +31,7 @@
 
 #include "drawing/placements.h"
 #include "dxf/dxf_names.h"
+#include "platform/memory.h"
 
 // The block-type flags of a block definition that make it an external reference.
 constexpr unsigned dxf_xref_flags = 4 | 8;
@@ -130,7 +131,7 @@ class dxf_tally {
   // only the objects are made, each with its quantity at every depth. The
   // tally is spent by it: what it gathered is let go as the steps are done
   // with it, and nothing else may be asked of it after.
-  bool objects(const dxf_text_encoding& encoding, std::vector<dxf_object>* out,
+  bool objects(const dxf_text_encoding& encoding, large_vector<dxf_object>* out,
                drawing_placements* placements, std::string* self_containing);
 
  private:
@@ -148,8 +149,8 @@ class dxf_tally {
   void hand_on_placements(const dxf_text_encoding& encoding, merged* m,
                           drawing_placements* placements) const;
   void flow_quantities_through(const merged& m, const drawing_placements& placements,
-                               std::vector<dxf_object>* out) const;
-  void count_every_depth(merged* m, std::vector<dxf_object>* out);
+                               large_vector<dxf_object>* out) const;
+  void count_every_depth(merged* m, large_vector<dxf_object>* out);
   // Calls f with each placement in model space on layer 0 without values,
   // as a link of merged, one for each spelling placed so.
   template <typename each_link>
@@ -211,11 +212,11 @@ class dxf_tally {
   };
 
   name_arena names_;
-  std::vector<spelling> spellings_;
-  std::vector<std::uint64_t> table_;  // open addressing: see table_entry in the .cc
-  std::vector<definition> definitions_;
+  large_vector<spelling> spellings_;
+  large_vector<std::uint64_t> table_;  // open addressing: see table_entry in the .cc
+  large_vector<definition> definitions_;
   // What the definitions place, each definition's a chain through next.
-  std::vector<child> children_;
+  large_vector<child> children_;
   void add_child(std::uint32_t within, const child& c);
   // The child entry of each (definition, name) pair on layer 0 without
   // values, for the definitions of more than few_children: a block of few
@@ -226,7 +227,7 @@ class dxf_tally {
   }
   std::unordered_map<std::uint64_t, std::uint32_t> child_index_;
   std::vector<block_record> block_records_;
-  std::vector<model_placement> model_placements_;
+  large_vector<model_placement> model_placements_;
   // The model placement or child entry of each (name or definition, name,
   // layer, values), for those not on layer 0 without values.
   struct placed_key {

@@ -97,13 +97,13 @@ TEST(DxfTally, NamesThatFoldApartListAsTheSearchListsThem) {
     tally.place_in_model(id("DESK"), 2);
     tally.place_in_model(id("LAMP 2"), 4);
     if (with_lower_case) tally.define(id("zz"), 0);
-    std::vector<dxf_object> out;
+    large_vector<dxf_object> out;
     std::string self;
     EXPECT_TRUE(tally.objects({false, code_page_western}, &out, nullptr, &self));
     return out;
   };
-  std::vector<dxf_object> apart = tally_of(false);
-  std::vector<dxf_object> searched = tally_of(true);
+  large_vector<dxf_object> apart = tally_of(false);
+  large_vector<dxf_object> searched = tally_of(true);
   // A block defined and never placed is listed among the blocks, after DESK.
   ASSERT_EQ(searched.size(), apart.size() + 1);
   EXPECT_EQ(searched[1].name, "zz");

@@ -309,8 +309,8 @@ walk_result skip_items(legacy_scan* scan, drawing_file* f, const unsigned char* 
   return result;
 }
 
-std::vector<counted_object> counted_slots(const slot_table_t& slots) {
-  std::vector<counted_object> objects;
+large_vector<counted_object> counted_slots(const slot_table_t& slots) {
+  large_vector<counted_object> objects;
   for (int slot = 1; slot < slot_capacity; slot++) {
     if (slots.slot_qty[slot] == 0) continue;
     const char* name = slots.slot_names[slot];

@@ -100,6 +100,6 @@ walk_result skip_items(legacy_scan* scan, drawing_file* f, const unsigned char* 
 
 // The objects of the slots 1 to 399 that bear a name and a quantity, in slot
 // order: slot 0 is never listed.
-std::vector<counted_object> counted_slots(const slot_table_t& slots);
+large_vector<counted_object> counted_slots(const slot_table_t& slots);
 
 #endif  // TARVELD_SCAN_H

@@ -117,7 +117,7 @@ class drawing_lines : public line_maker {
 
 }  // namespace
 
-bill price_objects(const std::vector<counted_object>& objects, const cost_lookup& costs,
+bill price_objects(const large_vector<counted_object>& objects, const cost_lookup& costs,
                    std::string_view title, name_encoding encoding, bool complete) {
   bill b;
   b.title = title;

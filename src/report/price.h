@@ -21,7 +21,7 @@ double held_in_range(double value);
 // prints them. Each line carries what costs says of its item beside the price, and
 // the bill the columns costs has. Where costs compares UTF-8 text, a name is
 // looked up as name_to_utf8 writes it in the data formats.
-bill price_objects(const std::vector<counted_object>& objects, const cost_lookup& costs,
+bill price_objects(const large_vector<counted_object>& objects, const cost_lookup& costs,
                    std::string_view title, name_encoding encoding, bool complete);
 // The same for a counted drawing, whose objects, splits and title the bill
 // views, and costs too: its lines are made as they are written (bill::made),
