@@ -545,10 +545,9 @@ struct dxf_group_stream::join {
   std::vector<dxf_wanted_codes> after, after_in_section;
   std::vector<bool> after_zero, after_in_section_zero;  // only code 0 wanted
   // Read in one piece: the walk's wanted codes, cut to what the interest
-  // may want after each keyword, and the keyword of the last code 0 read.
-  // The walk changes its codes at each section and goes back to earlier
-  // ones, so each table it has used is cut once and kept (in place: the
-  // reader holds the one it reads by).
+  // may want after each keyword. The walk changes its codes at each section
+  // and goes back to earlier ones, so each table it has used is cut once
+  // and kept (in place: the reader holds the one it reads by).
   struct narrowing {
     const dxf_wanted_codes* of;
     std::vector<dxf_wanted_codes> tables;
@@ -558,15 +557,21 @@ struct dxf_group_stream::join {
   std::vector<std::unique_ptr<narrowing>> narrowings;
   narrowing* narrowed = nullptr;
   const dxf_wanted_codes& narrowed_table(std::size_t k);
-  int reading = 0;
-  std::uint64_t reading_at = 0;  // that code 0's offset
-  int handed_keyword = 0;  // of the last code 0 handed over
-  dxf_name_ahead name_ahead = nullptr;
-  void* name_ahead_context = nullptr;
   keyword_index keywords_by_hash;
   // The keywords, which end a stretch of other entities stepped over.
   dxf_code_zero_values keyword_values = {};
 
+  // What the join writes as it hands each group over starts a cache line of
+  // its own, and what the threads share after it another: the threads read
+  // the tables above at every group they step over, and a line that the
+  // join writes at every group it hands over would be taken from them each
+  // time (a million names took 1.3 s against 0.95 where the heap happened
+  // to put the two on one line).
+  alignas(64) int handed_keyword = 0;  // of the last code 0 handed over
+  int reading = 0;  // read in one piece: the keyword of the last code 0 read
+  std::uint64_t reading_at = 0;  // that code 0's offset
+  dxf_name_ahead name_ahead = nullptr;
+  void* name_ahead_context = nullptr;
   piece* current = nullptr;
   std::size_t at = 0;
   std::uint64_t base_line = 0;  // ASCII: the line of the current piece's start
@@ -581,7 +586,7 @@ struct dxf_group_stream::join {
   bool run_dropped = false;
   std::uint64_t run_offset = 0, run_line = 0;
 
-  std::vector<piece> slots;
+  alignas(64) std::vector<piece> slots;
   std::vector<std::thread> workers;
   std::mutex lock;
   std::condition_variable work_ready, piece_done;
