@@ -69,7 +69,8 @@ struct run_name {
   std::uint64_t hash;
 };
 
-struct piece {
+// Each on cache lines of its own: the threads fill pieces side by side.
+struct alignas(64) piece {
   std::uint64_t index = 0;
   std::vector<kept_run> runs;
   std::vector<run_name> run_names;
