@@ -70,7 +70,7 @@ std::uint32_t entry_id(std::uint64_t entry) {
 }  // namespace
 
 void dxf_tally::grow_table() {
-  large_vector<std::uint64_t> bigger(table_.empty() ? 64 : table_.size() * 2, 0);
+  large_array<std::uint64_t> bigger(table_.empty() ? 64 : table_.size() * 2, 0);
   std::size_t mask = bigger.size() - 1;
   for (std::uint64_t entry : table_) {
     if (entry == 0) continue;
@@ -297,23 +297,23 @@ struct dxf_tally::merged {
     bool star = false;
     bool copy = false;  // a '*' block that is a copy of a named one (copies)
   };
-  large_vector<object> objects;
+  large_array<object> objects;
   // The named block that each '*' copy stands for.
   std::unordered_map<std::uint32_t, std::uint32_t> copies;
   // The object it is listed as: the named block of a copy, else itself.
   std::uint32_t listed_as(std::uint32_t o) const {
     return objects[o].copy ? copies.find(o)->second : o;
   }
-  large_vector<linked> links;
-  large_vector<std::uint32_t> object_of;  // by spelling
+  large_array<linked> links;
+  large_array<std::uint32_t> object_of;  // by spelling
   // The spellings, whose bytes are their decoded texts once decoded.
-  const large_vector<spelling>* spellings = nullptr;
+  const large_array<spelling>* spellings = nullptr;
   // Every spelling is its own text with no a to z: no two fold alike, and
   // each is an object of its own. So were all names of R12 and before.
   bool fold_apart = false;
-  large_vector<linked> model;
-  large_vector<std::uint32_t> order;   // every holder before what it holds
-  large_vector<std::uint32_t> listed;  // the objects of the list, in its order
+  large_array<linked> model;
+  large_array<std::uint32_t> order;   // every holder before what it holds
+  large_array<std::uint32_t> listed;  // the objects of the list, in its order
 
   // What object o places.
   struct span {
@@ -336,7 +336,7 @@ struct dxf_tally::merged {
     const dxf_tally::spelling& s = (*spellings)[spelling];
     return std::string_view(reinterpret_cast<const char*>(s.raw), s.size);
   }
-  std::string_view name_of(std::uint32_t o, const large_vector<definition>& definitions) const {
+  std::string_view name_of(std::uint32_t o, const large_array<definition>& definitions) const {
     const object& obj = objects[o];
     if (obj.definition != none) return text(definitions[obj.definition].name);
     return text(obj.placed_spelling != none ? obj.placed_spelling : obj.any_spelling);
@@ -383,7 +383,7 @@ void dxf_tally::decode_spellings(const dxf_text_encoding& encoding, merged* m) {
 // Spellings that decode to the same name (a to z folded) are one object,
 // defined by the first definition of any of them.
 void dxf_tally::merge_spellings(merged* m) const {
-  large_vector<merged::object>& objects = m->objects;
+  large_array<merged::object>& objects = m->objects;
   m->object_of.resize(spellings_.size());
   // At most an object a spelling: reserved whole rather than grown by copies.
   objects.reserve(spellings_.size());
@@ -401,8 +401,8 @@ void dxf_tally::merge_spellings(merged* m) const {
   // Open addressing on the folded texts: object id + 1, 0 for free.
   std::size_t slots = 64;
   while (slots < spellings_.size() * 2) slots *= 2;
-  large_vector<std::uint32_t> by_key(slots, 0);
-  large_vector<std::uint32_t> key_hash;  // by object: the low half of its key's hash
+  large_array<std::uint32_t> by_key(slots, 0);
+  large_array<std::uint32_t> key_hash;  // by object: the low half of its key's hash
   key_hash.reserve(spellings_.size());
   std::size_t mask = slots - 1;
   // Every key is known in advance: each is made some spellings ahead and its
@@ -481,7 +481,7 @@ void dxf_tally::resolve_anonymous_copies(merged* m) const {
 // place in the nesting, with the contents of its own definition (what that
 // placement shows), and is listed as its block.
 void dxf_tally::link_nesting(merged* m) {
-  large_vector<merged::object>& objects = m->objects;
+  large_array<merged::object>& objects = m->objects;
   auto counted_as = [&](std::uint32_t name) { return m->counted_as(name); };
   auto placed = [&](std::uint32_t o, std::uint32_t name, std::uint64_t event) {
     o = m->listed_as(o);
@@ -519,9 +519,9 @@ void dxf_tally::link_nesting(merged* m) {
     }
   }
   // What the definitions place is all in the links now.
-  large_vector<child>().swap(children_);
+  large_array<child>().swap(children_);
   std::unordered_map<std::uint64_t, std::uint32_t>().swap(child_index_);
-  large_vector<model_placement>().swap(model_placements_);
+  large_array<model_placement>().swap(model_placements_);
   std::unordered_map<placed_key, std::uint32_t, placed_hash>().swap(placed_index_);
 }
 
@@ -529,8 +529,8 @@ void dxf_tally::link_nesting(merged* m) {
 // left has a parent left: walking up from the first one defined must come
 // round to a block again, and that block contains itself.
 bool dxf_tally::find_self_containing(merged* m, std::string* self_containing) const {
-  large_vector<merged::object>& objects = m->objects;
-  large_vector<std::uint32_t> parents(objects.size());
+  large_array<merged::object>& objects = m->objects;
+  large_array<std::uint32_t> parents(objects.size());
   for (const merged::linked& c : m->links) parents[c.object]++;
   std::vector<std::uint32_t> ready;
   for (std::uint32_t o = 0; o < objects.size(); o++) {
@@ -558,7 +558,7 @@ bool dxf_tally::find_self_containing(merged* m, std::string* self_containing) co
     if (parents[o] == 0 || objects[o].definition == none) continue;
     if (start == none || defined_at(o) < defined_at(start)) start = o;
   }
-  large_vector<std::uint32_t> seen_at(objects.size(), none);
+  large_array<std::uint32_t> seen_at(objects.size(), none);
   std::vector<std::uint32_t> path;
   std::uint32_t o = start;
   while (seen_at[o] == none) {
@@ -577,7 +577,7 @@ bool dxf_tally::find_self_containing(merged* m, std::string* self_containing) co
 // Blocks in the order of their first definitions, then names placed but
 // never defined in the order of their first placements.
 void dxf_tally::order_list(merged* m) const {
-  large_vector<merged::object>& objects = m->objects;
+  large_array<merged::object>& objects = m->objects;
   for (std::uint32_t o = 0; o < objects.size(); o++) {
     if (!objects[o].star &&
         (objects[o].definition != none || objects[o].first_placement != UINT64_MAX)) {
@@ -602,7 +602,7 @@ void dxf_tally::order_list(merged* m) const {
 // placement lacks.
 void dxf_tally::hand_on_placements(const dxf_text_encoding& encoding, merged* m,
                                    drawing_placements* p) const {
-  large_vector<merged::object>& objects = m->objects;
+  large_array<merged::object>& objects = m->objects;
   std::vector<std::uint32_t> layer_of(layer_spellings_.size());
   std::unordered_map<std::string, std::uint32_t> layer_by_key;
   p->layers.assign(1, placed_layer{"0"});
@@ -704,8 +704,8 @@ void dxf_tally::flow_quantities_through(const merged& m, const drawing_placement
 // one quantity a block, flowed down from the holders first. What each step
 // is done with goes before the next, since the names' own texts come last.
 void dxf_tally::count_every_depth(merged* m, large_vector<dxf_object>* out) {
-  const large_vector<merged::object>& objects = m->objects;
-  large_vector<std::uint64_t> quantity(objects.size(), 0);
+  const large_array<merged::object>& objects = m->objects;
+  large_array<std::uint64_t> quantity(objects.size(), 0);
   model_of_spellings(*m, [&](const merged::linked& c) {
     quantity[c.object] = add_count(quantity[c.object], c.quantity);
   });
@@ -718,13 +718,13 @@ void dxf_tally::count_every_depth(merged* m, large_vector<dxf_object>* out) {
       quantity[c.object] = add_count(quantity[c.object], multiply_count(quantity[o], c.quantity));
     }
   }
-  large_vector<merged::linked>().swap(m->model);
-  large_vector<merged::linked>().swap(m->links);
-  large_vector<std::uint32_t>().swap(m->order);
-  large_vector<std::uint32_t>().swap(m->object_of);
+  large_array<merged::linked>().swap(m->model);
+  large_array<merged::linked>().swap(m->links);
+  large_array<std::uint32_t>().swap(m->order);
+  large_array<std::uint32_t>().swap(m->object_of);
   // The quantity of each object of the list, then the spelling that names
   // it, each before what it was made from goes.
-  large_vector<std::uint64_t> listed_quantity(m->listed.size(), 0);
+  large_array<std::uint64_t> listed_quantity(m->listed.size(), 0);
   for (std::uint32_t o = 0; o < objects.size(); o++) {
     if (quantity[o] == 0) continue;
     std::uint32_t as = m->listed_as(o);
@@ -732,8 +732,8 @@ void dxf_tally::count_every_depth(merged* m, large_vector<dxf_object>* out) {
     std::uint64_t& listed = listed_quantity[objects[as].list_index];
     listed = add_count(listed, quantity[o]);
   }
-  large_vector<std::uint64_t>().swap(quantity);
-  large_vector<std::uint32_t> named_by(m->listed.size());
+  large_array<std::uint64_t>().swap(quantity);
+  large_array<std::uint32_t> named_by(m->listed.size());
   std::vector<bool> defined(m->listed.size());
   for (std::size_t i = 0; i < m->listed.size(); i++) {
     const merged::object& obj = objects[m->listed[i]];
@@ -742,23 +742,26 @@ void dxf_tally::count_every_depth(merged* m, large_vector<dxf_object>* out) {
                                                 : obj.any_spelling;
     defined[i] = obj.definition != none;
   }
-  large_vector<merged::object>().swap(m->objects);
-  large_vector<std::uint32_t>().swap(m->listed);
-  large_vector<definition>().swap(definitions_);
+  large_array<merged::object>().swap(m->objects);
+  large_array<std::uint32_t>().swap(m->listed);
+  large_array<definition>().swap(definitions_);
   out->clear();
   out->reserve(named_by.size());
   for (std::size_t i = 0; i < named_by.size(); i++) {
     out->push_back({std::string(m->text(named_by[i])), listed_quantity[i], defined[i]});
   }
-  large_vector<spelling>().swap(spellings_);
+  large_array<spelling>().swap(spellings_);
   names_ = name_arena();
 }
 
 bool dxf_tally::objects(const dxf_text_encoding& encoding, large_vector<dxf_object>* out,
                         drawing_placements* placements, std::string* self_containing) {
   merged m;
-  // No spelling is looked up again.
-  large_vector<std::uint64_t>().swap(table_);
+  // No spelling is looked up again, and nothing more is added.
+  large_array<std::uint64_t>().swap(table_);
+  spellings_.shrink_to_fit();
+  definitions_.shrink_to_fit();
+  children_.shrink_to_fit();
   decode_spellings(encoding, &m);
   merge_spellings(&m);
   resolve_anonymous_copies(&m);

@@ -212,11 +212,11 @@ class dxf_tally {
   };
 
   name_arena names_;
-  large_vector<spelling> spellings_;
-  large_vector<std::uint64_t> table_;  // open addressing: see table_entry in the .cc
-  large_vector<definition> definitions_;
+  large_array<spelling> spellings_;
+  large_array<std::uint64_t> table_;  // open addressing: see table_entry in the .cc
+  large_array<definition> definitions_;
   // What the definitions place, each definition's a chain through next.
-  large_vector<child> children_;
+  large_array<child> children_;
   void add_child(std::uint32_t within, const child& c);
   // The child entry of each (definition, name) pair on layer 0 without
   // values, for the definitions of more than few_children: a block of few
@@ -227,7 +227,7 @@ class dxf_tally {
   }
   std::unordered_map<std::uint64_t, std::uint32_t> child_index_;
   std::vector<block_record> block_records_;
-  large_vector<model_placement> model_placements_;
+  large_array<model_placement> model_placements_;
   // The model placement or child entry of each (name or definition, name,
   // layer, values), for those not on layer 0 without values.
   struct placed_key {

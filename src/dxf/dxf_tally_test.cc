@@ -121,4 +121,39 @@ TEST(DxfTally, NamesThatFoldApartListAsTheSearchListsThem) {
   EXPECT_EQ(apart[2].name, "LAMP 2");
 }
 
+// Enough names that the tally's arrays grow into areas of their own and
+// move as they grow: every count survives the moves, by either flow.
+TEST(DxfTally, HundredsOfThousandsOfNamesCountAsFewDo) {
+  const std::uint32_t n = 220000;
+  for (bool with_placements : {false, true}) {
+    dxf_tally tally;
+    std::vector<std::uint32_t> ids(n), definitions(n);
+    char text[16];
+    for (std::uint32_t i = 0; i < n; i++) {
+      std::snprintf(text, sizeof text, "P%06u", static_cast<unsigned>(i));
+      ids[i] = tally.name_id(reinterpret_cast<const unsigned char*>(text), 7);
+      definitions[i] = tally.define(ids[i], 0);
+    }
+    // Each block placed (i % 5) + 1 times in model space, and each odd one
+    // once more within the even block before it.
+    for (std::uint32_t i = 0; i < n; i++) {
+      tally.place_in_model(ids[i], i % 5 + 1);
+      if (i % 2 == 0 && i + 1 < n) tally.place_in_block(definitions[i], ids[i + 1], 1);
+    }
+    large_vector<dxf_object> out;
+    drawing_placements placements;
+    std::string self;
+    ASSERT_TRUE(tally.objects({false, code_page_western}, &out,
+                              with_placements ? &placements : nullptr, &self));
+    ASSERT_EQ(out.size(), n);
+    for (std::uint32_t i = 0; i < n; i++) {
+      std::snprintf(text, sizeof text, "P%06u", static_cast<unsigned>(i));
+      std::uint64_t expected = i % 5 + 1 + (i % 2 == 1 ? (i - 1) % 5 + 1 : 0);
+      ASSERT_EQ(out[i].name, text) << i;
+      ASSERT_EQ(out[i].quantity, expected) << out[i].name;
+      ASSERT_TRUE(out[i].defined) << out[i].name;
+    }
+  }
+}
+
 }  // namespace
