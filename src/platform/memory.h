@@ -3,7 +3,6 @@
 #define TARVELD_MEMORY_H
 
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -143,7 +142,12 @@ class large_array {
   }
   template <typename... args>
   T& emplace_back(args&&... a) {
-    if (size_ == capacity_) grow();
+    if (size_ == capacity_) {
+      T made(std::forward<args>(a)...);  // from values that may lie within the array
+      grow();
+      data_[size_] = made;
+      return data_[size_++];
+    }
     T* made = ::new (static_cast<void*>(data_ + size_)) T(std::forward<args>(a)...);
     size_++;
     return *made;

@@ -127,6 +127,12 @@ TEST(LargeArray, NewValuesAreMadeAsTheirTypeMakesThem) {
   filled.assign(5, 1);
   EXPECT_EQ(filled.size(), 5u);
   EXPECT_EQ(filled[4], 1u);
+  // Made from a value of the array itself as the array moves.
+  large_array<std::uint32_t> full(16, 4);
+  full[3] = 5;
+  ASSERT_EQ(full.size(), full.capacity());
+  full.emplace_back(full[3]);
+  EXPECT_EQ(full.back(), 5u);
 }
 
 }  // namespace
