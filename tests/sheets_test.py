@@ -328,16 +328,17 @@ class Workbook(Work):
                          b"tarveld: not writing a workbook to a terminal; redirect it to a file\n")
 
 
-def soffice_csv(work, path):
-    """The first sheet of path as LibreOffice converts it to CSV (UTF-8)."""
+def soffice_csv(work, path, options="44,34,76", encoding="utf-8", delimiter=","):
+    """The first sheet of path as LibreOffice converts it to CSV with the
+    filter's options (separator, quote, character set: UTF-8 by default)."""
     profile = os.path.join(work, "lo-profile")
     subprocess.run([SOFFICE, "-env:UserInstallation=file://" + profile, "--headless",
-                    "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir",
+                    "--convert-to", "csv:Text - txt - csv (StarCalc):" + options, "--outdir",
                     os.path.join(work, "lo"), path], check=True, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, timeout=180)
     name = os.path.splitext(os.path.basename(path))[0] + ".csv"
-    with open(os.path.join(work, "lo", name), encoding="utf-8", newline="") as f:
-        return list(csv.reader(f))
+    with open(os.path.join(work, "lo", name), encoding=encoding, newline="") as f:
+        return list(csv.reader(f, delimiter=delimiter))
 
 
 class LibreOfficeOpensTheCsvBill(Work):
@@ -369,13 +370,17 @@ class LibreOfficePriceList(Work):
     """A price list kept in a spreadsheet with currency formats, saved as CSV
     by LibreOffice as it shows the cells."""
 
-    def test_currency_cells(self):
+    def new_sheet(self):
+        """A workbook whose sheet has the header row, for LibreOffice to save."""
         self.needs_dxf()
         if openpyxl is None or not SOFFICE:
             self.skipTest("no openpyxl or no LibreOffice to make the spreadsheet's CSV")
         book = openpyxl.Workbook()
-        sheet = book.active
-        sheet.append(["Item", "Price", "Description"])
+        book.active.append(["Item", "Price", "Description"])
+        return book, book.active
+
+    def test_currency_cells(self):
+        book, sheet = self.new_sheet()
         for name, price, shown in (("Desk", 1149.99, '"$"#,##0.00'), (CHAIR, 12.8, "#,##0.00 [$EUR]"),
                                    (KITCHEN, 329.5, "0.00"), (TABLE, 1149, "#,##0")):
             sheet.append([name, price, "about " + name])
@@ -391,6 +396,24 @@ class LibreOfficePriceList(Work):
                                  "Lamp": None})
         self.assertIn("prices.csv: line 5, column 2: the price '1,149' of '%s' cannot be read"
                       % TABLE, err)
+
+    def test_unicode_text(self):
+        """Saved with the character set "Unicode": UTF-16 with a byte-order
+        mark, here with tabs."""
+        book, sheet = self.new_sheet()
+        sheet.append([KITCHEN, 12.8, "K\u00fcche \u20ac"])
+        sheet.append(["Desk", 249.5, "emoji \U0001F600"])
+        book.save(self.path("unicode.xlsx"))
+        rows = soffice_csv(self.work, self.path("unicode.xlsx"), "9,34,65535", "utf-16", "\t")
+        self.assertEqual(rows[1][0], KITCHEN, "LibreOffice wrote the name in UTF-16")
+        with open(os.path.join(self.work, "lo", "unicode.csv"), "rb") as f:
+            self.assertIn(f.read(2), (b"\xff\xfe", b"\xfe\xff"), "with a byte-order mark")
+        shutil.copy(os.path.join(self.work, "lo", "unicode.csv"), self.path("unicode.csv"))
+        bill, err = self.bill_json("PLAN.DXF", "-Cunicode.csv")
+        items = {item["item"]: item for item in bill["items"]}
+        self.assertEqual((items[KITCHEN]["unit_cost"], items["Desk"]["unit_cost"]), (12.8, 249.5))
+        self.assertEqual(items["Desk"]["description"], "emoji \U0001F600")
+        self.assertNotIn("Windows-1252", err)
 
 
 def main():

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 constexpr char32_t replacement_character = 0xFFFD;
 
@@ -108,6 +109,23 @@ inline bool well_formed_utf8(const unsigned char* p, std::size_t n, bool* multi_
   }
   if (multi_byte != nullptr) *multi_byte = longer;
   return true;
+}
+
+// UTF-8 text with each control character (U+0000 to U+001F, U+007F) as
+// U+FFFD, for text from a file that a message or a list shows: it can then
+// neither steer a terminal, start a line of its own, nor end a C string
+// early. UTF-8 holds a byte below 0x80 only as that character itself.
+inline std::string without_controls(std::string_view utf8) {
+  std::string clean;
+  clean.reserve(utf8.size());
+  for (char c : utf8) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      append_utf8(&clean, replacement_character);
+    } else {
+      clean.push_back(c);
+    }
+  }
+  return clean;
 }
 
 #endif  // TARVELD_UTF8_H

@@ -7,6 +7,7 @@
 #include "costs/price_text.h"
 #include "costs/windows_1252.h"
 #include "tarveld/names.h"
+#include "tarveld/utf8.h"
 
 namespace {
 
@@ -20,37 +21,119 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-// The bytes of the file as the host reads them. A failed read ends them,
-// and says so.
+// The bytes of the file as the host reads them, as UTF-8 where the file is
+// UTF-16 with a byte-order mark (what spreadsheets save as "Unicode text":
+// the mark tells it from any other text, and its order). A failed read ends
+// them, and says so.
 class file_bytes {
  public:
   file_bytes(const host_services* host, int handle) : host_(host), handle_(handle) {}
   int peek() {
     if (start_ == end_ && !fill()) return -1;
-    return buffer_[start_];
+    return data_[start_];
   }
   void next() { start_++; }
   bool failed() const { return failed_; }
 
  private:
   bool fill() {
-    if (ended_) return false;
-    host_failure failure;
-    long n = host_->read(host_, handle_, buffer_, sizeof buffer_, &failure);
-    if (n <= 0) {
-      ended_ = true;
-      failed_ = n < 0;
-      return false;
+    while (!ended_) {
+      host_failure failure;
+      long n = host_->read(host_, handle_, raw_ + kept_, sizeof raw_ - kept_, &failure);
+      if (n <= 0) {
+        ended_ = true;
+        failed_ = n < 0;
+        break;
+      }
+      std::size_t size = kept_ + static_cast<std::size_t>(n);
+      kept_ = 0;
+      if (!form_known_) {
+        // Two bytes tell the form; a read may bring one.
+        if (size < 2) {
+          kept_ = size;
+          continue;
+        }
+        form_known_ = true;
+        if (raw_[0] == 0xFF && raw_[1] == 0xFE) utf16_ = little_endian;
+        if (raw_[0] == 0xFE && raw_[1] == 0xFF) utf16_ = big_endian;
+      }
+      if (utf16_ == not_utf16) {
+        data_ = raw_;
+        start_ = 0;
+        end_ = size;
+        return true;
+      }
+      if (decode(size)) return true;
     }
+    // What the file ends with: a byte alone before the end (a one-byte
+    // file), or half a UTF-16 unit or pair, which is no character.
+    if (failed_ || (kept_ == 0 && !high_)) return false;
+    end_ = 0;
+    if (utf16_ == not_utf16) {
+      data_ = raw_;
+      end_ = kept_;
+    } else {
+      data_ = utf8_;
+      append(replacement_character);
+    }
+    kept_ = 0;
+    high_ = 0;
     start_ = 0;
-    end_ = static_cast<std::size_t>(n);
-    return true;
+    return end_ > 0;
   }
 
+  // The UTF-16 units of the size bytes of raw_ as UTF-8 in utf8_, an odd
+  // byte kept for the next read; false where they made no byte yet.
+  bool decode(std::size_t size) {
+    data_ = utf8_;
+    start_ = 0;
+    end_ = 0;
+    std::size_t i = 0;
+    for (; i + 2 <= size; i += 2) {
+      char32_t unit = utf16_ == little_endian ? raw_[i] | raw_[i + 1] << 8
+                                              : raw_[i] << 8 | raw_[i + 1];
+      if (high_ != 0) {
+        char32_t high = high_;
+        high_ = 0;
+        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+          append(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+          continue;
+        }
+        append(replacement_character);
+      }
+      if (unit >= 0xD800 && unit <= 0xDBFF) {
+        high_ = unit;
+      } else {
+        append(unit >= 0xDC00 && unit <= 0xDFFF ? replacement_character : unit);
+      }
+    }
+    if (i < size) {
+      raw_[0] = raw_[i];
+      kept_ = 1;
+    }
+    return end_ > 0;
+  }
+
+  void append(char32_t code_point) {
+    std::string bytes;
+    append_utf8(&bytes, code_point);
+    std::memcpy(utf8_ + end_, bytes.data(), bytes.size());
+    end_ += bytes.size();
+  }
+
+  enum form { not_utf16, little_endian, big_endian };
   const host_services* host_;
   int handle_;
-  unsigned char buffer_[16384];
+  unsigned char raw_[16384];
+  // A unit of two bytes makes at most three bytes of UTF-8, a pair of them
+  // four, and an unpaired half before them three more.
+  unsigned char utf8_[sizeof raw_ / 2 * 3 + 8];
+  const unsigned char* data_ = raw_;
   std::size_t start_ = 0, end_ = 0;
+  std::size_t kept_ = 0;  // bytes of raw_ from the last read, not yet handed on
+  bool form_known_ = false;
+  form utf16_ = not_utf16;
+  char32_t high_ = 0;  // a high surrogate waiting for its low one
   bool ended_ = false, failed_ = false;
 };
 
@@ -396,7 +479,8 @@ price_list_reading load_price_list(operator_console* console, price_list* list,
     for (const csv_field& cell : header) {
       if (!found.empty()) found += ", ";
       std::string_view text = trimmed(cell.text);
-      found += header_utf8 ? std::string(text) : from_windows_1252(text);
+      // Its control bytes are not quoted as they are.
+      found += without_controls(header_utf8 ? std::string(text) : from_windows_1252(text));
     }
     return refuse(std::string(name) + ": no " +
                   (columns.item == no_column ? "item" : "price") + " column (found: " + found +

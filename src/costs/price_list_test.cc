@@ -157,6 +157,47 @@ TEST_F(PriceList, Windows1252WhenNotUtf8) {
   EXPECT_EQ(cost_of("K\xC3\x83\xC2\xBC"), 1);
 }
 
+// UTF-16 as its units in the byte order asked for, after the byte-order mark.
+std::string utf16(const std::u16string& text, bool little_endian) {
+  std::string bytes;
+  for (char16_t unit : u"\uFEFF" + text) {
+    char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+    bytes += little_endian ? std::string{low, high} : std::string{high, low};
+  }
+  return bytes;
+}
+
+TEST_F(PriceList, Utf16WithAByteOrderMarkIsReadAsItsText) {
+  const std::u16string text =
+      u"Item\tPrice\tDescription\r\n"
+      u"K\u00FCche\t\u20AC 12,80\t\"two\r\nlines\"\r\n"
+      u"Desk\t1.149,99\temoji \U0001F600\r\n"
+      u"Lamp\t3\thalf \xD83D a pair\r\n";
+  for (bool little_endian : {true, false}) {
+    // Reads of one and of three bytes cut the units and the pairs apart.
+    for (unsigned long transfer : {0ul, 1ul, 3ul}) {
+      fake.max_transfer = transfer;
+      load(utf16(text, little_endian));
+      EXPECT_FALSE(reading.windows_1252);
+      EXPECT_EQ(cost_of("K\xC3\xBC" "che"), 12.8) << transfer;
+      EXPECT_EQ(cost_of("DESK"), 1149.99) << transfer;
+      EXPECT_EQ(list.item("K\xC3\xBC" "che")->description, "two\r\nlines");
+      EXPECT_EQ(list.item("Desk")->description, "emoji \xF0\x9F\x98\x80");
+      EXPECT_EQ(list.item("Lamp")->description, "half \xEF\xBF\xBD a pair")
+          << "an unpaired surrogate is no character";
+    }
+  }
+  fake.max_transfer = 0;
+  // A file that ends in half a unit ends in no character.
+  load(utf16(u"item,price\nA,1\nB,2", true) + "\x33");
+  EXPECT_EQ(cost_of("A"), 1);
+  EXPECT_EQ(cost_of("B"), -1) << "the price '2\xEF\xBF\xBD' is not read";
+  // Without the mark, the bytes are read as they are.
+  load(std::string("item,price\nA,1\n\xFF\xFE,2\n"));
+  EXPECT_TRUE(reading.windows_1252);
+  EXPECT_EQ(cost_of("\xC3\xBF\xC3\xBE"), 2);
+}
+
 TEST_F(PriceList, Refusals) {
   struct refusal_case {
     const char* text;
@@ -182,6 +223,14 @@ TEST_F(PriceList, Refusals) {
   EXPECT_EQ(reading.refusal, "prices.csv: line 3: a row longer than 65536 bytes");
   load("item,price\n" + std::string(price_list_row_max - 2, 'x') + ",1\n");
   EXPECT_EQ(list.size(), 1u) << "a row of the longest length is read";
+  // A header's control bytes are not quoted as they are: a NUL would end
+  // the message, an escape would steer the terminal.
+  load(std::string("a\x1B[31mX,b\0c,d\x7F\n", 15), price_list_outcome::refused);
+  EXPECT_EQ(reading.refusal,
+            "prices.csv: no item column (found: a\xEF\xBF\xBD[31mX, b\xEF\xBF\xBD" "c, "
+            "d\xEF\xBF\xBD)");
+  load("x", price_list_outcome::refused);
+  EXPECT_EQ(reading.refusal, "prices.csv: no item column (found: x)");
   EXPECT_EQ(out.take(), "");
 }
 

@@ -82,18 +82,7 @@ std::string to_utf8(std::string_view text, name_encoding encoding) {
 }
 
 std::string name_to_utf8(std::string_view text, name_encoding encoding) {
-  std::string out = to_utf8(text, encoding);
-  // UTF-8 holds a byte below 0x80 only as that character itself.
-  std::string clean;
-  clean.reserve(out.size());
-  for (char c : out) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-      append_utf8(&clean, replacement_character);
-    } else {
-      clean.push_back(c);
-    }
-  }
-  return clean;
+  return without_controls(to_utf8(text, encoding));
 }
 
 std::size_t display_columns(std::string_view utf8) {
