@@ -208,6 +208,17 @@ void write_price_list_seeds(const std::string& dir) {
     write_file(dir + "/seed-" + std::to_string(++n), std::string(1, '\0') + text);
     write_file(dir + "/seed-" + std::to_string(++n), std::string(1, '\x82') + text);
   }
+  // UTF-16 with its byte-order mark, in both byte orders: a pair, and at
+  // the end half of one.
+  const std::u16string utf16 = u"\uFEFFItem\tPrice\r\nK\u00FCche\t\u20AC 3\U0001F600\n\xD83D";
+  for (bool little_endian : {true, false}) {
+    std::string bytes(1, '\x81');
+    for (char16_t unit : utf16) {
+      char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+      bytes += little_endian ? std::string{low, high} : std::string{high, low};
+    }
+    write_file(dir + "/seed-" + std::to_string(++n), bytes);
+  }
 }
 
 void write_cost_seeds(const std::string& dir) {
