@@ -314,6 +314,25 @@ dxf_reference_result count::objects() {
       stack.pop_back();
     }
   }
+  // A name is first placed where a placement counts: in model space, or
+  // within a block of some quantity. One that only placements counting
+  // nothing name keeps the first of those.
+  std::vector<std::size_t> counted_first(n, SIZE_MAX);
+  for (std::size_t o = 0; o < n; o++) {
+    if (!star_[o]) counted_first[o] = spellings_[o].first_model;
+  }
+  for (std::size_t p = 0; p < n; p++) {
+    if (!descended(p) || quantity_[p] == 0) continue;
+    for (const auto& child : spellings_[p].children) {
+      std::size_t c = child.first;
+      if (!star_[c] && child.second.second < counted_first[c]) {
+        counted_first[c] = child.second.second;
+      }
+    }
+  }
+  for (std::size_t o = 0; o < n; o++) {
+    if (counted_first[o] != SIZE_MAX) first_placement_[o] = counted_first[o];
+  }
   std::vector<std::pair<std::pair<int, std::size_t>, std::size_t>> listed;
   for (std::size_t o = 0; o < n; o++) {
     if (star_[o]) continue;

@@ -209,6 +209,31 @@ class item_list {
       if (!b.opened) continue;
       for (const placement& h : b.holds) seen(h);
     }
+    // An item is ordered by its first placement that model space reaches,
+    // where it has one: within a block that nothing places, a placement
+    // places nothing. Where it has none (-O lists it all the same) its
+    // first placement of all orders it.
+    std::vector<bool> reached(p.blocks.size());
+    for (const placement& m : p.model) reached[m.block] = true;
+    for (std::uint32_t b : p.order) {
+      if (!reached[b] || !p.blocks[b].opened) continue;
+      for (const placement& h : p.blocks[b].holds) reached[h.block] = true;
+    }
+    std::vector<std::uint64_t> first(items_.size(), UINT64_MAX);
+    auto counted = [&](const placement& q) {
+      std::uint32_t object = p.blocks[q.block].object;
+      if (object == not_listed) return;
+      std::size_t i = index_.find(item_key{object, q.values})->second;
+      if (q.first < first[i]) first[i] = q.first;
+    };
+    for (const placement& m : p.model) counted(m);
+    for (std::uint32_t b : p.order) {
+      if (!reached[b] || !p.blocks[b].opened) continue;
+      for (const placement& h : p.blocks[b].holds) counted(h);
+    }
+    for (std::size_t i = 0; i < items_.size(); i++) {
+      if (first[i] != UINT64_MAX) items_[i].first = first[i];
+    }
   }
   void add(std::uint32_t object, std::uint32_t values, std::uint64_t n) {
     if (object == not_listed) return;

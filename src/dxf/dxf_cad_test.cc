@@ -101,6 +101,18 @@ TEST(dxf_cad, TakesTheValuesWrittenWithinABlockForItsPlacements) {
             (lines{"DESK 3", "CHAIR [green] 4", "CHAIR [grey] 6"}));
 }
 
+TEST(dxf_cad, OrdersValuesByThePlacementsThatCount) {
+  // SPARE is never placed: its red CHAIR comes first in the file but places
+  // nothing.
+  dxf_groups blocks =
+      dxf_block("SPARE", 0, insert_on("CHAIR", "0") + attrib("COLOR", "red") + seqend) +
+      dxf_block("CHAIR", 2, attdef("COLOR", "grey", 0));
+  dxf_groups entities = insert_on("CHAIR", "0") + attrib("COLOR", "green") + seqend +
+                        insert_on("CHAIR", "0") + attrib("COLOR", "red") + seqend;
+  EXPECT_EQ(listed(dxf_drawing("AC1009", "", blocks, entities), tags({"COLOR"})),
+            (lines{"CHAIR [green] 1", "CHAIR [red] 1"}));
+}
+
 TEST(dxf_cad, DecodesValuesAsNamesAndReadsMultiLineValuesAsText) {
   dxf_groups multi_line = {{0, "ATTRIB"},
                            {1, "first"},

@@ -222,6 +222,21 @@ TEST(dxf_count, ListsUndefinedNamesInTheOrderFirstPlaced) {
             (lines{"Desk 2", "LAMP 0", "pen 3 (undefined)", "Plant 2 (undefined)"}));
 }
 
+TEST(dxf_count, NamesAndOrdersUndefinedNamesByThePlacementsThatCount) {
+  // Shelf is never placed and Frame only in paper space, and *U9 is no
+  // object: what they hold places nothing. Rug, placed nowhere else, keeps
+  // its place (for -O), with nothing counted.
+  dxf_groups blocks = dxf_block("Shelf", 0, dxf_insert("plant") + dxf_insert("Rug")) +
+                      dxf_block("Frame", 0, dxf_insert("bin")) +
+                      dxf_block("*U9", 1, dxf_insert("LAMP")) +
+                      dxf_block("Desk", 0, dxf_insert("Lamp"));
+  dxf_groups entities = dxf_insert("Frame", 1, 1, true) + dxf_insert("*U9") + dxf_insert("BIN") +
+                        dxf_insert("PLANT") + dxf_insert("Desk") + dxf_insert("bin");
+  EXPECT_EQ(count(r12(blocks, entities)),
+            (lines{"Shelf 0", "Frame 0", "Desk 1", "Rug 0 (undefined)", "Lamp 1 (undefined)",
+                   "BIN 2 (undefined)", "PLANT 1 (undefined)"}));
+}
+
 TEST(dxf_count, CountsTheFirstOfTwoDefinitionsOfAName) {
   dxf_groups blocks = dxf_block("DESK", 0, dxf_insert("LEG", 4, 1)) +
                       dxf_block("desk", 0, dxf_insert("LEG", 3, 1)) +

@@ -282,6 +282,7 @@ struct dxf_tally::merged {
   struct linked {
     std::uint32_t object;
     std::uint32_t layer, values;  // the tally's spellings of them
+    std::uint32_t spelling;       // of the name placed
     std::uint64_t quantity;
     std::uint64_t first_placement;
   };
@@ -336,6 +337,15 @@ struct dxf_tally::merged {
     const dxf_tally::spelling& s = (*spellings)[spelling];
     return std::string_view(reinterpret_cast<const char*>(s.raw), s.size);
   }
+  // A placement of the spelling, as object o, at the event: the first one
+  // names and orders what is never defined.
+  void placed(std::uint32_t o, std::uint32_t spelling, std::uint64_t event) {
+    o = listed_as(o);
+    if (event < objects[o].first_placement) {
+      objects[o].first_placement = event;
+      objects[o].placed_spelling = object_of[spelling] == o ? spelling : none;
+    }
+  }
   std::string_view name_of(std::uint32_t o, const large_array<definition>& definitions) const {
     const object& obj = objects[o];
     if (obj.definition != none) return text(definitions[obj.definition].name);
@@ -350,7 +360,7 @@ void dxf_tally::model_of_spellings(const merged& m, const each_link& f) const {
     if (s.first_model_placement == UINT64_MAX) continue;
     std::uint32_t o = m.counted_as(i);
     if (o == none) continue;
-    f(merged::linked{o, layer_zero, no_values, s.model_quantity, s.first_model_placement});
+    f(merged::linked{o, layer_zero, no_values, i, s.model_quantity, s.first_model_placement});
   }
 }
 
@@ -483,26 +493,19 @@ void dxf_tally::resolve_anonymous_copies(merged* m) const {
 void dxf_tally::link_nesting(merged* m) {
   large_array<merged::object>& objects = m->objects;
   auto counted_as = [&](std::uint32_t name) { return m->counted_as(name); };
-  auto placed = [&](std::uint32_t o, std::uint32_t name, std::uint64_t event) {
-    o = m->listed_as(o);
-    if (event < objects[o].first_placement) {
-      objects[o].first_placement = event;
-      objects[o].placed_spelling = m->object_of[name] == o ? name : none;
-    }
-  };
   // Model space's placements on layer 0 without values stay in the
   // spellings, read from there rather than copied (see model_of_spellings).
   for (std::uint32_t i = 0; i < spellings_.size(); i++) {
     if (spellings_[i].first_model_placement == UINT64_MAX) continue;
     std::uint32_t o = counted_as(i);
     if (o == none) continue;
-    placed(o, i, spellings_[i].first_model_placement);
+    m->placed(o, i, spellings_[i].first_model_placement);
   }
   for (const model_placement& p : model_placements_) {
     std::uint32_t o = counted_as(p.name);
     if (o == none) continue;
-    m->model.push_back({o, p.layer, p.values, p.quantity, p.first_placement});
-    placed(o, p.name, p.first_placement);
+    m->model.push_back({o, p.layer, p.values, p.name, p.quantity, p.first_placement});
+    m->placed(o, p.name, p.first_placement);
   }
   for (std::uint32_t o = 0; o < objects.size(); o++) {
     merged::object& parent = objects[o];
@@ -514,8 +517,8 @@ void dxf_tally::link_nesting(merged* m) {
       const child& c = children_[k];
       std::uint32_t e = counted_as(c.name);
       if (e == none) continue;
-      m->links.push_back({e, c.layer, c.values, c.quantity, c.first_placement});
-      placed(e, c.name, c.first_placement);
+      m->links.push_back({e, c.layer, c.values, c.name, c.quantity, c.first_placement});
+      m->placed(e, c.name, c.first_placement);
     }
   }
   // What the definitions place is all in the links now.
@@ -572,6 +575,42 @@ bool dxf_tally::find_self_containing(merged* m, std::string* self_containing) co
   }
   *self_containing = std::string(m->name_of(first, definitions_));
   return false;
+}
+
+// The first placement of an object that something reached from model space
+// places, where there is one: a placement within a block that nothing
+// places, or that only paper space or an external reference holds, places
+// nothing, and names and orders nothing. An object that only such
+// placements name (listed only by -O) keeps its first placement of all.
+// Needs the order of find_self_containing.
+void dxf_tally::place_counted(merged* m) const {
+  large_array<merged::object>& objects = m->objects;
+  // 1: the object is reached; 2: it is listed as one that is reached.
+  large_array<unsigned char> reached(objects.size(), 0);
+  model_of_spellings(*m, [&](const merged::linked& c) { reached[c.object] = 1; });
+  for (const merged::linked& c : m->model) reached[c.object] = 1;
+  for (std::uint32_t o : m->order) {
+    if ((reached[o] & 1) == 0) continue;
+    for (const merged::linked& c : m->children(o)) reached[c.object] |= 1;
+  }
+  for (std::uint32_t o = 0; o < objects.size(); o++) {
+    if ((reached[o] & 1) != 0) reached[m->listed_as(o)] |= 2;
+  }
+  for (std::uint32_t o = 0; o < objects.size(); o++) {
+    if ((reached[o] & 2) == 0) continue;
+    objects[o].first_placement = UINT64_MAX;
+    objects[o].placed_spelling = none;
+  }
+  model_of_spellings(*m, [&](const merged::linked& c) {
+    m->placed(c.object, c.spelling, c.first_placement);
+  });
+  for (const merged::linked& c : m->model) m->placed(c.object, c.spelling, c.first_placement);
+  for (std::uint32_t o : m->order) {
+    if ((reached[o] & 1) == 0) continue;
+    for (const merged::linked& c : m->children(o)) {
+      m->placed(c.object, c.spelling, c.first_placement);
+    }
+  }
 }
 
 // Blocks in the order of their first definitions, then names placed but
@@ -767,6 +806,7 @@ bool dxf_tally::objects(const dxf_text_encoding& encoding, large_vector<dxf_obje
   resolve_anonymous_copies(&m);
   link_nesting(&m);
   if (!find_self_containing(&m, self_containing)) return false;
+  place_counted(&m);
   order_list(&m);
   if (placements == nullptr) {
     count_every_depth(&m, out);

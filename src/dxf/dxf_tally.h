@@ -145,6 +145,7 @@ class dxf_tally {
   void resolve_anonymous_copies(merged* m) const;
   void link_nesting(merged* m);
   bool find_self_containing(merged* m, std::string* self_containing) const;
+  void place_counted(merged* m) const;
   void order_list(merged* m) const;
   void hand_on_placements(const dxf_text_encoding& encoding, merged* m,
                           drawing_placements* placements) const;
