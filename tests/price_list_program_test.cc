@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "drawing_builder.h"
 #include "program.h"
@@ -40,6 +41,29 @@ TEST_F(PriceListProgram, RefusedHeaderWritesNothing) {
   EXPECT_EQ(r.out, "");
   // Standard error is a text stream on Windows: its line feeds are CR LF.
   EXPECT_EQ(r.err, text_mode("prices.csv: no item column (found: a, b, c)\n"));
+}
+
+TEST_F(PriceListProgram, AWorkbookIsNoCostFile) {
+  // What Excel and LibreOffice save start as a zip archive, or as a compound
+  // file for the older .xls; as cost lines they would price nothing.
+  const std::string zip("PK\x03\x04\x14\0\x06\0", 8);
+  const std::string compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10);
+  for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"prices.xlsx", zip},
+                                    {"Prices.ODS", zip}, {"old.xls", compound}}) {
+    dir.write(name, bytes + "DESK\n12\n");
+    for (const char* drawing : {"PLAN.DWG", "PLAN.DXF"}) {
+      if (std::string(drawing) == "PLAN.DXF") dir.write(drawing, "  0\nEOF\n");
+      program_result r = run_tarveld(dir.path(), {drawing, "-C" + name});
+      EXPECT_EQ(r.status, 2) << name << " " << drawing;
+      EXPECT_EQ(r.out, "") << name << " " << drawing;
+      EXPECT_EQ(r.err, text_mode(name + ": a spreadsheet workbook; save it as CSV to price from it\n"));
+    }
+  }
+  // A cost file of lines is read as one, whatever its name says.
+  dir.write("prices.xlsx", "DESK\n12\n");
+  program_result r = run_tarveld(dir.path(), {"PLAN.DWG", "-Cprices.xlsx", "-Fcsv"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "quantity,item,unit_cost,total\r\n2,K\xC3\xBC" "che,,\r\n1,DESK,12,12\r\n");
 }
 
 TEST_F(PriceListProgram, WorkbookOrWhyNot) {

@@ -253,6 +253,31 @@ class Workbook(Work):
         self.assertEqual(code, 0)
         return self.path("PLAN.xlsx")
 
+    def test_a_workbook_is_no_cost_file(self):
+        """The bill's workbook, or one that openpyxl or LibreOffice saved,
+        given back as the cost file: refused, with what to do instead."""
+        books = [self.make()]
+        write_legacy(self.work, self.path("PLAN.DWG"))
+        book = openpyxl.Workbook()
+        book.active.append(["Item", "Price"])
+        book.active.append(["Desk", 249.5])
+        book.save(self.path("prices.xlsx"))
+        books.append(self.path("prices.xlsx"))
+        if SOFFICE:
+            profile = os.path.join(self.work, "lo-profile")
+            subprocess.run([SOFFICE, "-env:UserInstallation=file://" + profile, "--headless",
+                            "--convert-to", "ods", "--outdir", self.work, books[-1]], check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           stdin=subprocess.DEVNULL, timeout=180)
+            books.append(self.path("prices.ods"))
+        for path in books:
+            name = os.path.basename(path)
+            for drawing in ("PLAN.DXF", "PLAN.DWG"):
+                code, out, err = run(self.work, drawing, "-C" + name)
+                self.assertEqual((code, out, err),
+                                 (2, b"", name + ": a spreadsheet workbook; save it as CSV to "
+                                  "price from it\n"))
+
     def test_values_formats_and_formula(self):
         path = self.make()
         book = openpyxl.load_workbook(path)

@@ -1,6 +1,9 @@
 #include "costs/cost_book.h"
 
+#include <string_view>
 #include <utility>
+
+#include "tarveld/names.h"
 
 namespace {
 
@@ -65,6 +68,26 @@ bool open_price_list(operator_console* console, cost_book* book, const char* nam
   return true;
 }
 
+// A name that spreadsheets save their workbooks under, in any case.
+bool is_workbook_name(std::string_view name) {
+  for (std::string_view end : {".xlsx", ".xlsm", ".xlsb", ".xls", ".ods", ".numbers"}) {
+    if (name.size() >= end.size() && same_folded_name(name.substr(name.size() - end.size()), end)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether the file starts as a workbook does: a zip archive (Office Open
+// XML, OpenDocument, Numbers) or a compound file (the older .xls). Read as
+// cost lines it would price nothing, with a note for every line of noise.
+bool starts_as_workbook(cost_stream* stream) {
+  static const unsigned char zip[] = {'P', 'K', 3, 4};
+  static const unsigned char compound[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  return next_bytes_are(stream, zip, sizeof zip) ||
+         next_bytes_are(stream, compound, sizeof compound);
+}
+
 }  // namespace
 
 bool open_cost_book(operator_console* console, cost_book* book, const char* name,
@@ -74,12 +97,20 @@ bool open_cost_book(operator_console* console, cost_book* book, const char* name
   if (!open_cost_file(console, name, &stream)) return false;
   book->host = console->host;
   book->name = name;
+  // Every byte read goes into what the other rules may read again.
+  if (rules != cost_rules::whole_line) stream.kept = &book->kept;
+  if (is_workbook_name(name) && starts_as_workbook(&stream)) {
+    console->host->close(console->host, stream.handle);
+    std::string refusal =
+        std::string(name) + ": a spreadsheet workbook; save it as CSV to price from it\n";
+    console->host->write_error(console->host, refusal.c_str());
+    return false;
+  }
   if (rules == cost_rules::whole_line) {
     read_whole_lines(book, &stream);
     console->host->close(console->host, stream.handle);
     return !book->refused;
   }
-  stream.kept = &book->kept;
   read_cost_entries(&stream, &book->legacy, &book->notes);
   note_read_error(book, stream);
   book->legacy_read = true;

@@ -123,22 +123,24 @@ int read_whole_cost_line(cost_stream* s, std::string* line) {
   return 1;
 }
 
-void skip_byte_order_mark(cost_stream* s) {
-  static const unsigned char mark[] = {0xEF, 0xBB, 0xBF};
-  // The mark may come in pieces from a pipe: gather its three bytes first.
-  while (!s->ended && s->end - s->start < sizeof mark) {
+// Whether the stream's next bytes are the n bytes at p. They may come in
+// pieces from a pipe: they are gathered first, and are read as before.
+bool next_bytes_are(cost_stream* s, const void* p, std::size_t n) {
+  while (!s->ended && s->end - s->start < n) {
     std::memmove(s->buffer, s->buffer + s->start, s->end - s->start);
     s->end -= s->start;
     s->start = 0;
-    long n = fill(s, s->buffer + s->end, sizeof s->buffer - s->end);
-    if (n <= 0) {
+    long got = fill(s, s->buffer + s->end, sizeof s->buffer - s->end);
+    if (got <= 0) {
       s->ended = s->end == 0;
       break;
     }
-    s->end += static_cast<unsigned long>(n);
+    s->end += static_cast<unsigned long>(got);
   }
-  if (s->end - s->start >= sizeof mark &&
-      std::memcmp(s->buffer + s->start, mark, sizeof mark) == 0) {
-    s->start += sizeof mark;
-  }
+  return s->end - s->start >= n && std::memcmp(s->buffer + s->start, p, n) == 0;
+}
+
+void skip_byte_order_mark(cost_stream* s) {
+  static const unsigned char mark[] = {0xEF, 0xBB, 0xBF};
+  if (next_bytes_are(s, mark, sizeof mark)) s->start += sizeof mark;
 }

@@ -67,4 +67,8 @@ int read_whole_cost_line(cost_stream* s, std::string* line);
 // there. Called before the first line is read.
 void skip_byte_order_mark(cost_stream* s);
 
+// Whether the stream's next bytes are the n bytes at p, which are then read
+// as they would have been (n at most the stream's buffer).
+bool next_bytes_are(cost_stream* s, const void* p, std::size_t n);
+
 #endif  // TARVELD_COST_LINES_H
