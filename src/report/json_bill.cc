@@ -10,6 +10,7 @@
 #include "report/account.h"
 #include "report/decimal_text.h"
 #include "report/text_encoding.h"
+#include "tarveld/utf8.h"
 
 namespace {
 
@@ -128,7 +129,9 @@ bool write_json_bill(std::FILE* out, const bill& b) {
       if (!first) text += ",\n";
       first = false;
       text.append(2 * indent_width, ' ');
-      text += string_text(std::string(warning));
+      // As standard error says it: no control character, which a script
+      // that prints the texts would hand to the terminal.
+      text += string_text(without_controls(warning));
       return text.size() < 4096 || put();
     });
     if (!taken) return false;

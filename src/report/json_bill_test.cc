@@ -61,6 +61,15 @@ TEST(JsonBill, ASmallBillByteForByte) {
             "}\n");
 }
 
+TEST(JsonBill, WarningsHoldNoControlCharacters) {
+  bill b;
+  b.warnings = {std::string("prices.csv: the price '\x1B[31m1,149") + '\0' + "' of 'two\nlines'"};
+  ordered_json document = parsed(json_of(b));
+  EXPECT_EQ(document["warnings"][0],
+            "prices.csv: the price '\xEF\xBF\xBD[31m1,149\xEF\xBF\xBD' of "
+            "'two\xEF\xBF\xBDlines'");
+}
+
 TEST(JsonBill, AnEmptyBill) {
   EXPECT_EQ(json_of(bill{}),
             "{\n  \"drawing\": \"\",\n  \"items\": [],\n  \"grand_total\": 0,\n"
