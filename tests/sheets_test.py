@@ -411,16 +411,18 @@ class LibreOfficePriceList(Work):
             sheet.append([name, price, "about " + name])
             sheet.cell(sheet.max_row, 2).number_format = shown
         book.save(self.path("prices.xlsx"))
-        rows = soffice_csv(self.work, self.path("prices.xlsx"))
-        shutil.copy(os.path.join(self.work, "lo", "prices.csv"), self.path("prices.csv"))
-        self.assertEqual(rows[1][1], "$1,149.99", "the cell as LibreOffice shows it")
-        bill, err = self.bill_json("PLAN.DXF", "-Cprices.csv")
-        costs = {item["item"]: item["unit_cost"] for item in bill["items"]}
-        # "1,149" is a thousands separator or a decimal comma: not guessed.
-        self.assertEqual(costs, {"Desk": 1149.99, CHAIR: 12.8, KITCHEN: 329.5, TABLE: None,
-                                 "Lamp": None})
-        self.assertIn("prices.csv: line 5, column 2: the price '1,149' of '%s' cannot be read"
-                      % TABLE, err)
+        # "1,149" is a thousands separator or a decimal comma; the column's
+        # "$1,149.99" says which, with either separator.
+        for options, delimiter in (("44,34,76", ","), ("59,34,76", ";")):
+            rows = soffice_csv(self.work, self.path("prices.xlsx"), options, delimiter=delimiter)
+            shutil.copy(os.path.join(self.work, "lo", "prices.csv"), self.path("prices.csv"))
+            self.assertEqual((rows[1][1], rows[4][1]), ("$1,149.99", "1,149"),
+                             "the cells as LibreOffice shows them")
+            bill, err = self.bill_json("PLAN.DXF", "-Cprices.csv")
+            costs = {item["item"]: item["unit_cost"] for item in bill["items"]}
+            self.assertEqual(costs, {"Desk": 1149.99, CHAIR: 12.8, KITCHEN: 329.5, TABLE: 1149,
+                                     "Lamp": None}, delimiter)
+            self.assertNotIn("prices.csv: line", err)
 
     def test_unicode_text(self):
         """Saved with the character set "Unicode": UTF-16 with a byte-order

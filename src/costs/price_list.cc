@@ -352,6 +352,25 @@ struct pending_price {
   unsigned long line;
 };
 
+// The decimal marks that a price column's cells show by themselves: a
+// spreadsheet writes a whole column in one locale, so a cell such as
+// "1,149.99" or "12,50" tells how its "1,149" is meant.
+struct decimal_marks {
+  bool point = false, comma = false;
+  void add(char shown) {
+    point = point || shown == '.';
+    comma = comma || shown == ',';
+  }
+  // Whether it shows exactly one.
+  bool known() const { return point != comma; }
+  // The mark the column shows, the separator's where it shows none, and
+  // none (a cell that may group reads two ways) where it shows both.
+  char of_column(char separator) const {
+    if (known()) return point ? '.' : ',';
+    return point ? 0 : separator_decimal_mark(separator);
+  }
+};
+
 std::string_view cell(const std::vector<csv_field>& fields, std::size_t count, int column) {
   if (column == no_column || static_cast<std::size_t>(column) >= count) return {};
   return trimmed(fields[static_cast<std::size_t>(column)].text);
@@ -492,6 +511,7 @@ price_list_reading load_price_list(operator_console* console, price_list* list,
   list->set_columns({columns.part_number != no_column, columns.description != no_column,
                      columns.unit != no_column});
   std::vector<pending_price> pending;
+  decimal_marks marks;
   std::vector<csv_field> fields;
   std::size_t count = 0;
   for (;;) {
@@ -516,13 +536,19 @@ price_list_reading load_price_list(operator_console* console, price_list* list,
     item->description = cell(fields, count, columns.description);
     item->unit = cell(fields, count, columns.unit);
     std::string_view price = cell(fields, count, columns.price);
-    price_reading read = read_price_text(price, separator);
-    if (read.kind == price_text_kind::unreadable || has_high_byte(price)) {
+    // A cell that reads one way whatever the column's decimal mark is read
+    // now; the others (and those whose text waits for the file's encoding)
+    // once every cell has shown its mark.
+    char shown = 0;
+    price_reading read = read_price_cell(price, 0, false, &shown);
+    if ((read.kind != price_text_kind::price && read.kind != price_text_kind::empty) ||
+        has_high_byte(price)) {
       unsigned long line = static_cast<std::size_t>(columns.price) < count
                                ? fields[static_cast<std::size_t>(columns.price)].line
                                : fields[count - 1].line;
       pending.push_back({item, std::string(item_name), std::string(price), line});
     } else {
+      marks.add(shown);
       item->priced = read.kind == price_text_kind::price;
       item->unit_cost = read.value;
     }
@@ -537,16 +563,23 @@ price_list_reading load_price_list(operator_console* console, price_list* list,
     return utf8 ? bytes : from_windows_1252(bytes);
   };
   for (const pending_price& p : pending) {
+    char shown = 0;
+    read_price_cell(text(p.price), 0, false, &shown);
+    marks.add(shown);
+  }
+  char decimal_mark = marks.of_column(separator);
+  for (const pending_price& p : pending) {
     std::string price = text(p.price);
-    price_reading read = read_price_text(price, separator);
+    price_reading read = read_price_cell(price, decimal_mark, marks.known());
     p.item->priced = read.kind == price_text_kind::price;
     p.item->unit_cost = read.value;
-    if (read.kind == price_text_kind::unreadable) {
-      reading.warnings.push_back(std::string(name) + ": line " + std::to_string(p.line) +
-                                 ", column " + std::to_string(columns.price + 1) + ": the price '" +
-                                 price + "' of '" + text(p.name) +
-                                 "' cannot be read without guessing; not priced");
-    }
+    const char* why = read.kind == price_text_kind::unreadable ? "cannot be read without guessing"
+                      : read.kind == price_text_kind::too_large ? "is too large a number"
+                                                                 : nullptr;
+    if (why == nullptr) continue;
+    reading.warnings.push_back(std::string(name) + ": line " + std::to_string(p.line) +
+                               ", column " + std::to_string(columns.price + 1) + ": the price '" +
+                               price + "' of '" + text(p.name) + "' " + why + "; not priced");
   }
   if (!utf8) list->read_as_windows_1252();
   return reading;

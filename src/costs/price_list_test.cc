@@ -141,6 +141,47 @@ TEST_F(PriceList, UnreadablePricesSayLineAndColumn) {
   EXPECT_EQ(reading.warnings, expected);
 }
 
+// A spreadsheet writes a price column in one locale, whatever separator it
+// was asked for: a cell that shows the decimal mark tells how the column's
+// "1,149" is meant.
+TEST_F(PriceList, TheColumnTellsWhatItsSeparatorsMean) {
+  // A ';' list of an English locale, and a ',' list of a German one.
+  load("item;price\nA;1,149\nB;1,149.99\nC;1.149\n");
+  EXPECT_EQ(cost_of("A"), 1149);
+  EXPECT_EQ(cost_of("C"), 1.149);
+  load("item,price\nA,\"1.149\"\nB,\"1.149,99\"\nC,\"1,149\"\n");
+  EXPECT_EQ(cost_of("A"), 1149);
+  EXPECT_EQ(cost_of("C"), 1.149);
+  // A German ';' list shows its decimal comma: its points group.
+  load("item;price\nA;1,149\nB;329,50\nC;1.149\n");
+  EXPECT_EQ(cost_of("A"), 1.149);
+  EXPECT_EQ(cost_of("C"), 1149);
+  EXPECT_TRUE(reading.warnings.empty());
+  // So does a cell of Windows-1252, read once the file's text is known.
+  load("item;price\nA;1.149\nB;\x80 12,80\n");
+  EXPECT_EQ(cost_of("A"), 1149);
+  // A column that shows both marks tells nothing: "1,149" is not guessed.
+  load("item;price\nA;1,149\nB;1,149.99\nC;1.149,99\n");
+  EXPECT_EQ(cost_of("A"), -1);
+  EXPECT_EQ(reading.warnings,
+            std::vector<std::string>{"prices.csv: line 2, column 2: the price '1,149' of 'A' "
+                                     "cannot be read without guessing; not priced"});
+}
+
+TEST_F(PriceList, APriceBeyondANumbersRangeIsSaid) {
+  load("item,price\nA,1E400\nB,-1e400\nC,1e-400\nD,1.7976931348623157e308\n");
+  EXPECT_EQ(cost_of("A"), -1);
+  EXPECT_EQ(cost_of("B"), -1);
+  EXPECT_EQ(cost_of("C"), 0) << "too small for a cent: 0";
+  EXPECT_EQ(cost_of("D"), 1.7976931348623157e308);
+  std::vector<std::string> expected = {
+      "prices.csv: line 2, column 2: the price '1E400' of 'A' is too large a number; not priced",
+      "prices.csv: line 3, column 2: the price '-1e400' of 'B' is too large a number; not "
+      "priced",
+  };
+  EXPECT_EQ(reading.warnings, expected);
+}
+
 TEST_F(PriceList, Windows1252WhenNotUtf8) {
   load("item;price;description\nK\xFC" "chenzeile;\x80 12,80;gro\xDF\n");
   EXPECT_TRUE(reading.windows_1252);

@@ -127,13 +127,14 @@ bool first_group(std::string_view digits) {
   return !digits.empty() && digits.size() <= 3 && digits[0] != '0';
 }
 
+// The number's value; infinite beyond a double's range, 0 below it.
 double number_value(const std::string& number) {
   // The program never sets a locale, so the decimal point is always '.'.
   int saved_errno = errno;
   errno = 0;
   double value = std::strtod(number.c_str(), nullptr);
   errno = saved_errno;
-  return std::isinf(value) ? std::copysign(DBL_MAX, value) : value;
+  return value;
 }
 
 // The plain decimal grammar of the cost lines: digits, an optional point
@@ -157,11 +158,20 @@ bool plain_decimal(std::string_view text) {
 }
 
 // The number without sign or currency, as "digits.digits" for strtod; false
-// when it does not read as exactly one number.
-bool normalized_number(std::string_view body, char separator, std::string* number) {
+// when it does not read as exactly one number. A single "." or "," that
+// may group three digits is the decimal mark where it is decimal_mark;
+// where it is the other one it groups when other_groups, and else reads two
+// ways. *shows, when given, is the decimal mark that the number itself
+// shows ('.' or ','), 0 for none.
+bool normalized_number(std::string_view body, char decimal_mark, bool other_groups,
+                       std::string* number, char* shows) {
+  char ignored;
+  if (shows == nullptr) shows = &ignored;
+  *shows = 0;
   if (body.empty()) return false;
   if (body.find_first_of("eE") != std::string_view::npos) {
     if (!plain_decimal(body)) return false;
+    if (body.find('.') != std::string_view::npos) *shows = '.';
     number->assign(body);
     return true;
   }
@@ -196,6 +206,7 @@ bool normalized_number(std::string_view body, char separator, std::string* numbe
     if (marks[k] != last) two_kinds = true;
   }
   bool has_decimal;
+  char shown = 0;
   if (two_kinds) {
     if (last != point && last != comma) return false;
     mark grouping = marks[0];
@@ -203,15 +214,24 @@ bool normalized_number(std::string_view body, char separator, std::string* numbe
       if (marks[k] != grouping) return false;
     }
     has_decimal = true;
+    shown = last;
   } else if (count > 1 || last == group_blank || last == apostrophe) {
     has_decimal = false;
+    // Groups of points are written where the comma is the decimal mark,
+    // and the other way round.
+    if (last == point) shown = comma;
+    if (last == comma) shown = point;
   } else {
     // One point or comma: "1,149" is a grouped number or a decimal one
-    // unless the list's separator says which mark is the decimal mark.
+    // unless something else says which mark is the decimal mark.
     bool could_be_grouped = first_group(runs[0]) && runs[1].size() == 3;
-    mark decimal_mark = separator == ';' ? comma : point;
-    if (could_be_grouped && last != decimal_mark) return false;
-    has_decimal = true;
+    if (could_be_grouped && last != decimal_mark) {
+      if (!other_groups || (decimal_mark != point && decimal_mark != comma)) return false;
+      has_decimal = false;
+    } else {
+      has_decimal = true;
+    }
+    if (!could_be_grouped) shown = last;
   }
   std::size_t groups = has_decimal ? count : count + 1;
   if (groups > 1) {
@@ -227,13 +247,24 @@ bool normalized_number(std::string_view body, char separator, std::string* numbe
     number->push_back('.');
     number->append(runs[count]);
   }
+  *shows = shown;
   return true;
 }
 
 }  // namespace
 
+char separator_decimal_mark(char separator) {
+  return separator == ';' ? ',' : '.';
+}
+
 price_reading read_price_text(std::string_view text, char separator) {
+  return read_price_cell(text, separator_decimal_mark(separator), false);
+}
+
+price_reading read_price_cell(std::string_view text, char decimal_mark, bool other_groups,
+                              char* shows) {
   const price_reading unreadable = {price_text_kind::unreadable, 0.0};
+  if (shows != nullptr) *shows = 0;
   text = trimmed(text);
   if (text.empty()) return {price_text_kind::empty, 0.0};
   bool negative = false, signed_ = false, currency = false;
@@ -261,7 +292,11 @@ price_reading read_price_text(std::string_view text, char separator) {
   }
   std::string number = negative ? "-" : "";
   std::string digits;
-  if (!normalized_number(text, separator, &digits)) return unreadable;
+  if (!normalized_number(text, decimal_mark, other_groups, &digits, shows)) return unreadable;
   number += digits;
-  return {price_text_kind::price, number_value(number)};
+  double value = number_value(number);
+  // No price of a bill is that large: it would stand as the largest
+  // double, and every total with it.
+  if (std::isinf(value)) return {price_text_kind::too_large, 0.0};
+  return {price_text_kind::price, value};
 }

@@ -9,6 +9,7 @@ enum class price_text_kind {
   price,       // value holds the price
   empty,       // nothing but blanks: no price given
   unreadable,  // not a price, or one that reads two ways
+  too_large,   // a number beyond a double's range
 };
 
 struct price_reading {
@@ -34,8 +35,22 @@ struct price_reading {
 // decimal mark, so there "1,149" is 1.149 and "1.149" reads two ways; in the
 // others "1.149" is the plain decimal and "1,149" reads two ways. Anything
 // else ("12.3.4", "abc", "12 pcs", two currencies) is unreadable. Beyond a
-// double's range the value is the largest double with its sign; too small
-// for one it is 0, as cost lines are.
+// double's range it is too_large; too small for one it is 0.
 price_reading read_price_text(std::string_view text, char separator);
+
+// The decimal mark that a list split by separator is written with, where
+// nothing else tells: ',' for ';', '.' for the others.
+char separator_decimal_mark(char separator);
+
+// The same, with the decimal mark ('.' or ',') that a single "." or ","
+// before three digits is taken as, or 0 where it reads two ways whichever
+// it is; where it is the other mark, it groups when other_groups (the
+// decimal mark is known), else it reads two ways (the mark is a guess).
+// *shows, when given, is set to the decimal mark that the cell shows by
+// itself, 0 for none: the last of two kinds ("1,149.99": '.'), the other
+// one of a mark that groups ("1.149.000": ','), or a single mark before
+// other than three digits or after a 0 ("12,5", "0.125").
+price_reading read_price_cell(std::string_view text, char decimal_mark, bool other_groups,
+                              char* shows = nullptr);
 
 #endif  // TARVELD_PRICE_TEXT_H

@@ -9,6 +9,7 @@ namespace {
 constexpr price_text_kind price = price_text_kind::price;
 constexpr price_text_kind empty = price_text_kind::empty;
 constexpr price_text_kind unreadable = price_text_kind::unreadable;
+constexpr price_text_kind too_large = price_text_kind::too_large;
 
 struct price_case {
   const char* text;
@@ -28,8 +29,9 @@ const price_case price_cases[] = {
     {"85", '\t', price, 85.0},
     {"1e-05", ',', price, 1e-05},
     {"1.7976931348623157e+308", ',', price, DBL_MAX},
-    {"1e999", ',', price, DBL_MAX},
-    {"-1e999", ',', price, -DBL_MAX},
+    {"1e999", ',', too_large, 0.0},
+    {"-1e999", ',', too_large, 0.0},
+    {"$ 1E400", ';', too_large, 0.0},
     {"1e-999", ',', price, 0.0},
     {"  12.50\t", ',', price, 12.5},
     {"\xC2\xA0" "40", ',', price, 40.0},
@@ -117,6 +119,44 @@ TEST(PriceText, TableOfTexts) {
                  "' list");
     EXPECT_EQ(read.kind, c.kind);
     EXPECT_EQ(read.value, c.value);
+  }
+}
+
+// The decimal mark a cell shows by itself, and how a cell that may group
+// three digits reads by the mark it is given.
+TEST(PriceText, CellsShowTheirDecimalMark) {
+  const struct {
+    const char* text;
+    char shows;
+  } shown[] = {
+      {"1,149.99", '.'}, {"$1.149,99", ','}, {"1 149,99", ','}, {"1'149.50", '.'},
+      {"1.149.000", ','}, {"1,149,000", '.'}, {"12,5", ','},    {"12.50 EUR", '.'},
+      {"0.125", '.'},     {"0,125", ','},     {"1234,567", ','}, {"1.5e3", '.'},
+      {"1,149", 0},       {"1.149", 0},       {"1 149", 0},      {"85", 0},
+      {"", 0},            {"abc", 0},
+  };
+  for (const auto& c : shown) {
+    char shows = 'x';
+    read_price_cell(c.text, 0, false, &shows);
+    EXPECT_EQ(shows, c.shows) << c.text;
+  }
+  const struct {
+    const char* text;
+    char decimal_mark;
+    bool other_groups;
+    price_text_kind kind;
+    double value;
+  } read[] = {
+      {"1,149", '.', true, price, 1149.0},       {"1,149", ',', true, price, 1.149},
+      {"1.149", ',', true, price, 1149.0},       {"1.149", '.', true, price, 1.149},
+      {"1,149", '.', false, unreadable, 0.0},    {"1,149", ',', false, price, 1.149},
+      {"1,149", 0, true, unreadable, 0.0},       {"1.149", 0, false, unreadable, 0.0},
+      {"12,5", 0, false, price, 12.5},           {"1 149", 0, false, price, 1149.0},
+  };
+  for (const auto& c : read) {
+    price_reading r = read_price_cell(c.text, c.decimal_mark, c.other_groups);
+    EXPECT_EQ(r.kind, c.kind) << c.text << " with " << c.decimal_mark << c.other_groups;
+    EXPECT_EQ(r.value, c.value) << c.text << " with " << c.decimal_mark << c.other_groups;
   }
 }
 
