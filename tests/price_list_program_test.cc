@@ -5,6 +5,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "drawing_builder.h"
 #include "program.h"
@@ -64,6 +65,18 @@ TEST_F(PriceListProgram, AWorkbookIsNoCostFile) {
   program_result r = run_tarveld(dir.path(), {"PLAN.DWG", "-Cprices.xlsx", "-Fcsv"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "quantity,item,unit_cost,total\r\n2,K\xC3\xBC" "che,,\r\n1,DESK,12,12\r\n");
+}
+
+TEST_F(PriceListProgram, ATotalTooLargeForANumberIsSaid) {
+  dir.write("prices.csv", "item,price\nK\xC3\xBC" "che,1.7976931348623157e308\nDESK,1\n");
+  for (bool strict : {false, true}) {
+    std::vector<std::string> args = {"PLAN.DWG", "-Cprices.csv"};
+    if (strict) args.push_back("-S");
+    program_result r = run_tarveld(dir.path(), args);
+    EXPECT_EQ(r.status, strict ? 7 : 0) << r.err;
+    EXPECT_EQ(r.err, text_mode("tarveld: PLAN.DWG: a total is too large a number; the bill shows "
+                               "the largest number in its place\n"));
+  }
 }
 
 TEST_F(PriceListProgram, WorkbookOrWhyNot) {

@@ -163,6 +163,7 @@ exit_status finish_bill(bill_run* run, const char* name, const drawing_format& f
     b.unpriced = {true, b.warnings.size(), name, cost_file};
     add_cost_notes(run->costs.notes, cost_file, &b.warnings);
     b.warnings.insert(b.warnings.end(), run->costs.warnings.begin(), run->costs.warnings.end());
+    if (b.total_held) b.warnings.push_back(held_total_text(name));
     written = output.write(target, b);
   } else {
     b.warnings = std::move(counted->warnings);

@@ -11,6 +11,11 @@ std::string nothing_placed_text(std::string_view drawing_name) {
   return std::string(drawing_name) + ": no object is placed in the drawing";
 }
 
+std::string held_total_text(std::string_view drawing_name) {
+  return std::string(drawing_name) +
+         ": a total is too large a number; the bill shows the largest number in its place";
+}
+
 namespace {
 
 // Whether the text is printable ASCII alone: as it stands in UTF-8 and in

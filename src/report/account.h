@@ -17,6 +17,10 @@
 // listed nothing.
 std::string nothing_placed_text(std::string_view drawing_name);
 
+// "PLAN.DWG: a total is too large a number; the bill shows the largest
+// number in its place", for a bill whose total_held is set.
+std::string held_total_text(std::string_view drawing_name);
+
 // For a bill with lines that no cost entry prices, a line that says how
 // many ("PLAN.DWG: 2 objects have no cost entry in tarveld.dat"), then one
 // line for each, in the bill's order ("PLAN.DWG: no cost entry: 'RUG',

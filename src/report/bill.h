@@ -51,6 +51,9 @@ struct bill {
   // The sum the text list prints: the non-zero line totals, added in list
   // order and held within a double's range; 0 when the list prints none.
   double grand_total = 0.0;
+  // A line total or the grand total went beyond a double's range and is
+  // held at the largest: the account says so.
+  bool total_held = false;
   // False when the operator gave up a read: the counts may be short.
   bool complete = true;
   // The account (report/account.h): what the bill does not price or could

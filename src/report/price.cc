@@ -61,7 +61,11 @@ class pricing {
 
 void add_to_total(bill* b, const bill_line& line) {
   if (line.priced && line.line_total != 0.0) {
-    b->grand_total = held_in_range(line.line_total + b->grand_total);
+    double sum = line.line_total + b->grand_total;
+    if (std::isinf(sum) || std::isinf(static_cast<double>(line.quantity) * line.unit_cost)) {
+      b->total_held = true;
+    }
+    b->grand_total = held_in_range(sum);
   }
 }
 

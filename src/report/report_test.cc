@@ -132,6 +132,33 @@ TEST_F(Report, TotalsBeyondADoubleAreHeldAtTheLargest) {
             std::string::npos);
 }
 
+// The account says when a total is held: the bill is then not what it adds
+// up to.
+TEST_F(Report, AHeldTotalIsMarked) {
+  const struct {
+    std::uint32_t quantity_a, quantity_b;
+    double cost;
+    bool held;
+  } cases[] = {
+      {1, 1, DBL_MAX / 2, false},  // each line and the sum within range
+      {2, 0, DBL_MAX, true},       // a line beyond it
+      {1, 1, DBL_MAX, true},       // the sum beyond it
+      {1, 1, DBL_MAX / 4, false},
+  };
+  for (const auto& c : cases) {
+    slot_table = {};
+    cost_table = {};
+    slot(1, "A", c.quantity_a);
+    slot(2, "B", c.quantity_b);
+    cost("A", c.cost);
+    cost("B", c.cost);
+    large_vector<counted_object> objects = counted_slots(slot_table);
+    bill list = price_objects(objects, legacy_costs(cost_table), "PLAN",
+                              name_encoding::dos_code_page, true);
+    EXPECT_EQ(list.total_held, c.held) << c.quantity_a << " " << c.quantity_b << " " << c.cost;
+  }
+}
+
 }  // namespace
 
 namespace {
