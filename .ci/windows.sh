@@ -56,7 +56,9 @@ wait "$wineboot_pid" || {
 }
 # Under Wine on two busy cores a test that takes seconds natively can take a
 # minute (every process it starts is a Windows process): the limit is for a
-# test that hangs, not for a slow one, and a test that times out is run once
-# more before it counts as failed.
-ctest --test-dir "$build" --output-on-failure --timeout 180 --repeat after-timeout:2 \
+# test that hangs, not for a slow one. Now and then Wine also fails to start
+# a test's process at all: it ends at once, before main, having printed
+# nothing (a run of 515 tests lost one that way). So a test that fails or
+# times out is run once more, and fails the leg only when it fails again.
+ctest --test-dir "$build" --output-on-failure --timeout 180 --repeat until-pass:2 \
   -j"$(nproc)" </dev/null
