@@ -212,7 +212,11 @@ class item_list {
     // An item is ordered by its first placement that model space reaches,
     // where it has one: within a block that nothing places, a placement
     // places nothing. Where it has none (-O lists it all the same) its
-    // first placement of all orders it.
+    // first placement of all orders it. That orders only the values of one
+    // object: without values, there is nothing to order.
+    bool any_values = false;
+    for (const entry& e : items_) any_values = any_values || e.values != no_values;
+    if (!any_values) return;
     std::vector<bool> reached(p.blocks.size());
     for (const placement& m : p.model) reached[m.block] = true;
     for (std::uint32_t b : p.order) {

@@ -585,6 +585,13 @@ bool dxf_tally::find_self_containing(merged* m, std::string* self_containing) co
 // Needs the order of find_self_containing.
 void dxf_tally::place_counted(merged* m) const {
   large_array<merged::object>& objects = m->objects;
+  // Only what the drawing does not define is named and ordered by its first
+  // placement: where it defines all it places, as most do, nothing changes.
+  bool any_undefined = false;
+  for (std::uint32_t o = 0; o < objects.size() && !any_undefined; o++) {
+    any_undefined = objects[o].definition == none && objects[o].first_placement != UINT64_MAX;
+  }
+  if (!any_undefined) return;
   // 1: the object is reached; 2: it is listed as one that is reached.
   large_array<unsigned char> reached(objects.size(), 0);
   model_of_spellings(*m, [&](const merged::linked& c) { reached[c.object] = 1; });
