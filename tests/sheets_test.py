@@ -264,11 +264,7 @@ class Workbook(Work):
         book.save(self.path("prices.xlsx"))
         books.append(self.path("prices.xlsx"))
         if SOFFICE:
-            profile = os.path.join(self.work, "lo-profile")
-            subprocess.run([SOFFICE, "-env:UserInstallation=file://" + profile, "--headless",
-                            "--convert-to", "ods", "--outdir", self.work, books[-1]], check=True,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                           stdin=subprocess.DEVNULL, timeout=180)
+            soffice(self.work, "--convert-to", "ods", "--outdir", self.work, books[-1])
             books.append(self.path("prices.ods"))
         for path in books:
             name = os.path.basename(path)
@@ -353,14 +349,19 @@ class Workbook(Work):
                          b"tarveld: not writing a workbook to a terminal; redirect it to a file\n")
 
 
+def soffice(work, *args):
+    """LibreOffice headless, with a profile of its own in work."""
+    profile = os.path.join(work, "lo-profile")
+    subprocess.run([SOFFICE, "-env:UserInstallation=file://" + profile, "--headless", *args],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   stdin=subprocess.DEVNULL, timeout=180)
+
+
 def soffice_csv(work, path, options="44,34,76", encoding="utf-8", delimiter=","):
     """The first sheet of path as LibreOffice converts it to CSV with the
     filter's options (separator, quote, character set: UTF-8 by default)."""
-    profile = os.path.join(work, "lo-profile")
-    subprocess.run([SOFFICE, "-env:UserInstallation=file://" + profile, "--headless",
-                    "--convert-to", "csv:Text - txt - csv (StarCalc):" + options, "--outdir",
-                    os.path.join(work, "lo"), path], check=True, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, timeout=180)
+    soffice(work, "--convert-to", "csv:Text - txt - csv (StarCalc):" + options, "--outdir",
+            os.path.join(work, "lo"), path)
     name = os.path.splitext(os.path.basename(path))[0] + ".csv"
     with open(os.path.join(work, "lo", name), encoding=encoding, newline="") as f:
         return list(csv.reader(f, delimiter=delimiter))
@@ -378,12 +379,8 @@ class LibreOfficeOpensTheCsvBill(Work):
         self.assertEqual(code, 0, err)
         with open(self.path("PLAN.CSV"), "wb") as f:
             f.write(out)
-        profile = os.path.join(self.work, "lo-profile")
-        subprocess.run([SOFFICE, "-env:UserInstallation=file://" + profile, "--headless",
-                        "--infilter=CSV:44,34,76", "--convert-to", "xlsx", "--outdir",
-                        self.path("lo"), self.path("PLAN.CSV")], check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       stdin=subprocess.DEVNULL, timeout=180)
+        soffice(self.work, "--infilter=CSV:44,34,76", "--convert-to", "xlsx", "--outdir",
+                self.path("lo"), self.path("PLAN.CSV"))
         sheet = openpyxl.load_workbook(os.path.join(self.work, "lo", "PLAN.xlsx")).active
         items = [row[1].value for row in sheet.iter_rows(min_row=2)]
         self.assertEqual(sorted(items), sorted(DXF_COUNTS))

@@ -36,6 +36,13 @@ inline bool same_folded_name(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Whether a file name ends in the extension (".csv"), a to z folded: what
+// kind of file a name says it is.
+inline bool has_extension(std::string_view name, std::string_view extension) {
+  return name.size() >= extension.size() &&
+         same_folded_name(name.substr(name.size() - extension.size()), extension);
+}
+
 // Returns true when the names a and b match over at most 8 characters: letters
 // folded, a zero byte ending either name. Never reads past the 8th character,
 // so neither name needs a terminator.

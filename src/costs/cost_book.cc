@@ -70,10 +70,8 @@ bool open_price_list(operator_console* console, cost_book* book, const char* nam
 
 // A name that spreadsheets save their workbooks under, in any case.
 bool is_workbook_name(std::string_view name) {
-  for (std::string_view end : {".xlsx", ".xlsm", ".xlsb", ".xls", ".ods", ".numbers"}) {
-    if (name.size() >= end.size() && same_folded_name(name.substr(name.size() - end.size()), end)) {
-      return true;
-    }
+  for (std::string_view extension : {".xlsx", ".xlsm", ".xlsb", ".xls", ".ods", ".numbers"}) {
+    if (has_extension(name, extension)) return true;
   }
   return false;
 }

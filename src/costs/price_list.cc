@@ -390,9 +390,7 @@ std::string refusal_at(const char* name, unsigned long line, const char* what) {
 }  // namespace
 
 bool is_price_list_name(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string_view end = name.substr(name.size() - 4);
-  return end[0] == '.' && same_folded_name(end.substr(1), "CSV");
+  return has_extension(name, ".csv");
 }
 
 bool price_list::find(std::string_view name, double* unit_cost) const {

@@ -1,7 +1,6 @@
 #include "costs/price_text.h"
 
 #include <cerrno>
-#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <string>

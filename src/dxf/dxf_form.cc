@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tarveld/names.h"
+
 const unsigned char dxf_binary_sentinel[dxf_binary_sentinel_size] = {
     'A', 'u', 't', 'o', 'C', 'A', 'D', ' ',  'B',  'i',  'n',
     'a', 'r', 'y', ' ', 'D', 'X', 'F', '\r', '\n', 0x1A, 0x00};
@@ -75,9 +77,5 @@ dxf_reader_start dxf_start_of(const unsigned char* head, std::size_t n) {
 }
 
 bool has_dxf_extension(const char* name) {
-  std::size_t n = std::strlen(name);
-  if (n < 4) return false;
-  const char* e = name + n - 4;
-  return e[0] == '.' && (e[1] == 'd' || e[1] == 'D') && (e[2] == 'x' || e[2] == 'X') &&
-         (e[3] == 'f' || e[3] == 'F');
+  return has_extension(name, ".dxf");
 }
