@@ -1,8 +1,11 @@
 #include "drawing/placements.h"
 
 #include <algorithm>
+#include <functional>
+#include <new>
 #include <unordered_map>
 
+#include "platform/flat_index.h"
 #include "tarveld/names.h"
 
 namespace {
@@ -74,6 +77,13 @@ struct state {
   std::uint64_t quantity;
 };
 
+constexpr std::uint32_t none = 0xFFFFFFFF;
+
+// The first and last of a chain of entries, and how many it has.
+struct chain {
+  std::uint32_t first = none, last = none, count = 0;
+};
+
 // The placements that exist under the layer rules, gathered as states: a
 // block placed with these values, taking this layer to what it holds on
 // layer 0.
@@ -88,14 +98,15 @@ class flow {
           layer_passes(layer.name, rules.patterns) && !(rules.visible_only && layer.frozen);
       listable_[l] = exists_[l] && !(rules.visible_only && layer.off);
     }
-    states_.resize(p.blocks.size());
+    chains_.resize(p.blocks.size());
   }
 
   // Quantities from model space down; holds(b, s) tells whether a state's
   // quantity goes on into what the block holds.
   template <typename goes_on>
   void run(const goes_on& holds) {
-    for (auto& s : states_) s.clear();
+    kept_.clear();
+    chains_.assign(chains_.size(), chain{});
     index_.clear();
     for (const placement& m : p_.model) add(m.block, m.layer, m.values, m.quantity);
     // What goes on from a block depends on its values only through holds():
@@ -107,7 +118,7 @@ class flow {
       if (!block.opened || block.holds.empty()) continue;
       by_layer.clear();
       layer_at.clear();
-      for (const state& s : states_[b]) {
+      for (const state& s : states_of(b)) {
         if (!holds(b, s)) continue;
         auto at = layer_at.emplace(s.layer, by_layer.size());
         if (at.second) {
@@ -132,9 +143,9 @@ class flow {
     for (auto it = p_.order.rbegin(); it != p_.order.rend(); ++it) {
       std::uint32_t b = *it;
       const placed_block& block = p_.blocks[b];
-      for (const state& s : states_[b]) {
+      for (const state& s : states_of(b)) {
         std::uint64_t key = static_cast<std::uint64_t>(b) << 32 | s.layer;
-        if (holds_listable_.count(key) != 0) continue;
+        if (holds_listable_.find(key) != nullptr) continue;
         bool any = false;
         if (block.opened) {
           for (const placement& h : block.holds) {
@@ -146,36 +157,99 @@ class flow {
             }
           }
         }
-        holds_listable_[key] = any;
+        holds_listable_.emplace(key, any ? 1 : 0);
       }
     }
   }
   bool holds_listable(std::uint32_t block, std::uint32_t layer) const {
-    auto found = holds_listable_.find(static_cast<std::uint64_t>(block) << 32 | layer);
-    return found != holds_listable_.end() && found->second;
+    const std::uint32_t* found = holds_listable_.find(static_cast<std::uint64_t>(block) << 32 | layer);
+    return found != nullptr && *found != 0;
   }
 
   bool listable(std::uint32_t layer) const { return listable_[layer]; }
-  const std::vector<state>& states_of(std::uint32_t b) const { return states_[b]; }
+  // The states of block b in the order first added, valid until the next add.
+  class states_in {
+   public:
+    class iterator {
+     public:
+      iterator(const flow* f, std::uint32_t at) : f_(f), at_(at) {}
+      const state& operator*() const { return f_->kept_[at_].s; }
+      iterator& operator++() {
+        at_ = f_->kept_[at_].next;
+        return *this;
+      }
+      bool operator!=(const iterator& o) const { return at_ != o.at_; }
+
+     private:
+      const flow* f_;
+      std::uint32_t at_;
+    };
+    states_in(const flow* f, std::uint32_t first) : f_(f), first_(first) {}
+    iterator begin() const { return {f_, first_}; }
+    iterator end() const { return {f_, none}; }
+
+   private:
+    const flow* f_;
+    std::uint32_t first_;
+  };
+  states_in states_of(std::uint32_t b) const { return {this, chains_[b].first}; }
 
  private:
+  // A block of few states, as most are, is searched along them; past
+  // few_states they are indexed, and from then on each new one as it comes.
+  static constexpr std::size_t few_states = 8;
   void add(std::uint32_t block, std::uint32_t layer, std::uint32_t values, std::uint64_t n) {
     if (!exists_[layer]) return;
-    auto inserted = index_.emplace(state_key{block, layer, values},
-                                   static_cast<std::uint32_t>(states_[block].size()));
+    chain& c = chains_[block];
+    if (c.count <= few_states) {
+      for (std::uint32_t k = c.first; k != none; k = kept_[k].next) {
+        state& s = kept_[k].s;
+        if (s.layer == layer && s.values == values) {
+          s.quantity = add_count(s.quantity, n);
+          return;
+        }
+      }
+      keep(&c, {layer, values, n});
+      if (c.count == few_states + 1) {
+        for (std::uint32_t k = c.first; k != none; k = kept_[k].next) {
+          index_.emplace(state_key{block, kept_[k].s.layer, kept_[k].s.values}, k);
+        }
+      }
+      return;
+    }
+    auto inserted = index_.emplace(state_key{block, layer, values}, kept_.size());
     if (inserted.second) {
-      states_[block].push_back({layer, values, n});
+      keep(&c, {layer, values, n});
     } else {
-      state& s = states_[block][inserted.first->second];
+      state& s = kept_[*inserted.first].s;
       s.quantity = add_count(s.quantity, n);
     }
+  }
+  void keep(chain* c, const state& s) {
+    if (kept_.size() >= none) throw std::bad_alloc();
+    std::uint32_t k = static_cast<std::uint32_t>(kept_.size());
+    kept_.push_back({s, none});
+    if (c->first == none) {
+      c->first = k;
+    } else {
+      kept_[c->last].next = k;
+    }
+    c->last = k;
+    c->count++;
   }
 
   const drawing_placements& p_;
   std::vector<bool> exists_, listable_;
-  std::vector<std::vector<state>> states_;
-  std::unordered_map<state_key, std::uint32_t, state_hash> index_;
-  std::unordered_map<std::uint64_t, bool> holds_listable_;
+  // Each block's states, a chain through kept_ in the order first added.
+  struct kept_state {
+    state s;
+    std::uint32_t next;
+  };
+  large_array<kept_state> kept_;
+  std::vector<chain> chains_;  // by block
+  // The states of blocks of more than few_states: their place in kept_.
+  flat_index<state_key, state_hash> index_;
+  flat_index<std::uint64_t, std::hash<std::uint64_t>> holds_listable_;
 };
 
 struct item_key {
@@ -194,14 +268,19 @@ struct item_hash {
 class item_list {
  public:
   explicit item_list(const drawing_placements& p) {
+    std::uint32_t objects = 0;
+    for (const placed_block& b : p.blocks) {
+      if (b.object != not_listed && b.object >= objects) objects = b.object + 1;
+    }
+    chains_.resize(objects);
     auto seen = [&](const placement& q) {
       std::uint32_t object = p.blocks[q.block].object;
       if (object == not_listed) return;
-      auto inserted = index_.emplace(item_key{object, q.values}, items_.size());
-      if (inserted.second) {
-        items_.push_back({object, q.values, q.first, 0});
-      } else if (q.first < items_[inserted.first->second].first) {
-        items_[inserted.first->second].first = q.first;
+      std::uint32_t i = find(object, q.values);
+      if (i == none) {
+        keep(object, q.values, q.first);
+      } else if (q.first < items_[i].first) {
+        items_[i].first = q.first;
       }
     };
     for (const placement& m : p.model) seen(m);
@@ -227,7 +306,7 @@ class item_list {
     auto counted = [&](const placement& q) {
       std::uint32_t object = p.blocks[q.block].object;
       if (object == not_listed) return;
-      std::size_t i = index_.find(item_key{object, q.values})->second;
+      std::size_t i = find(object, q.values);
       if (q.first < first[i]) first[i] = q.first;
     };
     for (const placement& m : p.model) counted(m);
@@ -241,14 +320,18 @@ class item_list {
   }
   void add(std::uint32_t object, std::uint32_t values, std::uint64_t n) {
     if (object == not_listed) return;
-    auto found = index_.find(item_key{object, values});
-    if (found != index_.end())
-      items_[found->second].quantity = add_count(items_[found->second].quantity, n);
+    std::uint32_t i = find(object, values);
+    if (i != none) items_[i].quantity = add_count(items_[i].quantity, n);
   }
   std::vector<listed_item> in_order(bool every) {
-    std::sort(items_.begin(), items_.end(), [](const entry& a, const entry& b) {
+    auto before = [](const entry& a, const entry& b) {
       return a.object != b.object ? a.object < b.object : a.first < b.first;
-    });
+    };
+    // Items are most often seen in the list's order already. No two tie: a
+    // placement is the first of one item only.
+    if (!std::is_sorted(items_.begin(), items_.end(), before)) {
+      std::sort(items_.begin(), items_.end(), before);
+    }
     std::vector<listed_item> out;
     for (const entry& e : items_) {
       if (every || e.quantity != 0) out.push_back({e.object, e.values, e.quantity});
@@ -260,9 +343,44 @@ class item_list {
   struct entry {
     std::uint32_t object, values;
     std::uint64_t first, quantity;
+    std::uint32_t next;  // the object's next item, until the list is ordered
   };
+  // An object's items in the order first seen: most objects have few, and
+  // are searched along them; an object of more than few_items is indexed.
+  static constexpr std::uint32_t few_items = 8;
+  std::uint32_t find(std::uint32_t object, std::uint32_t values) const {
+    const chain& c = chains_[object];
+    if (c.count > few_items) {
+      const std::uint32_t* found = index_.find(item_key{object, values});
+      return found != nullptr ? *found : none;
+    }
+    for (std::uint32_t i = c.first; i != none; i = items_[i].next) {
+      if (items_[i].values == values) return i;
+    }
+    return none;
+  }
+  void keep(std::uint32_t object, std::uint32_t values, std::uint64_t first) {
+    if (items_.size() >= none) throw std::bad_alloc();
+    std::uint32_t i = static_cast<std::uint32_t>(items_.size());
+    items_.push_back({object, values, first, 0, none});
+    chain& c = chains_[object];
+    if (c.first == none) {
+      c.first = i;
+    } else {
+      items_[c.last].next = i;
+    }
+    c.last = i;
+    if (++c.count == few_items + 1) {
+      for (std::uint32_t k = c.first; k != none; k = items_[k].next) {
+        index_.emplace(item_key{object, items_[k].values}, k);
+      }
+    } else if (c.count > few_items + 1) {
+      index_.emplace(item_key{object, values}, i);
+    }
+  }
   std::vector<entry> items_;
-  std::unordered_map<item_key, std::size_t, item_hash> index_;
+  std::vector<chain> chains_;  // by object
+  flat_index<item_key, item_hash> index_;
 };
 
 }  // namespace

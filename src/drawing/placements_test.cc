@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -164,6 +165,70 @@ TEST(flow_quantities, SaturatesThroughTheNesting) {
   EXPECT_EQ(quantities(p, {}, assembly_mode::all),
             (quantity_lines{"KIT " + std::to_string(UINT64_MAX / 2), "DESK 18446744073709551615",
                             "CHAIR blue 18446744073709551615", "LAMP 18446744073709551615"}));
+}
+
+// A DESK placed twice on each of 17 layers with each of 13 values (none
+// among them), in a shuffled order, holding 3 CHAIRs on layer 0: far more
+// layers and values for one block than most drawings give one.
+TEST(flow_quantities, CountsABlockOfManyLayersAndValuesAsOneOfFew) {
+  drawing_placements p;
+  p.layers = {{"0"}};
+  for (int l = 1; l <= 10; l++) p.layers.push_back({"KEEP" + std::to_string(l)});
+  for (int l = 1; l <= 6; l++) p.layers.push_back({"DROP" + std::to_string(l)});
+  p.values = {{}};
+  for (int v = 1; v <= 12; v++) p.values.push_back({"v" + std::to_string(v)});
+  p.blocks.resize(2);
+  p.blocks[0].object = 0;
+  p.blocks[1].object = 1;
+  p.blocks[0].opened = true;
+  p.blocks[0].holds = {{1, 0, 0, 3, 0}};
+  p.order = {0, 1};
+  std::vector<placement> placements;
+  for (std::uint32_t l = 0; l < p.layers.size(); l++) {
+    for (std::uint32_t v = 0; v < p.values.size(); v++) {
+      placements.push_back({0, l, v, 1, 0});
+      placements.push_back({0, l, v, 1, 0});
+    }
+  }
+  // The same shuffle on every platform, from a generator of its own.
+  std::uint32_t random = 12345;
+  for (std::size_t i = placements.size(); i > 1; i--) {
+    random = random * 1103515245u + 12345u;
+    std::swap(placements[i - 1], placements[(random >> 8) % i]);
+  }
+  for (std::size_t i = 0; i < placements.size(); i++) {
+    p.model.push_back(placements[i]);
+    p.model.back().first = 1000 + i;
+  }
+  // The values in the order of their first placement of all.
+  std::vector<std::uint32_t> first_placed;
+  for (const placement& m : p.model) {
+    bool seen = false;
+    for (std::uint32_t v : first_placed) seen = seen || v == m.values;
+    if (!seen) first_placed.push_back(m.values);
+  }
+  std::vector<std::string> expected;
+  // 11 layers pass: 0 and KEEP1 to KEEP10, each twice for each value.
+  for (std::uint32_t v : first_placed) expected.push_back("0/" + std::to_string(v) + " 22");
+  expected.push_back("1/0 " + std::to_string(3 * 22 * 13));
+  auto listed = [&](assembly_mode mode) {
+    std::vector<std::string> out;
+    for (const listed_item& item : flow_quantities(p, {{"!DROP*"}, false}, mode, nullptr)) {
+      out.push_back(std::to_string(item.object) + "/" + std::to_string(item.values) + " " +
+                    std::to_string(item.quantity));
+    }
+    return out;
+  };
+  EXPECT_EQ(listed(assembly_mode::all), expected);
+  EXPECT_EQ(listed(assembly_mode::parts), quantity_lines{expected.back()});
+  std::vector<std::string> every;
+  for (const listed_item& item : placed_items(p)) {
+    every.push_back(std::to_string(item.object) + "/" + std::to_string(item.values));
+  }
+  ASSERT_EQ(every.size(), 14u);
+  for (std::size_t i = 0; i < first_placed.size(); i++) {
+    EXPECT_EQ(every[i], "0/" + std::to_string(first_placed[i]));
+  }
 }
 
 TEST(item_text, PutsTheValuesInBracketsAndLeavesEmptyOnesEmpty) {

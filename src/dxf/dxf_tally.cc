@@ -170,13 +170,11 @@ void dxf_tally::place_in_block_at(std::uint32_t within, std::uint32_t name, std:
     add_child(within, {name, none, n, event});
     return;
   }
-  std::uint64_t key = child_key(within, name);
-  auto found = child_index_.find(key);
-  if (found == child_index_.end()) {
-    child_index_.emplace(key, static_cast<std::uint32_t>(children_.size()));
+  auto found = child_index_.emplace(child_key(within, name), children_.size());
+  if (found.second) {
     add_child(within, {name, none, n, event});
   } else {
-    child& c = children_[found->second];
+    child& c = children_[*found.first];
     c.quantity = dxf_add_count(c.quantity, n);
   }
 }
@@ -205,14 +203,12 @@ void dxf_tally::add_child(std::uint32_t within, const child& c) {
 void dxf_tally::place_apart_in_model(std::uint32_t name, std::uint32_t layer,
                                      std::uint32_t values, std::uint64_t n) {
   events_++;
-  placed_key key{in_model, name, layer, values};
-  // Looked up before it is added: adding makes a node even when one is there.
-  auto found = placed_index_.find(key);
-  if (found == placed_index_.end()) {
-    placed_index_.emplace(key, static_cast<std::uint32_t>(model_placements_.size()));
+  auto found = placed_index_.emplace(placed_key{in_model, name, layer, values},
+                                     model_placements_.size());
+  if (found.second) {
     model_placements_.push_back({name, layer, values, n, events_});
   } else {
-    model_placement& m = model_placements_[found->second];
+    model_placement& m = model_placements_[*found.first];
     m.quantity = dxf_add_count(m.quantity, n);
   }
 }
@@ -221,13 +217,11 @@ void dxf_tally::place_apart_in_block(std::uint32_t within, std::uint32_t name,
                                      std::uint32_t layer, std::uint32_t values, std::uint64_t n) {
   events_++;
   if (within == dxf_no_definition) return;
-  placed_key key{within, name, layer, values};
-  auto found = placed_index_.find(key);
-  if (found == placed_index_.end()) {
-    placed_index_.emplace(key, static_cast<std::uint32_t>(children_.size()));
+  auto found = placed_index_.emplace(placed_key{within, name, layer, values}, children_.size());
+  if (found.second) {
     add_child(within, {name, none, n, events_, layer, values});
   } else {
-    child& c = children_[found->second];
+    child& c = children_[*found.first];
     c.quantity = dxf_add_count(c.quantity, n);
   }
 }
@@ -523,9 +517,9 @@ void dxf_tally::link_nesting(merged* m) {
   }
   // What the definitions place is all in the links now.
   large_array<child>().swap(children_);
-  std::unordered_map<std::uint64_t, std::uint32_t>().swap(child_index_);
+  child_index_.clear();
   large_array<model_placement>().swap(model_placements_);
-  std::unordered_map<placed_key, std::uint32_t, placed_hash>().swap(placed_index_);
+  placed_index_.clear();
 }
 
 // Orders the objects holders first. When that cannot be done, every block

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <optional>
@@ -31,6 +32,7 @@
 
 #include "drawing/placements.h"
 #include "dxf/dxf_names.h"
+#include "platform/flat_index.h"
 #include "platform/memory.h"
 
 // The block-type flags of a block definition that make it an external reference.
@@ -226,7 +228,7 @@ class dxf_tally {
   static std::uint64_t child_key(std::uint32_t within, std::uint32_t name) {
     return (static_cast<std::uint64_t>(within) << 32) | name;
   }
-  std::unordered_map<std::uint64_t, std::uint32_t> child_index_;
+  flat_index<std::uint64_t, std::hash<std::uint64_t>> child_index_;
   std::vector<block_record> block_records_;
   large_array<model_placement> model_placements_;
   // The model placement or child entry of each (name or definition, name,
@@ -240,7 +242,7 @@ class dxf_tally {
   struct placed_hash {
     std::size_t operator()(const placed_key& k) const;
   };
-  std::unordered_map<placed_key, std::uint32_t, placed_hash> placed_index_;
+  flat_index<placed_key, placed_hash> placed_index_;
   std::vector<std::string> layer_spellings_{"0"};
   std::unordered_map<std::string, std::uint32_t> layer_index_{{"0", layer_zero}};
   std::uint32_t last_layer_ = layer_zero;
