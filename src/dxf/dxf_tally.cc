@@ -81,14 +81,28 @@ void dxf_tally::grow_table() {
   table_.swap(bigger);
 }
 
+dxf_tally::name_arena::~name_arena() {
+  for (const block& b : blocks_) resize_large_area(b.bytes, b.size, 0);
+}
+
+void dxf_tally::name_arena::swap(name_arena& o) noexcept {
+  blocks_.swap(o.blocks_);
+  std::swap(used_, o.used_);
+  std::swap(size_, o.size_);
+  std::swap(kept_, o.kept_);
+}
+
 const unsigned char* dxf_tally::name_arena::keep(const unsigned char* raw, std::size_t n) {
   if (size_ - used_ < n) {
-    std::size_t size = n > arena_block_size ? n : arena_block_size;
-    blocks_.emplace_back(new unsigned char[size]);
+    std::size_t size = std::min(std::max(kept_, arena_block_size), large_area_from);
+    if (size < n) size = n;
+    blocks_.reserve(blocks_.size() + 1);
+    blocks_.push_back({static_cast<unsigned char*>(resize_large_area(nullptr, 0, size)), size});
     used_ = 0;
     size_ = size;
   }
-  unsigned char* kept = blocks_.back().get() + used_;
+  kept_ += n;
+  unsigned char* kept = blocks_.back().bytes + used_;
   if (n > 0) std::memcpy(kept, raw, n);
   used_ += n;
   return kept;
@@ -529,7 +543,7 @@ bool dxf_tally::find_self_containing(merged* m, std::string* self_containing) co
   large_array<merged::object>& objects = m->objects;
   large_array<std::uint32_t> parents(objects.size());
   for (const merged::linked& c : m->links) parents[c.object]++;
-  std::vector<std::uint32_t> ready;
+  large_array<std::uint32_t> ready;
   for (std::uint32_t o = 0; o < objects.size(); o++) {
     if (parents[o] == 0) ready.push_back(o);
   }

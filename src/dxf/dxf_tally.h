@@ -204,14 +204,28 @@ class dxf_tally {
 
   void grow_table();
 
-  // The spellings' bytes, in blocks that never move.
+  // The spellings' bytes, in blocks that never move, each as large as all
+  // before it up to large_area_from: a million names take a few dozen
+  // blocks, the large ones in large pages.
   class name_arena {
    public:
+    name_arena() = default;
+    ~name_arena();
+    name_arena(name_arena&& o) noexcept { swap(o); }
+    name_arena& operator=(name_arena&& o) noexcept {
+      swap(o);
+      return *this;
+    }
     const unsigned char* keep(const unsigned char* raw, std::size_t n);
 
    private:
-    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
-    std::size_t used_ = 0, size_ = 0;
+    void swap(name_arena& o) noexcept;
+    struct block {
+      unsigned char* bytes;
+      std::size_t size;
+    };
+    std::vector<block> blocks_;
+    std::size_t used_ = 0, size_ = 0, kept_ = 0;
   };
 
   name_arena names_;

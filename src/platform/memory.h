@@ -17,7 +17,7 @@
 void advise_large_area(void* p, std::size_t size);
 
 // Arrays from this size are advised as large areas.
-constexpr std::size_t large_area_from = 4 * 1024 * 1024;
+constexpr std::size_t large_area_from = 2 * 1024 * 1024;
 
 // The allocator of the arrays that grow with a drawing's names.
 template <typename T>
@@ -110,6 +110,7 @@ class large_array {
     capacity_ = size_;
   }
   void clear() { size_ = 0; }
+  void pop_back() { size_--; }
   void resize(std::size_t n) {
     reserve(n);
     for (std::size_t i = size_; i < n; i++) ::new (static_cast<void*>(data_ + i)) T();

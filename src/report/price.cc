@@ -116,7 +116,7 @@ class drawing_lines : public line_maker {
   const counted_drawing& drawing_;
   const cost_lookup& costs_;
   bool details_;
-  std::vector<found> found_;
+  large_vector<found> found_;
 };
 
 }  // namespace
