@@ -162,7 +162,8 @@ class flow {
     }
   }
   bool holds_listable(std::uint32_t block, std::uint32_t layer) const {
-    const std::uint32_t* found = holds_listable_.find(static_cast<std::uint64_t>(block) << 32 | layer);
+    const std::uint32_t* found =
+        holds_listable_.find(static_cast<std::uint64_t>(block) << 32 | layer);
     return found != nullptr && *found != 0;
   }
 

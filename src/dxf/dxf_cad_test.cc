@@ -129,6 +129,48 @@ TEST(dxf_cad, DecodesValuesAsNamesAndReadsMultiLineValuesAsText) {
              "TAG [two lines, red \xC3\xA9t\xC3\xA9] 1"}));
 }
 
+TEST(dxf_cad, MatchesTagsAsTheDrawingSpellsThemAndKeepsEachValueApart) {
+  // Thirteen values of tags spelt in any case or in the drawing's code page.
+  dxf_groups entities;
+  std::vector<std::string> one_tag, two_tags;  // in the order first placed
+  std::vector<int> one_count, two_count;
+  int untagged = 0;
+  auto count = [](std::vector<std::string>* items, std::vector<int>* counts,
+                  const std::string& item) {
+    for (std::size_t k = 0; k < items->size(); k++) {
+      if ((*items)[k] == item) {
+        (*counts)[k]++;
+        return;
+      }
+    }
+    items->push_back(item);
+    counts->push_back(1);
+  };
+  for (int i = 0; i < 40; i++) {
+    std::string value = "V" + std::to_string(i * 7 % 13);
+    const char* tag = i % 3 == 0 ? "TAG" : i % 3 == 1 ? "tAg" : "T\xC4G";
+    entities = entities + insert_on("CHAIR", "0") + attrib(tag, value) + seqend;
+    if (i % 3 == 2) {
+      untagged++;
+      count(&two_tags, &two_count, "CHAIR [, " + value + "]");
+    } else {
+      count(&one_tag, &one_count, "CHAIR [" + value + "]");
+      count(&two_tags, &two_count, "CHAIR [" + value + ", ]");
+    }
+  }
+  lines expected_one, expected_two;
+  for (std::size_t k = 0; k < one_tag.size(); k++) {
+    expected_one.push_back(one_tag[k] + " " + std::to_string(one_count[k]));
+  }
+  expected_one.insert(expected_one.begin() + 2, "CHAIR " + std::to_string(untagged));
+  for (std::size_t k = 0; k < two_tags.size(); k++) {
+    expected_two.push_back(two_tags[k] + " " + std::to_string(two_count[k]));
+  }
+  dxf_groups drawing = dxf_drawing("AC1009", "ANSI_1252", dxf_block("CHAIR", 2, {}), entities);
+  EXPECT_EQ(listed(drawing, tags({"tag"})), expected_one);
+  EXPECT_EQ(listed(drawing, tags({"Tag", "T\xC3\x84G"})), expected_two);
+}
+
 TEST(dxf_cad, RefusesAValueTooLongToHoldOnlyWhenItsTagIsAskedFor) {
   dxf_groups entities = insert_on("TAG", "0") +
                         attrib("NOTE", std::string(dxf_max_held_value + 1, 'x')) + seqend;

@@ -223,6 +223,10 @@ class walk {
   std::vector<std::optional<std::string>> defaults_;  // the ATTDEFs of the block being read
   std::vector<std::string> tag_keys_;  // the tags asked for, as keys
   bool tags_known_ = false;
+  // The encoding of the attributes' tags, as the header variables last read
+  // declare it.
+  std::string tags_acadver_, tags_codepage_;
+  dxf_text_encoding tags_encoding_ = dxf_encoding_of("", "");
 };
 
 bool walk::refuse(const char* what, std::uint64_t where) {
@@ -292,8 +296,16 @@ bool walk::take_attribute(std::vector<std::optional<std::string>>* values) {
   }
   attribute a = std::move(attribute_);
   attribute_ = attribute();
-  std::string key = dxf_name_key(dxf_name_text(reinterpret_cast<const unsigned char*>(a.tag.data()),
-                                               a.tag.size(), dxf_encoding_of(acadver_, codepage_)));
+  if (acadver_ != tags_acadver_ || codepage_ != tags_codepage_) {
+    tags_acadver_ = acadver_;
+    tags_codepage_ = codepage_;
+    tags_encoding_ = dxf_encoding_of(acadver_, codepage_);
+  }
+  // A tag is most often its own text, which needs no decoding.
+  const unsigned char* tag = reinterpret_cast<const unsigned char*>(a.tag.data());
+  std::string key = dxf_name_key(dxf_name_is_own_text(tag, a.tag.size(), tags_encoding_)
+                                     ? a.tag
+                                     : dxf_name_text(tag, a.tag.size(), tags_encoding_));
   for (std::size_t t = 0; t < tag_keys_.size(); t++) {
     if (tag_keys_[t] != key || (*values)[t]) continue;
     if (a.too_long_at != 0) {

@@ -260,7 +260,8 @@ std::uint32_t dxf_tally::values_id(const std::vector<std::optional<std::string>>
   bool any = false;
   for (const std::optional<std::string>& value : raw) any = any || value.has_value();
   if (!any) return no_values;
-  std::vector<std::uint32_t> tuple;
+  std::vector<std::uint32_t>& tuple = tuple_scratch_;
+  tuple.clear();
   for (const std::optional<std::string>& value : raw) {
     if (!value) {
       tuple.push_back(0);
@@ -270,9 +271,18 @@ std::uint32_t dxf_tally::values_id(const std::vector<std::optional<std::string>>
     if (id.second) value_spellings_.push_back(*value);
     tuple.push_back(id.first + 1);
   }
+  // With one tag, as most runs ask, each value's tuple is known by the value.
+  std::uint32_t single = tuple.size() == 1 ? tuple[0] - 1 : none;
+  if (single < tuple_of_value_.size() && tuple_of_value_[single] != none) {
+    return tuple_of_value_[single];
+  }
   std::string key(reinterpret_cast<const char*>(tuple.data()), tuple.size() * sizeof tuple[0]);
   auto id = intern(&tuple_index_, key, value_tuples_.size());
-  if (id.second) value_tuples_.push_back(std::move(tuple));
+  if (id.second) value_tuples_.push_back(tuple);
+  if (single != none) {
+    if (single >= tuple_of_value_.size()) tuple_of_value_.resize(single + 1, none);
+    tuple_of_value_[single] = id.first;
+  }
   return id.first;
 }
 

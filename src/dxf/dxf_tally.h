@@ -266,6 +266,9 @@ class dxf_tally {
   std::unordered_map<std::string, std::uint32_t> value_index_;
   std::vector<std::vector<std::uint32_t>> value_tuples_{{}};
   std::unordered_map<std::string, std::uint32_t> tuple_index_;
+  std::vector<std::uint32_t> tuple_scratch_;
+  // The tuple of each value alone, for runs of one tag; none where not made.
+  large_array<std::uint32_t> tuple_of_value_;
   std::uint64_t events_ = 0;  // definitions and placements so far, numbering them
 };
 
