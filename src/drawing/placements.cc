@@ -84,6 +84,23 @@ struct chain {
   std::uint32_t first = none, last = none, count = 0;
 };
 
+// Adds e, whose next is none, to the entries and to the end of chain c
+// through them, and returns its place.
+template <typename array, typename entry>
+std::uint32_t add_to_chain(chain* c, array* entries, const entry& e) {
+  if (entries->size() >= none) throw std::bad_alloc();
+  std::uint32_t k = static_cast<std::uint32_t>(entries->size());
+  entries->push_back(e);
+  if (c->first == none) {
+    c->first = k;
+  } else {
+    (*entries)[c->last].next = k;
+  }
+  c->last = k;
+  c->count++;
+  return k;
+}
+
 // The placements that exist under the layer rules, gathered as states: a
 // block placed with these values, taking this layer to what it holds on
 // layer 0.
@@ -210,7 +227,7 @@ class flow {
           return;
         }
       }
-      keep(&c, {layer, values, n});
+      add_to_chain(&c, &kept_, kept_state{{layer, values, n}, none});
       if (c.count == few_states + 1) {
         for (std::uint32_t k = c.first; k != none; k = kept_[k].next) {
           index_.emplace(state_key{block, kept_[k].s.layer, kept_[k].s.values}, k);
@@ -220,25 +237,12 @@ class flow {
     }
     auto inserted = index_.emplace(state_key{block, layer, values}, kept_.size());
     if (inserted.second) {
-      keep(&c, {layer, values, n});
+      add_to_chain(&c, &kept_, kept_state{{layer, values, n}, none});
     } else {
       state& s = kept_[*inserted.first].s;
       s.quantity = add_count(s.quantity, n);
     }
   }
-  void keep(chain* c, const state& s) {
-    if (kept_.size() >= none) throw std::bad_alloc();
-    std::uint32_t k = static_cast<std::uint32_t>(kept_.size());
-    kept_.push_back({s, none});
-    if (c->first == none) {
-      c->first = k;
-    } else {
-      kept_[c->last].next = k;
-    }
-    c->last = k;
-    c->count++;
-  }
-
   const drawing_placements& p_;
   std::vector<bool> exists_, listable_;
   // Each block's states, a chain through kept_ in the order first added.
@@ -361,17 +365,9 @@ class item_list {
     return none;
   }
   void keep(std::uint32_t object, std::uint32_t values, std::uint64_t first) {
-    if (items_.size() >= none) throw std::bad_alloc();
-    std::uint32_t i = static_cast<std::uint32_t>(items_.size());
-    items_.push_back({object, values, first, 0, none});
     chain& c = chains_[object];
-    if (c.first == none) {
-      c.first = i;
-    } else {
-      items_[c.last].next = i;
-    }
-    c.last = i;
-    if (++c.count == few_items + 1) {
+    std::uint32_t i = add_to_chain(&c, &items_, entry{object, values, first, 0, none});
+    if (c.count == few_items + 1) {
       for (std::uint32_t k = c.first; k != none; k = items_[k].next) {
         index_.emplace(item_key{object, items_[k].values}, k);
       }

@@ -280,7 +280,11 @@ std::uint32_t dxf_tally::values_id(const std::vector<std::optional<std::string>>
   auto id = intern(&tuple_index_, key, value_tuples_.size());
   if (id.second) value_tuples_.push_back(tuple);
   if (single != none) {
-    if (single >= tuple_of_value_.size()) tuple_of_value_.resize(single + 1, none);
+    if (single >= tuple_of_value_.size()) {
+      // Values come one at a time: room for twice as many, not one more.
+      tuple_of_value_.reserve(std::max<std::size_t>(single + 1, 2 * tuple_of_value_.size()));
+      tuple_of_value_.resize(single + 1, none);
+    }
     tuple_of_value_[single] = id.first;
   }
   return id.first;
